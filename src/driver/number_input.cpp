@@ -1,0 +1,184 @@
+#include "number_input.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace zorvindle {
+
+namespace {
+
+enum byte_class : std::uint8_t {
+  DIGIT = 1,
+  SPACE = 2,  // skipped by strtoull before the sign: isspace in the C locale
+  DELIMITER = 4,
+  PLUS = 8,
+  MINUS = 16,
+};
+
+constexpr std::array<std::uint8_t, 256> make_byte_classes() {
+  std::array<std::uint8_t, 256> classes{};
+  for (unsigned char c = '0'; c <= '9'; ++c) classes[c] = DIGIT;
+  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[c] |= SPACE;
+  for (unsigned char c : {' ', '\t', '\n', '\r', ',', ';'}) classes[c] |= DELIMITER;
+  classes['+'] = PLUS;
+  classes['-'] = MINUS;
+  return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = make_byte_classes();
+
+constexpr std::uint64_t MAX_VALUE = std::numeric_limits<std::uint64_t>::max();
+
+void add_digit(number_scan& scan, unsigned char byte) {
+  const auto digit = static_cast<std::uint64_t>(byte - '0');
+  if (scan.saturated) return;
+  if (scan.magnitude > (MAX_VALUE - digit) / 10) {
+    scan.saturated = true;
+  } else {
+    scan.magnitude = scan.magnitude * 10 + digit;
+  }
+}
+
+void store_token(const number_scan& token, number_list& list) {
+  if (scan_accepted(token) && list.count < MAX_NUMBERS) list.values[list.count++] = scan_value(token);
+}
+
+}  // namespace
+
+void scan_byte(number_scan& scan, unsigned char byte) {
+  const std::uint8_t cls = BYTE_CLASSES[byte];
+  switch (scan.phase) {
+    case scan_phase::leading:
+      if (cls & SPACE) return;
+      if (cls & (PLUS | MINUS)) {
+        scan.negative = (cls & MINUS) != 0;
+        scan.phase = scan_phase::sign;
+        return;
+      }
+      [[fallthrough]];
+    case scan_phase::sign:
+      if (cls & DIGIT) {
+        scan.phase = scan_phase::digits;
+        add_digit(scan, byte);
+      } else {
+        scan.phase = scan_phase::rejected;
+      }
+      return;
+    case scan_phase::digits:
+      if (cls & DIGIT) {
+        add_digit(scan, byte);
+      } else {
+        scan.phase = scan_phase::tail;
+      }
+      return;
+    case scan_phase::tail:
+    case scan_phase::rejected:
+      return;
+  }
+}
+
+bool scan_accepted(const number_scan& scan) {
+  return scan.phase == scan_phase::digits || scan.phase == scan_phase::tail;
+}
+
+std::uint64_t scan_value(const number_scan& scan) {
+  if (scan.saturated) return MAX_VALUE;
+  return scan.negative ? 0 - scan.magnitude : scan.magnitude;
+}
+
+std::optional<std::uint64_t> parse_number(std::string_view word) {
+  number_scan scan;
+  for (const char c : word) {
+    scan_byte(scan, static_cast<unsigned char>(c));
+    if (scan.phase == scan_phase::tail || scan.phase == scan_phase::rejected) break;
+  }
+  if (!scan_accepted(scan)) return std::nullopt;
+  return scan_value(scan);
+}
+
+std::int32_t parse_step_count(std::string_view word) {
+  number_scan scan;
+  for (const char c : word) {
+    scan_byte(scan, static_cast<unsigned char>(c));
+    if (scan.phase == scan_phase::tail || scan.phase == scan_phase::rejected) break;
+  }
+  if (!scan_accepted(scan)) return 0;
+  constexpr std::uint64_t max_positive = std::numeric_limits<std::int32_t>::max();
+  if (!scan.negative) {
+    if (scan.saturated || scan.magnitude > max_positive) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(scan.magnitude);
+  }
+  if (scan.saturated || scan.magnitude > max_positive + 1) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(-static_cast<std::int64_t>(scan.magnitude));
+}
+
+void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list) {
+  int i = 1;
+  while (i < argc && list.count < MAX_NUMBERS) {
+    const char* word = argv[i];
+    // --steps always takes the next argument, whatever it holds.
+    if (std::strcmp(word, "--steps") == 0 && i + 1 < argc) {
+      options.step_count = parse_step_count(argv[i + 1]);
+      i += 2;
+      continue;
+    }
+    if (std::strcmp(word, "--kuramoto") == 0) {
+      options.kuramoto_requested = true;
+    } else if (std::strcmp(word, "--m0") == 0) {
+      options.m0_requested = true;
+    } else if (const auto value = parse_number(word)) {
+      list.values[list.count++] = *value;
+    }
+    ++i;
+  }
+}
+
+bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (BYTE_CLASSES[byte] & DELIMITER) {
+      if (scanner.in_token) {
+        store_token(scanner.token, list);
+        if (list.count == MAX_NUMBERS) return true;
+        scanner.in_token = false;
+      }
+      continue;
+    }
+    if (!scanner.in_token) {
+      scanner.token = number_scan{};
+      scanner.in_token = true;
+    }
+    scan_byte(scanner.token, byte);
+  }
+  return false;
+}
+
+void finish_input(input_scanner& scanner, number_list& list) {
+  if (scanner.in_token) store_token(scanner.token, list);
+  scanner.in_token = false;
+}
+
+int read_standard_input(int fd, number_list& list) {
+  input_scanner scanner;
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, piece, sizeof piece);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      // What was read before the failure still counts, a token cut by it too.
+      finish_input(scanner, list);
+      return error;
+    }
+    if (got == 0) break;
+    if (scan_input(scanner, piece, static_cast<std::size_t>(got), list)) return 0;
+  }
+  finish_input(scanner, list);
+  return 0;
+}
+
+}  // namespace zorvindle

@@ -1,0 +1,69 @@
+// Reading numbers and options from the command line and from standard input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "../models/types.hpp"
+
+namespace zorvindle {
+
+// The driver's one allocation: MAX_NUMBERS entries, filled in input order.
+struct number_list {
+  std::uint64_t* values;
+  std::size_t count;
+};
+
+struct run_options {
+  std::int32_t step_count = DEFAULT_STEPS;
+  bool kuramoto_requested = false;
+  bool m0_requested = false;
+};
+
+// Streaming form of strtoull's base-10 reading: the state after any prefix
+// of a token, so a token of any length needs only these few bytes.
+enum class scan_phase : std::uint8_t { leading, sign, digits, tail, rejected };
+
+struct number_scan {
+  scan_phase phase = scan_phase::leading;
+  bool negative = false;
+  bool saturated = false;  // the digit run exceeded 2^64 - 1
+  std::uint64_t magnitude = 0;
+};
+
+void scan_byte(number_scan& scan, unsigned char byte);
+// True when at least one digit followed the white space and the sign.
+bool scan_accepted(const number_scan& scan);
+// strtoull's result: saturated at 2^64 - 1, a '-' negates modulo 2^64.
+std::uint64_t scan_value(const number_scan& scan);
+
+// strtoull(word, &end, 10), accepted when it used at least one character.
+std::optional<std::uint64_t> parse_number(std::string_view word);
+
+// atoi's reading, saturated at the signed 32-bit limits; no digits give 0.
+std::int32_t parse_step_count(std::string_view word);
+
+// Reads argv[1..argc-1]: options anywhere, numbers appended to the list,
+// stopping once the list is full.
+void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list);
+
+// Splits a byte stream into tokens at runs of the input delimiters
+// " \t\n\r,;", however the stream is cut into pieces.
+struct input_scanner {
+  number_scan token;
+  bool in_token = false;
+};
+
+// Feeds the next piece of the stream. Returns true once the list is full:
+// nothing more needs to be read.
+bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list);
+// Ends the stream: a token still open is complete.
+void finish_input(input_scanner& scanner, number_list& list);
+
+// Reads fd to its end or until the list is full. Returns 0, or the errno of
+// a failed read; the numbers read before the failure stay in the list.
+int read_standard_input(int fd, number_list& list);
+
+}  // namespace zorvindle

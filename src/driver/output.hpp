@@ -1,0 +1,38 @@
+// Result lines, formatted straight into one large buffer and written with
+// as few write calls as possible.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "../models/types.hpp"
+
+namespace zorvindle {
+
+// The longest "%.10f" text of a double: a sign, 309 integer digits, the
+// point and ten decimals.
+inline constexpr std::size_t MAX_VALUE_CHARS = 1 + 309 + 1 + 10;
+inline constexpr std::size_t MAX_NUMBER_CHARS = 20;
+inline constexpr std::size_t MAX_LINE_CHARS = MAX_NUMBER_CHARS + NODE_COUNT * (1 + MAX_VALUE_CHARS) + 1;
+inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 16;
+
+struct output_stream {
+  int fd = -1;
+  int error = 0;  // errno of the first failed write; nothing is written after it
+  std::size_t used = 0;
+  char data[OUTPUT_BUFFER_SIZE];
+};
+
+// Write n as "%llu" does; returns the end of the text.
+char* format_number(char* out, std::uint64_t n);
+// Write v as "%.10f" does, infinities, NaNs and halfway cases included.
+char* format_value(char* out, double v);
+
+// "%llu\t%.10f\t%.10f\n". Returns false once a write has failed.
+bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double m);
+// "%llu" then "\t%.10f" per slot, then "\n". Returns false once a write has failed.
+bool print_summary_line(output_stream& stream, std::uint64_t n, const summary_vector& summary);
+// Writes out what is buffered. Returns false once a write has failed.
+bool flush_output(output_stream& stream);
+
+}  // namespace zorvindle

@@ -1,0 +1,144 @@
+// The built executable end to end: arguments, standard input, output, status.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "models/circle.hpp"
+#include "models/coordinate.hpp"
+#include "run_program.hpp"
+
+namespace zorvindle {
+namespace {
+
+using zorvindle_test::program_run;
+using zorvindle_test::run_zorvindle;
+using zorvindle_test::stream_kind;
+
+// The circle lines as printf would write them.
+std::string circle_lines(const std::vector<std::uint64_t>& numbers) {
+  std::string lines;
+  for (const auto n : numbers) {
+    const double c = golden_coordinate(n);
+    char line[1024];
+    std::snprintf(line, sizeof line, "%" PRIu64 "\t%.10f\t%.10f\n", n, c, circle_magnitude(c));
+    lines += line;
+  }
+  return lines;
+}
+
+std::vector<std::uint64_t> counting(std::uint64_t from, std::uint64_t count) {
+  std::vector<std::uint64_t> numbers;
+  for (std::uint64_t k = 0; k < count; ++k) numbers.push_back(from + k);
+  return numbers;
+}
+
+std::string joined(const std::vector<std::uint64_t>& numbers, const char* separator) {
+  std::string text;
+  for (const auto n : numbers) text += std::to_string(n) + separator;
+  return text;
+}
+
+std::vector<std::string> words(const std::vector<std::uint64_t>& numbers) {
+  std::vector<std::string> out;
+  for (const auto n : numbers) out.push_back(std::to_string(n));
+  return out;
+}
+
+template <typename... T>
+std::vector<std::string> concat(std::vector<std::string> first, const T&... rest) {
+  (first.insert(first.end(), rest.begin(), rest.end()), ...);
+  return first;
+}
+
+struct cli_case {
+  const char* name;
+  program_run run;
+  std::string out;
+  int status = 0;
+  std::string err;
+};
+
+TEST(CommandLine, CircleModeCases) {
+  const std::uint64_t max = 18446744073709551615ULL;
+  const cli_case cases[] = {
+      {"the worked line", {.args = {"--m0", "10"}}, "10\t5.2343212084\t0.7196324029\n"},
+      {"no arguments, empty input", {}, ""},
+      {"numbers from standard input", {.args = {"--m0"}, .input = "1 2\n10"}, circle_lines({1, 2, 10})},
+      {"a rejected word still reads standard input",
+       {.args = {"abc", "--m0"}, .input = "3"},
+       circle_lines({3})},
+      {"--steps consumes --m0 as its count", {.args = {"--steps", "--m0", "--m0", "5"}}, circle_lines({5})},
+      {"circle wins over oscillators", {.args = {"--kuramoto", "--m0", "7"}}, circle_lines({7})},
+      {"options after the numbers apply", {.args = {"7", "--kuramoto", "--m0"}}, circle_lines({7})},
+      {"strtoull words",
+       {.args = {"--m0", "-1", "+7", "12abc", "3.9", "0x1F", "x"}},
+       circle_lines({max, 7, 12, 3, 0})},
+      {"twenty nines saturate", {.args = {"--m0", "99999999999999999999"}}, circle_lines({max})},
+      {"zero prints infinity and NaN", {.args = {"--m0", "0"}}, circle_lines({0})},
+      {"numbers given twice print twice", {.args = {"--m0", "4", "4"}}, circle_lines({4, 4})},
+      {"standard input ignored when arguments give numbers",
+       {.args = {"--m0", "2"}, .input = "3"},
+       circle_lines({2})},
+      {"all the delimiters", {.args = {"--m0"}, .input = "1,2;3\t4\r\n5"}, circle_lines({1, 2, 3, 4, 5})},
+      {"delimiters only", {.args = {"--m0"}, .input = ",;\n,,\n;;"}, ""},
+      {"a token is never cut by a long line",
+       {.args = {"--m0"}, .input = std::string(4093, ' ') + "12345\n" + std::string(100000, ',') + "678"},
+       circle_lines({12345, 678})},
+      {"a zero byte ends only its digit run",
+       {.args = {"--m0"},
+        .input = std::string("1\0"
+                             "2 3\0\n4",
+                             8)},
+       circle_lines({1, 3, 4})},
+      {"65536 numbers on the command line",
+       {.args = concat({"--m0"}, words(counting(1, 65537)))},
+       circle_lines(counting(1, 65536))},
+      {"70000 numbers on standard input",
+       {.args = {"--m0"}, .input = joined(counting(0, 70000), "\n")},
+       circle_lines(counting(0, 65536))},
+      {"a directory as standard input",
+       {.args = {"--m0"}, .in = stream_kind::path, .in_path = "/"},
+       "",
+       1,
+       "zorvindle: read error: Is a directory\n"},
+      {"a closed standard input",
+       {.args = {"--m0"}, .in = stream_kind::closed},
+       "",
+       1,
+       "zorvindle: read error: Bad file descriptor\n"},
+      {"a full standard output",
+       {.args = {"--m0", "1"}, .out = stream_kind::path, .out_path = "/dev/full"},
+       "",
+       1,
+       "zorvindle: write error: No space left on device\n"},
+      {"a closed standard output",
+       {.args = {"--m0", "1"}, .out = stream_kind::closed},
+       "",
+       1,
+       "zorvindle: write error: Bad file descriptor\n"},
+  };
+  for (const auto& k : cases) {
+    const auto result = run_zorvindle(k.run);
+    EXPECT_EQ(result.out, k.out) << k.name;
+    EXPECT_EQ(result.status, k.status) << k.name;
+    EXPECT_EQ(result.err, k.err) << k.name;
+  }
+}
+
+TEST(CommandLine, OutOfMemory) {
+#ifdef ZORVINDLE_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be replaced by a preloaded malloc";
+#endif
+  const auto result = run_zorvindle({.args = {"--m0", "1"},
+                                     .input = "2\n",
+                                     .environment = {std::string("LD_PRELOAD=") + ZORVINDLE_FAIL_ALLOC_LIB}});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "zorvindle: out of memory\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+}  // namespace
+}  // namespace zorvindle

@@ -1,0 +1,86 @@
+#include "driver/output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zorvindle {
+namespace {
+
+std::string printf_value(double v) {
+  char text[MAX_VALUE_CHARS + 8];
+  std::snprintf(text, sizeof text, "%.10f", v);
+  return text;
+}
+
+std::string formatted_value(double v) {
+  char text[MAX_VALUE_CHARS];
+  return {text, format_value(text, v)};
+}
+
+// Values from every range the models produce and beyond, plus the special ones.
+std::vector<double> sample_values() {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                inf,
+                                -inf,
+                                nan,
+                                -nan,
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min(),
+                                std::numeric_limits<double>::denorm_min(),
+                                -1e-16,
+                                -23.025850929940457,
+                                2.4999999999999997e+29,
+                                0.00000000005,
+                                0.99999999995,
+                                9.99999999995,
+                                -0.00000000005};
+  std::mt19937_64 random(2026);
+  for (int k = 0; k < 20000; ++k) {
+    // Any bit pattern: every exponent, subnormals, NaN payloads.
+    values.push_back(std::bit_cast<double>(random()));
+    // The models' ranges: summaries, coordinates, magnitudes.
+    values.push_back(std::uniform_real_distribution<double>(-30.0, 30.0)(random));
+    values.push_back(std::uniform_real_distribution<double>(-1e-9, 1e-9)(random));
+    values.push_back(std::uniform_real_distribution<double>(0.0, 100.0)(random));
+    // Exact halfway cases between two ten-decimal results: odd multiples of
+    // 2^-11 .. 2^-34 have eleven or more decimals ending in 5.
+    const int shift = 11 + static_cast<int>(random() % 24);
+    const auto odd = static_cast<double>((random() % 100000) * 2 + 1);
+    values.push_back(std::ldexp(odd, -shift));
+    values.push_back(-std::ldexp(odd, -shift));
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)));
+  }
+  return values;
+}
+
+TEST(FormatValue, SameTextAsPrintf) {
+  for (const double v : sample_values())
+    ASSERT_EQ(formatted_value(v), printf_value(v)) << "bits " << std::bit_cast<std::uint64_t>(v);
+}
+
+TEST(FormatNumber, SameTextAsPrintf) {
+  std::vector<std::uint64_t> numbers = {0, 1, 9, 10, 99, 100, std::numeric_limits<std::uint64_t>::max()};
+  std::mt19937_64 random(7);
+  for (int k = 0; k < 20000; ++k) numbers.push_back(random() >> (random() % 64));
+  for (const auto n : numbers) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%" PRIu64, n);
+    char text[MAX_NUMBER_CHARS];
+    ASSERT_EQ(std::string(text, format_number(text, n)), expected);
+  }
+}
+
+}  // namespace
+}  // namespace zorvindle
