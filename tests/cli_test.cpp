@@ -8,6 +8,9 @@
 
 #include "models/circle.hpp"
 #include "models/coordinate.hpp"
+#include "models/lattice.hpp"
+#include "models/oscillators.hpp"
+#include "models/summary.hpp"
 #include "run_program.hpp"
 
 namespace zorvindle {
@@ -27,6 +30,36 @@ std::string circle_lines(const std::vector<std::uint64_t>& numbers) {
     lines += line;
   }
   return lines;
+}
+
+// The summary lines as printf would write them.
+std::string summary_lines(const std::vector<std::uint64_t>& numbers, std::int32_t steps, bool oscillators) {
+  std::string lines;
+  for (const auto n : numbers) {
+    state_vector state;
+    summary_vector summary;
+    if (oscillators) {
+      run_oscillators(n, steps, state);
+    } else {
+      run_lattice(n, steps, state);
+    }
+    summarize_state(state, summary);
+    char line[4096];
+    int at = std::snprintf(line, sizeof line, "%" PRIu64, n);
+    for (const double v : summary)
+      at += std::snprintf(line + at, sizeof line - static_cast<std::size_t>(at), "\t%.10f", v);
+    lines += line;
+    lines += '\n';
+  }
+  return lines;
+}
+
+std::string lattice_lines(const std::vector<std::uint64_t>& numbers, std::int32_t steps = 30) {
+  return summary_lines(numbers, steps, false);
+}
+
+std::string oscillator_lines(const std::vector<std::uint64_t>& numbers, std::int32_t steps = 30) {
+  return summary_lines(numbers, steps, true);
 }
 
 std::vector<std::uint64_t> counting(std::uint64_t from, std::uint64_t count) {
@@ -60,6 +93,13 @@ struct cli_case {
   int status = 0;
   std::string err;
 };
+
+void expect_run(const cli_case& k) {
+  const auto result = run_zorvindle(k.run);
+  EXPECT_EQ(result.out, k.out) << k.name;
+  EXPECT_EQ(result.status, k.status) << k.name;
+  EXPECT_EQ(result.err, k.err) << k.name;
+}
 
 TEST(CommandLine, CircleModeCases) {
   const std::uint64_t max = 18446744073709551615ULL;
@@ -120,12 +160,49 @@ TEST(CommandLine, CircleModeCases) {
        1,
        "zorvindle: write error: Bad file descriptor\n"},
   };
-  for (const auto& k : cases) {
-    const auto result = run_zorvindle(k.run);
-    EXPECT_EQ(result.out, k.out) << k.name;
-    EXPECT_EQ(result.status, k.status) << k.name;
-    EXPECT_EQ(result.err, k.err) << k.name;
-  }
+  for (const auto& k : cases) expect_run(k);
+}
+
+TEST(CommandLine, SummaryModeCases) {
+  const std::uint64_t max = 18446744073709551615ULL;
+  const std::string five_without_steps =
+      "5\t-0.4518240194\t-1.3622983504\t6.8228792308\t0.0000000000\t-0.2555909502\t0.4706618227\t"
+      "-0.6011720046\t0.7454643004\n";
+  const cli_case cases[] = {
+      {"the worked lattice line", {.args = {"--steps", "0", "5"}}, five_without_steps},
+      {"--steps takes --m0 as a count of 0", {.args = {"--steps", "--m0", "5"}}, five_without_steps},
+      {"the worked oscillator lines",
+       {.args = {"--kuramoto", "1", "2", "7"}},
+       "1\t-0.2640307530\t-0.8814997252\t2.3624612360\t0.2857142857\t0.3139798557\t0.6145152281\t"
+       "-2.0969436609\t1.7458186835\n"
+       "2\t-1.5906847994\t-1.2994473495\t0.1332306244\t0.7142857143\t-0.1441141831\t0.0849234349\t"
+       "1.0478814654\t1.0952409141\n"
+       "7\t-0.7580018065\t-1.5350902676\t4.3370370327\t0.0000000000\t-0.2740867734\t0.2660004681\t"
+       "-0.7539957576\t1.1717500352\n"},
+      {"default mode and step count",
+       {.args = {"1", "2", "7", "0", "0", "-1"}},
+       lattice_lines({1, 2, 7, 0, 0, max})},
+      {"--steps applies to numbers before it",
+       {.args = {"5", "--steps", "2", "6"}},
+       lattice_lines({5, 6}, 2)},
+      {"the last --steps wins", {.args = {"--steps", "9", "5", "--steps", "3"}}, lattice_lines({5}, 3)},
+      {"a negative count runs no step", {.args = {"--steps", "-4", "7"}}, lattice_lines({7}, 0)},
+      {"a negative count for the oscillators",
+       {.args = {"--kuramoto", "--steps", "-4", "7"}},
+       oscillator_lines({7}, 0)},
+      {"--steps alone reads standard input", {.args = {"--steps"}, .input = "3 4"}, lattice_lines({3, 4})},
+      {"--steps 5 alone reads standard input",
+       {.args = {"--steps", "5"}, .input = "3\n4\n"},
+       lattice_lines({3, 4}, 5)},
+      {"only rejected words read standard input", {.args = {"abc"}, .input = "8"}, lattice_lines({8})},
+      {"oscillators from standard input",
+       {.args = {"--kuramoto"}, .input = "12345;0"},
+       oscillator_lines({12345, 0})},
+      {"arguments after the 65536th number are ignored",
+       {.args = concat({"--steps", "1"}, words(counting(1, 65537)), std::vector<std::string>{"--m0"})},
+       lattice_lines(counting(1, 65536), 1)},
+  };
+  for (const auto& k : cases) expect_run(k);
 }
 
 TEST(CommandLine, OutOfMemory) {

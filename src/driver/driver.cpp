@@ -6,6 +6,9 @@
 
 #include "../models/circle.hpp"
 #include "../models/coordinate.hpp"
+#include "../models/lattice.hpp"
+#include "../models/oscillators.hpp"
+#include "../models/summary.hpp"
 #include "number_input.hpp"
 #include "output.hpp"
 
@@ -26,12 +29,28 @@ bool print_circle_lines(const number_list& list, output_stream& out) {
   return true;
 }
 
-// One pass over the list in the chosen mode. Returns false on a write error.
-bool process_numbers(const number_list& list, const run_options& options, output_stream& out) {
-  bool written = true;
-  if (options.m0_requested) {
-    written = print_circle_lines(list, out);
+// The lattice and oscillator modes: evolve, summarise, print.
+bool print_summary_lines(const number_list& list, const run_options& options, output_stream& out) {
+  state_vector state;
+  summary_vector summary;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    const std::uint64_t n = list.values[i];
+    if (options.kuramoto_requested) {
+      run_oscillators(n, options.step_count, state);
+    } else {
+      run_lattice(n, options.step_count, state);
+    }
+    summarize_state(state, summary);
+    if (!print_summary_line(out, n, summary)) return false;
   }
+  return true;
+}
+
+// One pass over the list in the mode the options choose: circle before
+// oscillators before the lattice. Returns false on a write error.
+bool process_numbers(const number_list& list, const run_options& options, output_stream& out) {
+  const bool written =
+      options.m0_requested ? print_circle_lines(list, out) : print_summary_lines(list, options, out);
   return written && flush_output(out);
 }
 

@@ -1,0 +1,71 @@
+#include "lattice.hpp"
+
+#include <cmath>
+
+#include "coordinate.hpp"
+
+namespace zorvindle {
+
+state_vector lattice_initial_state(double f) {
+  state_vector x;
+  for (std::size_t k = 0; k < NODE_COUNT; ++k) {
+    double u = f + static_cast<double>(k);
+    u = u * PI;
+    u = u * 0.125;
+    x[k] = std::sin(u) + LATTICE_OFFSETS[k];
+  }
+  return x;
+}
+
+void lattice_step(state_vector& x, double b) {
+  // The nine couplings of a window use only 24 distinct products per step:
+  // x[j]x[j], x[j]x[j+1] and x[j]x[j+2]. Each tanh is taken once and reused
+  // for both orders of its pair and for every window holding it; equal
+  // arguments give equal results, so the sums are unchanged.
+  double self[NODE_COUNT], next[NODE_COUNT], skip[NODE_COUNT];
+  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
+    self[j] = std::tanh((x[j] * x[j]) * LN_PHI);
+    next[j] = std::tanh((x[j] * x[(j + 1) % NODE_COUNT]) * LN_PHI);
+    skip[j] = std::tanh((x[j] * x[(j + 2) % NODE_COUNT]) * LN_PHI);
+  }
+
+  double y[NODE_COUNT];
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    const std::size_t l = (i + NODE_COUNT - 1) % NODE_COUNT;
+    const std::size_t r = (i + 1) % NODE_COUNT;
+    // Window (l, i, r), pairs in the order (l,l) (l,i) (l,r) (i,l) (i,i)
+    // (i,r) (r,l) (r,i) (r,r), added one at a time from 0.0.
+    double s = 0.0;
+    s = s + self[l];
+    s = s + next[l];
+    s = s + skip[l];
+    s = s + next[l];
+    s = s + self[i];
+    s = s + next[i];
+    s = s + skip[l];
+    s = s + next[i];
+    s = s + self[r];
+    y[i] = std::tanh(b + s);
+  }
+
+  double sum = 0.0;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) sum = sum + y[i];
+  const double mean = 0.125 * sum;
+  double d[NODE_COUNT];
+  double squares = 0.0;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    d[i] = y[i] - mean;
+    squares = squares + d[i] * d[i];
+  }
+  const double sd = std::sqrt(apply_floor(0.125 * squares, VARIANCE_FLOOR));
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) x[i] = d[i] / sd;
+}
+
+void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {
+  const double f = coordinate_fraction(golden_coordinate(n));
+  state = lattice_initial_state(f);
+  const double b = f * 0.5;
+  for (std::int32_t step = 0; step < steps; ++step) lattice_step(state, b);
+}
+
+}  // namespace zorvindle

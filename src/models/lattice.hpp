@@ -1,0 +1,27 @@
+// Lattice mode: eight tanh-coupled nodes on a ring, renormalised every step.
+#pragma once
+
+#include <cstdint>
+
+#include "types.hpp"
+
+namespace zorvindle {
+
+// 0.1 cos(k pi / 4) as double arithmetic gives it; the uneven last digits
+// and the tiny non-zero entries at 2 and 6 are part of the values.
+inline constexpr state_vector LATTICE_OFFSETS = {
+    0.1,  0.07071067811865477,  6.123233995736766e-18,   -0.07071067811865475,
+    -0.1, -0.07071067811865477, -1.8369701987210297e-17, 0.07071067811865474,
+};
+
+// sin((f + k) pi / 8) + LATTICE_OFFSETS[k] for each node k.
+state_vector lattice_initial_state(double f);
+
+// One synchronous update of the ring with bias b, then the shift to mean
+// zero and the scaling to unit population variance.
+void lattice_step(state_vector& state, double b);
+
+// The final ring for n after `steps` updates; none for steps <= 0.
+void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state);
+
+}  // namespace zorvindle
