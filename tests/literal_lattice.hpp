@@ -29,8 +29,9 @@ inline literal_step literal_lattice_step(const state_vector& x, double b) {
       for (const std::size_t c : window) {
         const double p = x[a] * x[c];
         const double q = p * zorvindle::LN_PHI;
-        out.terms[i][term++] = std::tanh(q);
-        s = s + std::tanh(q);
+        const double t = std::tanh(q);
+        out.terms[i][term++] = t;
+        s = s + t;
       }
     }
     out.y[i] = std::tanh(b + s);

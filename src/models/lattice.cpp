@@ -22,11 +22,18 @@ void lattice_step(state_vector& x, double b) {
   // x[j]x[j], x[j]x[j+1] and x[j]x[j+2]. Each tanh is taken once and reused
   // for both orders of its pair and for every window holding it; equal
   // arguments give equal results, so the sums are unchanged.
+  // All arguments first, then the calls: nothing but the arrays stays live
+  // across a call, so little has to be saved around each one.
   double self[NODE_COUNT], next[NODE_COUNT], skip[NODE_COUNT];
   for (std::size_t j = 0; j < NODE_COUNT; ++j) {
-    self[j] = std::tanh((x[j] * x[j]) * LN_PHI);
-    next[j] = std::tanh((x[j] * x[(j + 1) % NODE_COUNT]) * LN_PHI);
-    skip[j] = std::tanh((x[j] * x[(j + 2) % NODE_COUNT]) * LN_PHI);
+    self[j] = (x[j] * x[j]) * LN_PHI;
+    next[j] = (x[j] * x[(j + 1) % NODE_COUNT]) * LN_PHI;
+    skip[j] = (x[j] * x[(j + 2) % NODE_COUNT]) * LN_PHI;
+  }
+  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
+    self[j] = std::tanh(self[j]);
+    next[j] = std::tanh(next[j]);
+    skip[j] = std::tanh(skip[j]);
   }
 
   double y[NODE_COUNT];
@@ -45,8 +52,9 @@ void lattice_step(state_vector& x, double b) {
     s = s + skip[l];
     s = s + next[i];
     s = s + self[r];
-    y[i] = std::tanh(b + s);
+    y[i] = b + s;
   }
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) y[i] = std::tanh(y[i]);
 
   double sum = 0.0;
   for (std::size_t i = 0; i < NODE_COUNT; ++i) sum = sum + y[i];

@@ -21,7 +21,9 @@ void sin_cos(double angle, double& sine, double& cosine) {
 // Stage phases theta + h k, unreduced, and their cosines and sines.
 void stage_point(const state_vector& theta, double h, const state_vector& k, state_vector& cs,
                  state_vector& sn) {
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) sin_cos(theta[i] + h * k[i], sn[i], cs[i]);
+  state_vector p;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) p[i] = theta[i] + h * k[i];
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) sin_cos(p[i], sn[i], cs[i]);
 }
 
 }  // namespace
@@ -73,12 +75,14 @@ void step_oscillators(oscillator_state& s) {
     sum = sum + 2 * k3[i];
     sum = sum + k4[i];
     double t = s.theta[i] + KURAMOTO_SIXTH_DT * sum;
-    t = std::fmod(t, TWO_PI);
+    // fmod returns t itself whenever |t| < 2 pi, as almost every step does;
+    // skip the call there.
+    if (!(std::fabs(t) < TWO_PI)) t = std::fmod(t, TWO_PI);
     // False for -0.0 and NaN, which stay as they are.
     if (t < 0.0) t = TWO_PI + t;
     s.theta[i] = t;
-    sin_cos(t, s.y[i], s.x[i]);
   }
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) sin_cos(s.theta[i], s.y[i], s.x[i]);
 }
 
 void run_oscillators(std::uint64_t n, std::int32_t steps, state_vector& out) {

@@ -1,0 +1,117 @@
+// Formatting and input against the C library's printf and its readers.
+#include <benchmark/benchmark.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/number_input.hpp"
+#include "driver/output.hpp"
+#include "models/circle.hpp"
+#include "models/coordinate.hpp"
+#include "models/lattice.hpp"
+#include "models/summary.hpp"
+
+namespace zorvindle {
+namespace {
+
+constexpr int LINE_COUNT = 1024;
+
+struct summary_lines {
+  std::vector<std::uint64_t> numbers;
+  std::vector<summary_vector> summaries;
+};
+
+// Real summaries of numbers spread over the whole range.
+const summary_lines& sample_summaries() {
+  static const summary_lines lines = [] {
+    summary_lines out;
+    std::mt19937_64 random(5);
+    for (int k = 0; k < LINE_COUNT; ++k) {
+      const std::uint64_t n = random() >> (random() % 64);
+      state_vector ring;
+      summary_vector summary;
+      run_lattice(n, DEFAULT_STEPS, ring);
+      summarize_state(ring, summary);
+      out.numbers.push_back(n);
+      out.summaries.push_back(summary);
+    }
+    return out;
+  }();
+  return lines;
+}
+
+void BM_FormatSummaryLines(benchmark::State& state) {
+  const auto& lines = sample_summaries();
+  static output_stream out;
+  out.fd = -1;
+  for (auto _ : state) {
+    for (int k = 0; k < LINE_COUNT; ++k) {
+      // Drop the text instead of writing it; the formatting is what is measured.
+      if (OUTPUT_BUFFER_SIZE - out.used < MAX_LINE_CHARS) out.used = 0;
+      print_summary_line(out, lines.numbers[k], lines.summaries[k]);
+    }
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetItemsProcessed(state.iterations() * LINE_COUNT);
+}
+BENCHMARK(BM_FormatSummaryLines);
+
+void BM_PrintfSummaryLines(benchmark::State& state) {
+  const auto& lines = sample_summaries();
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  static char buffer[OUTPUT_BUFFER_SIZE];
+  std::setvbuf(sink, buffer, _IOFBF, sizeof buffer);
+  for (auto _ : state) {
+    for (int k = 0; k < LINE_COUNT; ++k) {
+      const auto& s = lines.summaries[k];
+      std::fprintf(sink, "%" PRIu64 "\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\n",
+                   lines.numbers[k], s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+    }
+  }
+  std::fclose(sink);
+  state.SetItemsProcessed(state.iterations() * LINE_COUNT);
+}
+BENCHMARK(BM_PrintfSummaryLines);
+
+// 65536 numbers over the whole 64-bit range, one per line.
+const std::string& sample_input() {
+  static const std::string text = [] {
+    std::string out;
+    std::mt19937_64 random(11);
+    for (std::size_t k = 0; k < MAX_NUMBERS; ++k) out += std::to_string(random() >> (random() % 64)) + "\n";
+    return out;
+  }();
+  return text;
+}
+
+void BM_ScanInput(benchmark::State& state) {
+  const std::string& text = sample_input();
+  std::vector<std::uint64_t> storage(MAX_NUMBERS);
+  for (auto _ : state) {
+    number_list list{storage.data(), 0};
+    input_scanner scanner;
+    // Pieces of the size the program reads.
+    for (std::size_t at = 0; at < text.size(); at += 1 << 16)
+      scan_input(scanner, text.data() + at, std::min<std::size_t>(1 << 16, text.size() - at), list);
+    finish_input(scanner, list);
+    benchmark::DoNotOptimize(storage.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ScanInput);
+
+void BM_CircleNumber(benchmark::State& state) {
+  std::uint64_t n = 1;
+  for (auto _ : state) {
+    n = n * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double c = golden_coordinate(n);
+    benchmark::DoNotOptimize(circle_magnitude(c));
+  }
+}
+BENCHMARK(BM_CircleNumber);
+
+}  // namespace
+}  // namespace zorvindle

@@ -1,0 +1,195 @@
+// Model steps against the bare library calls they cannot avoid.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "literal_lattice.hpp"
+#include "models/coordinate.hpp"
+#include "models/lattice.hpp"
+#include "models/oscillators.hpp"
+#include "models/summary.hpp"
+
+namespace zorvindle {
+namespace {
+
+// A ring after a few steps: the range every later step works in.
+state_vector warm_ring(double& b) {
+  const double f = coordinate_fraction(golden_coordinate(12345));
+  b = f * 0.5;
+  state_vector ring = lattice_initial_state(f);
+  for (int k = 0; k < 5; ++k) lattice_step(ring, b);
+  return ring;
+}
+
+void BM_LatticeStep(benchmark::State& state) {
+  double b;
+  state_vector ring = warm_ring(b);
+  for (auto _ : state) {
+    lattice_step(ring, b);
+    benchmark::DoNotOptimize(ring);
+  }
+}
+BENCHMARK(BM_LatticeStep);
+
+void BM_LatticeStepLiteral80Tanh(benchmark::State& state) {
+  double b;
+  state_vector ring = warm_ring(b);
+  for (auto _ : state) {
+    ring = zorvindle_test::literal_lattice_step(ring, b).next;
+    benchmark::DoNotOptimize(ring);
+  }
+}
+BENCHMARK(BM_LatticeStepLiteral80Tanh);
+
+constexpr std::size_t RECORDED_STEPS = 4096;
+
+// The floor: the 32 tanh calls of a step, on the arguments that the steps
+// of BM_LatticeStep meet, step after step (fixed arguments would let the
+// branch predictor learn the paths inside tanh and flatter the floor).
+void BM_Tanh32(benchmark::State& state) {
+  double b;
+  state_vector ring = warm_ring(b);
+  std::vector<double> arguments;
+  for (std::size_t step = 0; step < RECORDED_STEPS; ++step) {
+    const auto literal = zorvindle_test::literal_lattice_step(ring, b);
+    for (std::size_t j = 0; j < NODE_COUNT; ++j) {
+      arguments.push_back((ring[j] * ring[j]) * LN_PHI);
+      arguments.push_back((ring[j] * ring[(j + 1) % NODE_COUNT]) * LN_PHI);
+      arguments.push_back((ring[j] * ring[(j + 2) % NODE_COUNT]) * LN_PHI);
+    }
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+      double s = 0.0;
+      for (const double t : literal.terms[i]) s = s + t;
+      arguments.push_back(b + s);
+    }
+    ring = literal.next;
+  }
+  std::size_t at = 0;
+  for (auto _ : state) {
+    const double* step_arguments = arguments.data() + at;
+    double results[32];
+    for (int k = 0; k < 32; ++k) results[k] = std::tanh(step_arguments[k]);
+    benchmark::DoNotOptimize(results);
+    at = at + 32 == arguments.size() ? 0 : at + 32;
+  }
+}
+BENCHMARK(BM_Tanh32);
+
+oscillator_state warm_oscillators() {
+  const double c = golden_coordinate(12345);
+  oscillator_state s = init_oscillators(c, coordinate_fraction(c));
+  for (int k = 0; k < 5; ++k) step_oscillators(s);
+  return s;
+}
+
+void BM_OscillatorStep(benchmark::State& state) {
+  oscillator_state s = warm_oscillators();
+  for (auto _ : state) {
+    step_oscillators(s);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_OscillatorStep);
+
+[[gnu::noinline]] double separate_sin(double a) { return std::sin(a); }
+[[gnu::noinline]] double separate_cos(double a) { return std::cos(a); }
+
+// The same step with a separate sin and cos call per angle.
+void step_oscillators_separate(oscillator_state& s) {
+  state_vector cs, sn;
+  const auto stage = [&](double h, const state_vector& k) {
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+      const double p = s.theta[i] + h * k[i];
+      cs[i] = separate_cos(p);
+      sn[i] = separate_sin(p);
+    }
+  };
+  const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
+  stage(KURAMOTO_HALF_DT, k1);
+  const state_vector k2 = oscillator_rates(cs, sn, s.omega, s.coupling);
+  stage(KURAMOTO_HALF_DT, k2);
+  const state_vector k3 = oscillator_rates(cs, sn, s.omega, s.coupling);
+  stage(KURAMOTO_DT, k3);
+  const state_vector k4 = oscillator_rates(cs, sn, s.omega, s.coupling);
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    double sum = k1[i] + 2 * k2[i];
+    sum = sum + 2 * k3[i];
+    sum = sum + k4[i];
+    double t = std::fmod(s.theta[i] + KURAMOTO_SIXTH_DT * sum, TWO_PI);
+    if (t < 0.0) t = TWO_PI + t;
+    s.theta[i] = t;
+    s.x[i] = separate_cos(t);
+    s.y[i] = separate_sin(t);
+  }
+}
+
+void BM_OscillatorStepSeparateSinCos(benchmark::State& state) {
+  oscillator_state s = warm_oscillators();
+  for (auto _ : state) {
+    step_oscillators_separate(s);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_OscillatorStepSeparateSinCos);
+
+// The floor: 32 sine-cosine pairs per step, on the stage and new phases
+// that the steps of BM_OscillatorStep meet.
+void BM_SinCos32(benchmark::State& state) {
+  oscillator_state s = warm_oscillators();
+  std::vector<double> angles;
+  for (std::size_t step = 0; step < RECORDED_STEPS; ++step) {
+    const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
+    // Stage phases near theta + h k; their exact values do not matter here.
+    for (const double h : {KURAMOTO_HALF_DT, KURAMOTO_HALF_DT, KURAMOTO_DT}) {
+      for (std::size_t i = 0; i < NODE_COUNT; ++i) angles.push_back(s.theta[i] + h * k1[i]);
+    }
+    step_oscillators(s);
+    angles.insert(angles.end(), s.theta.begin(), s.theta.end());
+  }
+  std::size_t at = 0;
+  for (auto _ : state) {
+    const double* step_angles = angles.data() + at;
+    double sines[32], cosines[32];
+    for (int k = 0; k < 32; ++k) ::sincos(step_angles[k], &sines[k], &cosines[k]);
+    benchmark::DoNotOptimize(sines);
+    benchmark::DoNotOptimize(cosines);
+    at = at + 32 == angles.size() ? 0 : at + 32;
+  }
+}
+BENCHMARK(BM_SinCos32);
+
+void BM_SummarizeState(benchmark::State& state) {
+  double b;
+  const state_vector ring = warm_ring(b);
+  summary_vector out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ring);
+    summarize_state(ring, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_SummarizeState);
+
+// Whole numbers: what one number costs in each mode at the default 30 steps.
+template <int Mode>
+void BM_Number(benchmark::State& state) {
+  std::uint64_t n = 1;
+  state_vector ring;
+  summary_vector out;
+  for (auto _ : state) {
+    n = n * 6364136223846793005ULL + 1442695040888963407ULL;
+    if constexpr (Mode == 0) {
+      run_lattice(n, DEFAULT_STEPS, ring);
+    } else {
+      run_oscillators(n, DEFAULT_STEPS, ring);
+    }
+    summarize_state(ring, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_Number<0>)->Name("BM_LatticeNumber30Steps");
+BENCHMARK(BM_Number<1>)->Name("BM_OscillatorNumber30Steps");
+
+}  // namespace
+}  // namespace zorvindle
