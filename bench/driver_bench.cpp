@@ -76,6 +76,37 @@ void BM_PrintfSummaryLines(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintfSummaryLines);
 
+// Circle lines: the number, its coordinate and its magnitude.
+void BM_FormatCircleLines(benchmark::State& state) {
+  const auto& lines = sample_summaries();
+  static output_stream out;
+  out.fd = -1;
+  for (auto _ : state) {
+    for (int k = 0; k < LINE_COUNT; ++k) {
+      if (OUTPUT_BUFFER_SIZE - out.used < MAX_LINE_CHARS) out.used = 0;
+      print_circle_line(out, lines.numbers[k], lines.summaries[k][0], lines.summaries[k][5]);
+    }
+    benchmark::DoNotOptimize(out.data);
+  }
+  state.SetItemsProcessed(state.iterations() * LINE_COUNT);
+}
+BENCHMARK(BM_FormatCircleLines);
+
+void BM_PrintfCircleLines(benchmark::State& state) {
+  const auto& lines = sample_summaries();
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  static char buffer[OUTPUT_BUFFER_SIZE];
+  std::setvbuf(sink, buffer, _IOFBF, sizeof buffer);
+  for (auto _ : state) {
+    for (int k = 0; k < LINE_COUNT; ++k)
+      std::fprintf(sink, "%" PRIu64 "\t%.10f\t%.10f\n", lines.numbers[k], lines.summaries[k][0],
+                   lines.summaries[k][5]);
+  }
+  std::fclose(sink);
+  state.SetItemsProcessed(state.iterations() * LINE_COUNT);
+}
+BENCHMARK(BM_PrintfCircleLines);
+
 // 65536 numbers over the whole 64-bit range, one per line.
 const std::string& sample_input() {
   static const std::string text = [] {

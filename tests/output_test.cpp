@@ -61,6 +61,12 @@ std::vector<double> sample_values() {
     values.push_back(std::ldexp(odd, -shift));
     values.push_back(-std::ldexp(odd, -shift));
     values.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 60)));
+    // Halfway cases with an integer part, exact while they fit 53 bits.
+    const int short_shift = 11 + static_cast<int>(random() % 12);
+    values.push_back(static_cast<double>(random() % (1 << 29)) + std::ldexp(odd, -short_shift));
+    // Around the largest value of the 128-bit path.
+    values.push_back(std::nextafter(1e9, 0.0) - static_cast<double>(random() % 1000) * 1.1920928955078125e-7);
+    values.push_back(1e9 + static_cast<double>(random() % 1000) * 1.1920928955078125e-7);
   }
   return values;
 }

@@ -2,17 +2,67 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 
 namespace zorvindle {
 
 char* format_number(char* out, std::uint64_t n) { return std::to_chars(out, out + MAX_NUMBER_CHARS, n).ptr; }
 
+namespace {
+
+__extension__ typedef unsigned __int128 uint128;
+
+constexpr std::uint64_t TEN_TO_THE_TEN = 10'000'000'000ULL;
+
+// "00" to "99", for writing two digits at a time.
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* write_ten_digits(char* out, std::uint64_t value) {
+  for (int pair = 4; pair >= 0; --pair) {
+    const std::uint64_t two = value % 100;
+    value /= 100;
+    out[2 * pair] = DIGIT_PAIRS[2 * two];
+    out[2 * pair + 1] = DIGIT_PAIRS[2 * two + 1];
+  }
+  return out + 10;
+}
+
+}  // namespace
+
 char* format_value(char* out, double v) {
-  // Fixed notation with a precision is exact, rounds halfway cases to even
-  // and spells infinities and NaNs as glibc's printf does.
-  return std::to_chars(out, out + MAX_VALUE_CHARS, v, std::chars_format::fixed, 10).ptr;
+  // Below 1e9 in magnitude, v * 10^10 is computed exactly in 128 bits and
+  // rounded half to even, as printf rounds the exact binary value. Larger
+  // and non-finite values go to std::to_chars, which is exact as well.
+  const double magnitude = std::fabs(v);
+  if (!(magnitude < 1e9)) {
+    return std::to_chars(out, out + MAX_VALUE_CHARS, v, std::chars_format::fixed, 10).ptr;
+  }
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto exponent_bits = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << 52) - 1);
+  // magnitude = mantissa * 2^-shift; below 1e9 the shift is always positive.
+  const std::uint64_t mantissa =
+      exponent_bits == 0 ? fraction_bits : fraction_bits | (std::uint64_t{1} << 52);
+  const int shift = 1075 - (exponent_bits == 0 ? 1 : exponent_bits);
+  std::uint64_t scaled = 0;
+  // mantissa * 10^10 < 2^87: from a shift of 88 on the value is below one half.
+  if (shift < 88) {
+    const uint128 product = static_cast<uint128>(mantissa) * TEN_TO_THE_TEN;
+    scaled = static_cast<std::uint64_t>(product >> shift);
+    const uint128 remainder = product - (static_cast<uint128>(scaled) << shift);
+    const uint128 half = static_cast<uint128>(1) << (shift - 1);
+    if (remainder > half || (remainder == half && (scaled & 1) != 0)) ++scaled;
+  }
+  if (std::signbit(v)) *out++ = '-';
+  out = std::to_chars(out, out + MAX_VALUE_CHARS, scaled / TEN_TO_THE_TEN).ptr;
+  *out++ = '.';
+  return write_ten_digits(out, scaled % TEN_TO_THE_TEN);
 }
 
 bool flush_output(output_stream& stream) {
