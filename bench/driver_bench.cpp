@@ -9,10 +9,9 @@
 
 #include "driver/number_input.hpp"
 #include "driver/output.hpp"
-#include "models/circle.hpp"
-#include "models/coordinate.hpp"
 #include "models/lattice.hpp"
 #include "models/summary.hpp"
+#include "sample_numbers.hpp"
 
 namespace zorvindle {
 namespace {
@@ -107,12 +106,11 @@ void BM_PrintfCircleLines(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintfCircleLines);
 
-// 65536 numbers over the whole 64-bit range, one per line.
+// The whole-program input, one number per line.
 const std::string& sample_input() {
   static const std::string text = [] {
     std::string out;
-    std::mt19937_64 random(11);
-    for (std::size_t k = 0; k < MAX_NUMBERS; ++k) out += std::to_string(random() >> (random() % 64)) + "\n";
+    for (const auto n : zorvindle_bench::sample_numbers()) out += std::to_string(n) + "\n";
     return out;
   }();
   return text;
@@ -133,16 +131,6 @@ void BM_ScanInput(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ScanInput);
-
-void BM_CircleNumber(benchmark::State& state) {
-  std::uint64_t n = 1;
-  for (auto _ : state) {
-    n = n * 6364136223846793005ULL + 1442695040888963407ULL;
-    const double c = golden_coordinate(n);
-    benchmark::DoNotOptimize(circle_magnitude(c));
-  }
-}
-BENCHMARK(BM_CircleNumber);
 
 }  // namespace
 }  // namespace zorvindle

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "literal_lattice.hpp"
+#include "models/circle.hpp"
 #include "models/coordinate.hpp"
 #include "models/lattice.hpp"
 #include "models/oscillators.hpp"
 #include "models/summary.hpp"
+#include "sample_numbers.hpp"
 
 namespace zorvindle {
 namespace {
@@ -171,25 +173,34 @@ void BM_SummarizeState(benchmark::State& state) {
 }
 BENCHMARK(BM_SummarizeState);
 
-// Whole numbers: what one number costs in each mode at the default 30 steps.
+// Whole numbers: what one number of the whole-program input costs in each
+// mode at the default 30 steps.
 template <int Mode>
 void BM_Number(benchmark::State& state) {
-  std::uint64_t n = 1;
+  static const std::vector<std::uint64_t> numbers = zorvindle_bench::sample_numbers();
+  std::size_t at = 0;
   state_vector ring;
   summary_vector out;
   for (auto _ : state) {
-    n = n * 6364136223846793005ULL + 1442695040888963407ULL;
+    const std::uint64_t n = numbers[at];
+    at = (at + 1) % numbers.size();
     if constexpr (Mode == 0) {
       run_lattice(n, DEFAULT_STEPS, ring);
-    } else {
+      summarize_state(ring, out);
+      benchmark::DoNotOptimize(out);
+    } else if constexpr (Mode == 1) {
       run_oscillators(n, DEFAULT_STEPS, ring);
+      summarize_state(ring, out);
+      benchmark::DoNotOptimize(out);
+    } else {
+      const double c = golden_coordinate(n);
+      benchmark::DoNotOptimize(circle_magnitude(c));
     }
-    summarize_state(ring, out);
-    benchmark::DoNotOptimize(out);
   }
 }
 BENCHMARK(BM_Number<0>)->Name("BM_LatticeNumber30Steps");
 BENCHMARK(BM_Number<1>)->Name("BM_OscillatorNumber30Steps");
+BENCHMARK(BM_Number<2>)->Name("BM_CircleNumber");
 
 }  // namespace
 }  // namespace zorvindle

@@ -6,6 +6,7 @@
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-5}
+steps_list=${STEPS:-30 300}
 exe=$build/zorvindle
 bench=$build/bench/zorvindle_bench
 for tool in "$exe" "$bench" "$build/bench/zorvindle_make_input"; do
@@ -21,24 +22,20 @@ trap 'rm -rf "$work"' EXIT
 seq 1 65536 >"$work/count.txt"
 echo 12345 >"$work/one.txt"
 
-# median wall seconds and peak RSS (KiB) of: exe ARGS < input
+# median wall nanoseconds and peak RSS (KiB) of: exe ARGS < input
 measure() {
   local input=$1
   shift
-  local walls=() rss=0
+  local walls=() TIMEFORMAT=%3R
   for ((r = 0; r < runs; r++)); do
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$exe" "$@" <"$input" >/dev/null
-    end=$(date +%s%N)
-    walls+=($((end - start)))
-    local m
-    m=$(cat "$work/rss")
-    ((m > rss)) && rss=$m
+    local seconds
+    seconds=$({ time "$exe" "$@" <"$input" >/dev/null; } 2>&1)
+    walls+=("$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 1e9}')")
   done
+  /usr/bin/time -f %M -o "$work/rss" "$exe" "$@" <"$input" >/dev/null
   local median
   median=$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-  echo "$median $rss"
+  echo "$median $(cat "$work/rss")"
 }
 
 # per-number model time in ns, from the microbenchmarks of this build
@@ -54,13 +51,13 @@ echo "| input | mode | steps | median wall (s) | per number-step (ns) | peak RSS
 echo "|---|---|---|---|---|---|---|"
 for input in spread count; do
   for mode in lattice kuramoto m0; do
-    for steps in 30 300; do
+    for steps in $steps_list; do
       [ "$mode" = m0 ] && [ "$steps" = 300 ] && continue
       flags=(--steps "$steps")
       [ "$mode" = lattice ] || flags+=("--$mode")
       read -r wall rss < <(measure "$work/$input.txt" "${flags[@]}")
       share=""
-      if [ "$steps" = 30 ]; then
+      if [ "$steps" = 30 ] && [ "$input" = spread ]; then
         case $mode in
           lattice) model=$lattice_ns ;;
           kuramoto) model=$oscillator_ns ;;
@@ -74,10 +71,11 @@ for input in spread count; do
   done
 done
 
-# Peak memory does not grow with the input.
-read -r _ rss_one < <(measure "$work/one.txt" --m0)
+# The fixed cost of a run, and peak memory, which does not grow with the input.
+read -r wall_one rss_one < <(measure "$work/one.txt" --m0)
 head -c 1073741824 /dev/zero | tr '\0' '7' >"$work/token.txt"
 read -r wall_token rss_token < <(runs=1 measure "$work/token.txt" --m0)
 echo
+echo "one number: $(awk -v w="$wall_one" 'BEGIN {printf "%.4f", w / 1e9}') s (start-up and exit)"
 echo "peak RSS (KiB): 1 number $rss_one; 65536 numbers: see above; one 1 GiB token $rss_token" \
   "(read in $(awk -v w="$wall_token" 'BEGIN {printf "%.2f", w / 1e9}') s)"
