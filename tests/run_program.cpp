@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -55,11 +58,20 @@ program_result run_zorvindle(const program_run& run) {
 
   std::string exe = ZORVINDLE_EXE;
   std::vector<std::string> arg_strings{exe};
+  char rss_path[] = "/tmp/zorvindle-rss-XXXXXX";
+  if (run.measure_rss) {
+    const int fd = ::mkstemp(rss_path);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    ::close(fd);
+    arg_strings = {"/usr/bin/time", "-f", "%M", "-o", rss_path, exe};
+    exe = "/usr/bin/time";
+  }
   arg_strings.insert(arg_strings.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
   for (auto& a : arg_strings) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  const auto started = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -96,7 +108,10 @@ program_result run_zorvindle(const program_run& run) {
       const ssize_t got = ::read(fd, buffer, sizeof buffer);
       if (got > 0) {
         (k == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
+      }
+      const bool enough =
+          k == 0 && run.close_output_after != 0 && result.out.size() >= run.close_output_after;
+      if (enough || got == 0 || (got < 0 && errno != EINTR)) {
         ::close(fd);
         fd = -1;
       }
@@ -113,8 +128,19 @@ program_result run_zorvindle(const program_run& run) {
   if (in_fd >= 0) ::close(in_fd);
 
   int wait_status = 0;
-  while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(pid, &wait_status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (run.measure_rss) {
+    if (std::FILE* file = std::fopen(rss_path, "r")) {
+      if (std::fscanf(file, "%ld", &result.max_rss_kib) != 1) result.max_rss_kib = -1;
+      std::fclose(file);
+    }
+    ::unlink(rss_path);
+  }
+  result.user_seconds =
+      static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
   if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
   return result;

@@ -22,8 +22,8 @@ enum byte_class : std::uint8_t {
 constexpr std::array<std::uint8_t, 256> make_byte_classes() {
   std::array<std::uint8_t, 256> classes{};
   for (unsigned char c = '0'; c <= '9'; ++c) classes[c] = DIGIT;
-  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[c] |= SPACE;
-  for (unsigned char c : {' ', '\t', '\n', '\r', ',', ';'}) classes[c] |= DELIMITER;
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[static_cast<unsigned char>(c)] |= SPACE;
+  for (const char c : {' ', '\t', '\n', '\r', ',', ';'}) classes[static_cast<unsigned char>(c)] |= DELIMITER;
   classes['+'] = PLUS;
   classes['-'] = MINUS;
   return classes;

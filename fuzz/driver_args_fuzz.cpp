@@ -1,0 +1,74 @@
+// The whole driver on arbitrary argument vectors (the input split at zero
+// bytes): no crash, one line per accepted number, and every line with the
+// field count of its mode.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/driver.hpp"
+#include "driver/number_input.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> words{"zorvindle"};
+  std::string current;
+  for (std::size_t k = 0; k < size; ++k) {
+    if (data[k] == 0) {
+      words.push_back(current);
+      current.clear();
+    } else {
+      current += static_cast<char>(data[k]);
+    }
+  }
+  if (size > 0) words.push_back(current);
+  if (words.size() > 200) return 0;
+
+  // What the arguments should yield, read independently of the driver.
+  std::size_t expected_lines = 0;
+  bool circle = false;
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    if (words[k] == "--steps" && k + 1 < words.size()) {
+      // Long runs only make the fuzzer slow.
+      const long long steps = std::strtoll(words[k + 1].c_str(), nullptr, 10);
+      if (steps > 50) return 0;
+      ++k;
+    } else if (words[k] == "--m0") {
+      circle = true;
+    } else if (words[k] != "--kuramoto") {
+      char* end = nullptr;
+      std::strtoull(words[k].c_str(), &end, 10);
+      if (end != words[k].c_str()) ++expected_lines;
+    }
+  }
+
+  std::vector<const char*> argv;
+  for (const auto& w : words) argv.push_back(w.c_str());
+  argv.push_back(nullptr);
+  const int in = ::open("/dev/null", O_RDONLY);
+  const int out = ::memfd_create("zorvindle-out", 0);
+  const int status = zorvindle::run_program(static_cast<int>(words.size()), argv.data(), in, out);
+  if (status != 0) std::abort();
+
+  std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_END)), '\0');
+  if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) std::abort();
+  ::close(in);
+  ::close(out);
+
+  std::size_t lines = 0, tabs = 0;
+  const std::size_t fields = circle ? 3 : 9;
+  for (const char c : text) {
+    if (c == '\t') ++tabs;
+    if (c == '\n') {
+      if (tabs != fields - 1) std::abort();
+      tabs = 0;
+      ++lines;
+    }
+  }
+  if (lines != expected_lines || (!text.empty() && text.back() != '\n')) std::abort();
+  return 0;
+}
