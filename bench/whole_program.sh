@@ -30,7 +30,7 @@ measure() {
   for ((r = 0; r < runs; r++)); do
     local seconds
     seconds=$({ time "$exe" "$@" <"$input" >/dev/null; } 2>&1)
-    walls+=("$(awk -v s="$seconds" 'BEGIN {printf "%d", s * 1e9}')")
+    walls+=("$(awk -v s="$seconds" 'BEGIN {printf "%.0f", s * 1e9}')")
   done
   /usr/bin/time -f %M -o "$work/rss" "$exe" "$@" <"$input" >/dev/null
   local median

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and builds the Debian package;
+# both must hold the program and its manual page, and the program must run
+# from where they put it.
+#   install_test.sh BUILD-DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+expected=$(printf '10\t5.2343212084\t0.7196324029')
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+[ -f "$work/prefix/share/man/man1/zorvindle.1" ] || { echo "manual page not installed" >&2; exit 1; }
+[ "$("$work/prefix/bin/zorvindle" --m0 10)" = "$expected" ] || { echo "installed program is wrong" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
+deb=$(ls "$work"/package/zorvindle_*.deb)
+contents=$(dpkg-deb -c "$deb")
+grep -q '\./usr/bin/zorvindle$' <<<"$contents" || { echo "package lacks the program" >&2; exit 1; }
+grep -q '\./usr/share/man/man1/zorvindle\.1' <<<"$contents" || { echo "package lacks the manual page" >&2; exit 1; }
+dpkg-deb -x "$deb" "$work/unpacked"
+[ "$("$work/unpacked/usr/bin/zorvindle" --m0 10)" = "$expected" ] || { echo "packaged program is wrong" >&2; exit 1; }

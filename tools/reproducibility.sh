@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Builds the program with g++ and clang++ at -O0 and -O3 (and the -O2
+# release flags), runs every build on one generated corpus in every mode at
+# the step counts 0, 1, 30 and 300, and requires byte-identical output.
+# With --arm it also cross-builds for 64-bit ARM, runs it under qemu, and
+# reports where the output differs and whether the ARM mathematical library
+# explains it.
+#   tools/reproducibility.sh [--arm]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=build/repro
+mkdir -p "$root"
+
+need() {  # command package
+  command -v "$1" >/dev/null && return 0
+  [ "$(id -u)" = 0 ] || { echo "reproducibility: $1 is missing (Debian package $2)" >&2; exit 1; }
+  apt-get update -qq && apt-get install -y -qq "$2" >/dev/null
+}
+need g++ g++
+need clang++ clang
+
+# The corpus: numbers over the whole 64-bit range, and the edges.
+g++ -O2 -std=c++20 -Ibench bench/make_input.cpp -o "$root/make_input"
+"$root/make_input" >"$root/numbers.txt"
+{
+  head -n 3000 "$root/numbers.txt"
+  printf '%s\n' 0 1 2 3 9 10 135140 9007199254740992 9007199254740993 18446744073709551615
+} >"$root/corpus.txt"
+lines=$(wc -l <"$root/corpus.txt")
+
+build() {  # name compiler flags [extra cmake arguments]
+  local name=$1 compiler=$2 flags=$3
+  shift 3
+  cmake -S . -B "$root/$name" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_FLAGS="$flags" -DZORVINDLE_TESTS=OFF -DZORVINDLE_WERROR=ON "$@" >/dev/null
+  cmake --build "$root/$name" --target zorvindle -j 2 >/dev/null
+}
+
+# Every mode and step count, one output file per run.
+run_all() {  # build output [runner ...]
+  local exe=$root/$1/zorvindle out=$root/$2.out
+  shift 2
+  mkdir -p "$out"
+  "$@" "$exe" --m0 <"$root/corpus.txt" >"$out/m0"
+  for steps in 0 1 30 300; do
+    "$@" "$exe" --steps "$steps" <"$root/corpus.txt" >"$out/lattice-$steps"
+    "$@" "$exe" --kuramoto --steps "$steps" <"$root/corpus.txt" >"$out/kuramoto-$steps"
+  done
+}
+
+# Per run: the lines that differ from the reference only in a NaN's sign
+# (the processor's choice: x86-64 makes its default NaN negative, ARM
+# positive), the other differing lines, and the first decimal where a field
+# of those differs (or that a sign or integer part does, as when a value
+# near zero prints as -0.0000000000 on one side). Sets `differing` when other lines differ.
+compare_runs() {  # reference other
+  differing=0
+  for file in "$root/$1.out"/*; do
+    local run
+    run=$(basename "$file")
+    sed 's/-nan/nan/g' "$file" >"$root/reference.cmp"
+    sed 's/-nan/nan/g' "$root/$2.out/$run" >"$root/other.cmp"
+    local nan_sign
+    nan_sign=$(awk 'NR == FNR { ref[FNR] = $0; next } $0 != ref[FNR] { n++ } END { print n + 0 }' \
+      "$file" "$root/$2.out/$run")
+    awk -F'\t' -v run="$run" -v changed="$nan_sign" '
+      NR == FNR { ref[FNR] = $0; next }
+      {
+        if ($0 == ref[FNR]) next
+        lines++
+        split(ref[FNR], theirs, "\t")
+        for (f = 2; f <= NF; f++) {
+          if ($f == theirs[f]) continue
+          a = $f; b = theirs[f]; i = 1
+          while (substr(a, i, 1) == substr(b, i, 1)) i++
+          d = i - index(a, ".")
+          if (first == 0 || d < first) first = d
+          break
+        }
+      }
+      END {
+        printf "  %-12s %5d NaN sign only, %5d other%s\n", run, changed - lines, lines,
+               lines ? (first < 1 ? ", in a sign or integer part" : sprintf(", from decimal %d", first)) : ""
+      }' "$root/reference.cmp" "$root/other.cmp"
+    cmp -s "$root/reference.cmp" "$root/other.cmp" || differing=1
+  done
+}
+
+builds=("gcc-O2 g++ -O2" "gcc-O0 g++ -O0" "gcc-O3 g++ -O3" "clang-O0 clang++ -O0" "clang-O3 clang++ -O3")
+for spec in "${builds[@]}"; do
+  read -r name compiler flags <<<"$spec"
+  build "$name" "$compiler" "$flags"
+  run_all "$name" "$name"
+done
+status=0
+for spec in "${builds[@]:1}"; do
+  read -r name _ <<<"$spec"
+  if diff -rq "$root/gcc-O2.out" "$root/$name.out" >/dev/null; then
+    echo "reproducibility: $name prints the same bytes as gcc-O2 ($lines numbers, 9 runs)"
+  else
+    echo "reproducibility: $name differs from gcc-O2:" >&2
+    diff -rq "$root/gcc-O2.out" "$root/$name.out" >&2 || true
+    status=1
+  fi
+done
+
+# glibc picks FMA variants of some functions (expm1 under tanh among them)
+# at run time on processors that have FMA; what the other variants change:
+echo "x86-64: lines that differ with glibc's non-FMA variants (GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2)"
+run_all gcc-O2 gcc-O2-nofma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2
+compare_runs gcc-O2 gcc-O2-nofma
+
+[ "${1:-}" = --arm ] || exit "$status"
+
+need aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+need qemu-aarch64 qemu-user
+build arm-O2 aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake"
+arm=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+
+# The build flags must add no fused multiply-add to the program's own code.
+fused=$(aarch64-linux-gnu-objdump -d "$root/arm-O2/zorvindle" | grep -cE $'\t(fn?m(add|sub)|fml[as])\t' || true)
+echo "arm: fused multiply-add instructions in the program's own code: $fused"
+[ "$fused" = 0 ] || status=1
+
+run_all arm-O2 arm-O2 "${arm[@]}"
+echo "arm: lines that differ from x86-64 (of $lines)"
+compare_runs gcc-O2 arm-O2
+
+# Which library functions round differently on ARM, call by call.
+g++ -O2 -std=c++20 -ffp-contract=off tools/libm_probe.cpp -o "$root/libm_probe"
+aarch64-linux-gnu-g++ -O2 -std=c++20 -ffp-contract=off tools/libm_probe.cpp -o "$root/libm_probe-arm"
+"$root/libm_probe" >"$root/libm-x86.txt"
+"${arm[@]}" "$root/libm_probe-arm" >"$root/libm-arm.txt"
+echo "arm: library results that differ from x86-64 (of 100000 calls each)"
+paste -d' ' "$root/libm-x86.txt" "$root/libm-arm.txt" |
+  awk '{ total[$1]++; if ($3 != $6) diff[$1]++ } END { for (f in total) printf "  %-11s %6d\n", f, diff[f] + 0 }' |
+  sort >"$root/libm-diff.txt"
+cat "$root/libm-diff.txt"
+libm_differs=$(awk '$2 > 0' "$root/libm-diff.txt" | wc -l)
+if [ "$differing" = 1 ] && [ "$libm_differs" = 0 ]; then
+  echo "arm: the output differs but the mathematical library does not: unexplained" >&2
+  status=1
+fi
+exit "$status"
