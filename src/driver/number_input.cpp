@@ -90,22 +90,27 @@ std::uint64_t scan_value(const number_scan& scan) {
   return scan.negative ? 0 - scan.magnitude : scan.magnitude;
 }
 
-std::optional<std::uint64_t> parse_number(std::string_view word) {
+namespace {
+
+number_scan scan_word(std::string_view word) {
   number_scan scan;
   for (const char c : word) {
     scan_byte(scan, static_cast<unsigned char>(c));
     if (scan.phase == scan_phase::tail || scan.phase == scan_phase::rejected) break;
   }
+  return scan;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parse_number(std::string_view word) {
+  const number_scan scan = scan_word(word);
   if (!scan_accepted(scan)) return std::nullopt;
   return scan_value(scan);
 }
 
 std::int32_t parse_step_count(std::string_view word) {
-  number_scan scan;
-  for (const char c : word) {
-    scan_byte(scan, static_cast<unsigned char>(c));
-    if (scan.phase == scan_phase::tail || scan.phase == scan_phase::rejected) break;
-  }
+  const number_scan scan = scan_word(word);
   if (!scan_accepted(scan)) return 0;
   constexpr std::uint64_t max_positive = std::numeric_limits<std::int32_t>::max();
   if (!scan.negative) {
