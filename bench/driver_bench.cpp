@@ -42,23 +42,33 @@ const summary_lines& sample_summaries() {
   return lines;
 }
 
-void BM_FormatSummaryLines(benchmark::State& state) {
+// Summary lines, or circle lines (the number and two of its values), formatted
+// into the output buffer; the text is dropped, the formatting is what counts.
+template <bool Circle>
+void BM_FormatLines(benchmark::State& state) {
   const auto& lines = sample_summaries();
   static output_stream out;
   out.fd = -1;
   for (auto _ : state) {
     for (int k = 0; k < LINE_COUNT; ++k) {
-      // Drop the text instead of writing it; the formatting is what is measured.
       if (OUTPUT_BUFFER_SIZE - out.used < MAX_LINE_CHARS) out.used = 0;
-      print_summary_line(out, lines.numbers[k], lines.summaries[k]);
+      const auto& s = lines.summaries[k];
+      if constexpr (Circle) {
+        print_circle_line(out, lines.numbers[k], s[0], s[5]);
+      } else {
+        print_summary_line(out, lines.numbers[k], s);
+      }
     }
     benchmark::DoNotOptimize(out.data);
   }
   state.SetItemsProcessed(state.iterations() * LINE_COUNT);
 }
-BENCHMARK(BM_FormatSummaryLines);
+BENCHMARK(BM_FormatLines<false>)->Name("BM_FormatSummaryLines");
+BENCHMARK(BM_FormatLines<true>)->Name("BM_FormatCircleLines");
 
-void BM_PrintfSummaryLines(benchmark::State& state) {
+// The same lines through fprintf into a fully buffered stream.
+template <bool Circle>
+void BM_PrintfLines(benchmark::State& state) {
   const auto& lines = sample_summaries();
   std::FILE* sink = std::fopen("/dev/null", "w");
   static char buffer[OUTPUT_BUFFER_SIZE];
@@ -66,45 +76,19 @@ void BM_PrintfSummaryLines(benchmark::State& state) {
   for (auto _ : state) {
     for (int k = 0; k < LINE_COUNT; ++k) {
       const auto& s = lines.summaries[k];
-      std::fprintf(sink, "%" PRIu64 "\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\n",
-                   lines.numbers[k], s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+      if constexpr (Circle) {
+        std::fprintf(sink, "%" PRIu64 "\t%.10f\t%.10f\n", lines.numbers[k], s[0], s[5]);
+      } else {
+        std::fprintf(sink, "%" PRIu64 "\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\t%.10f\n",
+                     lines.numbers[k], s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+      }
     }
   }
   std::fclose(sink);
   state.SetItemsProcessed(state.iterations() * LINE_COUNT);
 }
-BENCHMARK(BM_PrintfSummaryLines);
-
-// Circle lines: the number, its coordinate and its magnitude.
-void BM_FormatCircleLines(benchmark::State& state) {
-  const auto& lines = sample_summaries();
-  static output_stream out;
-  out.fd = -1;
-  for (auto _ : state) {
-    for (int k = 0; k < LINE_COUNT; ++k) {
-      if (OUTPUT_BUFFER_SIZE - out.used < MAX_LINE_CHARS) out.used = 0;
-      print_circle_line(out, lines.numbers[k], lines.summaries[k][0], lines.summaries[k][5]);
-    }
-    benchmark::DoNotOptimize(out.data);
-  }
-  state.SetItemsProcessed(state.iterations() * LINE_COUNT);
-}
-BENCHMARK(BM_FormatCircleLines);
-
-void BM_PrintfCircleLines(benchmark::State& state) {
-  const auto& lines = sample_summaries();
-  std::FILE* sink = std::fopen("/dev/null", "w");
-  static char buffer[OUTPUT_BUFFER_SIZE];
-  std::setvbuf(sink, buffer, _IOFBF, sizeof buffer);
-  for (auto _ : state) {
-    for (int k = 0; k < LINE_COUNT; ++k)
-      std::fprintf(sink, "%" PRIu64 "\t%.10f\t%.10f\n", lines.numbers[k], lines.summaries[k][0],
-                   lines.summaries[k][5]);
-  }
-  std::fclose(sink);
-  state.SetItemsProcessed(state.iterations() * LINE_COUNT);
-}
-BENCHMARK(BM_PrintfCircleLines);
+BENCHMARK(BM_PrintfLines<false>)->Name("BM_PrintfSummaryLines");
+BENCHMARK(BM_PrintfLines<true>)->Name("BM_PrintfCircleLines");
 
 // The whole-program input, one number per line.
 const std::string& sample_input() {
