@@ -87,14 +87,14 @@ compare_runs() {  # reference other
 }
 
 builds=("gcc-O2 g++ -O2" "gcc-O0 g++ -O0" "gcc-O3 g++ -O3" "clang-O0 clang++ -O0" "clang-O3 clang++ -O3")
-for spec in "${builds[@]}"; do
-  read -r name compiler flags <<<"$spec"
+for entry in "${builds[@]}"; do
+  read -r name compiler flags <<<"$entry"
   build "$name" "$compiler" "$flags"
   run_all "$name" "$name"
 done
 status=0
-for spec in "${builds[@]:1}"; do
-  read -r name _ <<<"$spec"
+for entry in "${builds[@]:1}"; do
+  read -r name _ <<<"$entry"
   if diff -rq "$root/gcc-O2.out" "$root/$name.out" >/dev/null; then
     echo "reproducibility: $name prints the same bytes as gcc-O2 ($lines numbers, 9 runs)"
   else
