@@ -21,9 +21,9 @@ void lattice_step(state_vector& x, double b) {
   // The nine couplings of a window use only 24 distinct products per step:
   // x[j]x[j], x[j]x[j+1] and x[j]x[j+2]. Each tanh is taken once and reused
   // for both orders of its pair and for every window holding it; equal
-  // arguments give equal results, so the sums are unchanged.
-  // All arguments first, then the calls: nothing but the arrays stays live
-  // across a call, so little has to be saved around each one.
+  // arguments give equal results, so the sums are unchanged. All arguments
+  // are formed before the calls, so that nothing but the arrays stays live
+  // across a call and little has to be saved around each one.
   double self[NODE_COUNT], next[NODE_COUNT], skip[NODE_COUNT];
   for (std::size_t j = 0; j < NODE_COUNT; ++j) {
     self[j] = (x[j] * x[j]) * LN_PHI;
