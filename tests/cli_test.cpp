@@ -211,7 +211,8 @@ TEST(CommandLine, OutOfMemory) {
 #endif
   const auto result = run_zorvindle({.args = {"--m0", "1"},
                                      .input = "2\n",
-                                     .environment = {std::string("LD_PRELOAD=") + ZORVINDLE_FAIL_ALLOC_LIB}});
+                                     .environment = {std::string("LD_PRELOAD=") + ZORVINDLE_INJECT_FAULTS_LIB,
+                                                     "ZORVINDLE_FAULT=list-alloc"}});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "zorvindle: out of memory\n");
   EXPECT_EQ(result.status, 1);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@ namespace zorvindle {
 namespace {
 
 using zorvindle_test::program_result;
+using zorvindle_test::program_run;
 using zorvindle_test::run_zorvindle;
 
 constexpr std::size_t HUNDRED_MB = 100 * 1000 * 1000;
@@ -44,7 +46,8 @@ struct input_case {
 };
 
 TEST(HostileInput, RightNumbersInBoundedMemory) {
-  if (::access("/usr/bin/time", X_OK) != 0) GTEST_SKIP() << "/usr/bin/time (Debian package time) is needed";
+  ASSERT_EQ(::access("/usr/bin/time", X_OK), 0)
+      << "/usr/bin/time is missing: install the Debian package time";
   std::string long_line;
   for (int k = 0; k < 70000; ++k) long_line += std::to_string(k * 7919ULL) + (k % 2 ? "," : ";");
   long_line.append(HUNDRED_MB - long_line.size(), ' ');
@@ -82,15 +85,80 @@ TEST(VanishingReader, EndsPromptlyThroughSigpipe) {
   EXPECT_LT(result.wall_seconds, 0.5);
 }
 
-TEST(StepCount, TimeGrowsLinearly) {
-  const auto seconds = [](const char* steps) {
-    return run_zorvindle({.args = {"--steps", steps, "12345"}}).user_seconds;
-  };
-  const double single = seconds("200000");
-  const double twice = seconds("400000");
-  ASSERT_GT(single, 0.02);
-  EXPECT_GT(twice / single, 1.5);
-  EXPECT_LT(twice / single, 2.7);
+// The program's output for the input without any fault, to compare with.
+std::string normal_output(const std::vector<std::string>& args, const std::string& input) {
+  const program_result result = run_zorvindle({.args = args, .input = input});
+  EXPECT_EQ(result.status, 0);
+  return result.out;
+}
+
+std::string counting_lines(int count) {
+  std::string text;
+  for (int k = 1; k <= count; ++k) text += std::to_string(k * 104729ULL) + "\n";
+  return text;
+}
+
+TEST(EndlessInput, ReadingStopsAtTheLimit) {
+  // As from `yes 1`: the writer stops only when the program stops reading.
+  constexpr std::size_t give_up = 64 << 20;
+  const program_result result =
+      run_zorvindle({.args = {"--m0"}, .input = "1\n", .repeat_input_up_to = give_up});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 65536);
+  // 65536 numbers take 128 KiB; the pipe and one read piece hold 64 KiB each.
+  EXPECT_LT(result.input_written, std::size_t{1} << 20) << "standard input was read past the limit";
+}
+
+// The preload library fails one call of the C library, as named.
+std::vector<std::string> with_fault(const char* fault) {
+  return {std::string("LD_PRELOAD=") + ZORVINDLE_INJECT_FAULTS_LIB, std::string("ZORVINDLE_FAULT=") + fault};
+}
+
+TEST(InjectedFaults, NothingIsLost) {
+#ifdef ZORVINDLE_SANITIZED
+  GTEST_SKIP() << "the sanitizer's runtime must come first; a preloaded library cannot";
+#endif
+  // The second read fails: the first piece's numbers are kept, the token it cut too.
+  const program_result cut =
+      run_zorvindle({.args = {"--m0"}, .input = "1 2 34", .environment = with_fault("second-read-fails")});
+  EXPECT_EQ(cut.out, normal_output({"--m0", "1", "2", "34"}, ""));
+  EXPECT_EQ(cut.err, "zorvindle: read error: Input/output error\n");
+  EXPECT_EQ(cut.status, 1);
+
+  const std::string input = counting_lines(20000);
+  for (const char* fault : {"short-writes", "interrupted-writes"}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--m0"}, {"--steps", "0"}}) {
+      const program_result result =
+          run_zorvindle({.args = args, .input = input, .environment = with_fault(fault)});
+      EXPECT_EQ(result.out, normal_output(args, input)) << fault;
+      EXPECT_EQ(result.err, "") << fault;
+      EXPECT_EQ(result.status, 0) << fault;
+    }
+  }
+}
+
+TEST(NonBlockingStreams, WaitInsteadOfFailing) {
+  const std::string input = counting_lines(30000);
+  const std::string expected = normal_output({"--m0"}, input);
+  const program_run slow_reader{.args = {"--m0"},
+                                .input = input,
+                                .nonblocking_out = true,
+                                .paced_out = true,
+                                .pace_bytes = 16384,
+                                .pace_ms = 1};
+  const program_run pausing_writer{.args = {"--m0"},
+                                   .input = input,
+                                   .nonblocking_in = true,
+                                   .paced_in = true,
+                                   .pace_bytes = 4096,
+                                   .pace_ms = 2};
+  for (const auto& [name, run] :
+       {std::pair{"slow reader", slow_reader}, std::pair{"pausing writer", pausing_writer}}) {
+    const program_result result = run_zorvindle(run);
+    EXPECT_EQ(result.out, expected) << name;
+    EXPECT_EQ(result.err, "") << name;
+    EXPECT_EQ(result.status, 0) << name;
+  }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -20,9 +22,13 @@ namespace zorvindle_test {
 
 namespace {
 
-void child_stream(int target, stream_kind kind, const std::string& path, int pipe_end, int flags) {
+using clock_type = std::chrono::steady_clock;
+
+void child_stream(int target, stream_kind kind, const std::string& path, int pipe_end, int terminal,
+                  int flags) {
   switch (kind) {
     case stream_kind::pipe:
+    case stream_kind::held:
       ::dup2(pipe_end, target);
       break;
     case stream_kind::closed:
@@ -35,28 +41,58 @@ void child_stream(int target, stream_kind kind, const std::string& path, int pip
       ::close(fd);
       break;
     }
+    case stream_kind::terminal:
+      ::dup2(terminal, target);
+      break;
   }
 }
 
+void make_pipe(int ends[2]) {
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 }  // namespace
+
+const char* zorvindle_path() { return ZORVINDLE_EXE; }
 
 program_result run_zorvindle(const program_run& run) {
   // The test process must survive a child that stops reading its input.
   ::signal(SIGPIPE, SIG_IGN);
 
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
-      ::pipe2(err_pipe, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
+  make_pipe(in_pipe);
+  make_pipe(out_pipe);
+  make_pipe(err_pipe);
+  int master = -1, slave = -1;
+  const bool terminal =
+      run.in == stream_kind::terminal || run.out == stream_kind::terminal || run.err == stream_kind::terminal;
+  if (terminal) {
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+      throw std::runtime_error("openpty failed");
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  }
+  if (run.nonblocking_in) ::fcntl(in_pipe[0], F_SETFL, O_NONBLOCK);
+  if (run.nonblocking_out) ::fcntl(out_pipe[1], F_SETFL, O_NONBLOCK);
 
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
   env_strings.insert(env_strings.end(), run.environment.begin(), run.environment.end());
-  std::vector<char*> envp;
-  for (auto& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = pointers(env_strings);
 
-  std::string exe = ZORVINDLE_EXE;
+  std::string exe = run.program.empty() ? ZORVINDLE_EXE : run.program;
   std::vector<std::string> arg_strings{exe};
   char rss_path[] = "/tmp/zorvindle-rss-XXXXXX";
   if (run.measure_rss) {
@@ -67,71 +103,112 @@ program_result run_zorvindle(const program_run& run) {
     exe = "/usr/bin/time";
   }
   arg_strings.insert(arg_strings.end(), run.args.begin(), run.args.end());
-  std::vector<char*> argv;
-  for (auto& a : arg_strings) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = pointers(arg_strings);
 
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = clock_type::now();
+  const auto deadline = started + std::chrono::duration_cast<clock_type::duration>(
+                                      std::chrono::duration<double>(run.timeout_seconds));
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    // A group of its own, so that a timeout ends whatever it started too.
+    ::setpgid(0, 0);
     ::signal(SIGPIPE, SIG_DFL);
-    child_stream(STDIN_FILENO, run.in, run.in_path, in_pipe[0], O_RDONLY);
-    child_stream(STDOUT_FILENO, run.out, run.out_path, out_pipe[1], O_WRONLY);
-    ::dup2(err_pipe[1], STDERR_FILENO);
+    child_stream(STDIN_FILENO, run.in, run.in_path, in_pipe[0], slave, O_RDONLY);
+    child_stream(STDOUT_FILENO, run.out, run.out_path, out_pipe[1], slave, O_WRONLY);
+    child_stream(STDERR_FILENO, run.err, "", err_pipe[1], slave, O_WRONLY);
     ::execve(exe.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
+  close_fd(slave);
 
   program_result result;
   int in_fd = in_pipe[1];
   ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
-  std::size_t written = 0;
-  if (run.input.empty()) {
-    ::close(in_fd);
-    in_fd = -1;
+  const bool feeding = run.in == stream_kind::pipe && (!run.input.empty() || run.repeat_input_up_to != 0);
+  if (!feeding && run.in != stream_kind::held) close_fd(in_fd);
+  if (master >= 0 && !run.terminal_input.empty()) {
+    if (::write(master, run.terminal_input.data(), run.terminal_input.size()) < 0)
+      throw std::runtime_error("writing to the terminal failed");
   }
+  // Repeated input goes in large writes.
+  std::string input = run.input;
+  while (run.repeat_input_up_to != 0 && !input.empty() && input.size() < (1 << 16)) input += run.input;
+  std::size_t offset = 0;  // into input
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
+  auto next_in = started, next_out = started;
+  const auto pause = std::chrono::milliseconds(run.pace_ms);
   char buffer[1 << 16];
-  while (out_fd >= 0 || err_fd >= 0) {
-    pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
-    if (::poll(fds, 3, -1) < 0) {
+  // Reads what one stream has; false once it has ended.
+  const auto drain = [&](int fd, std::string& into, std::size_t limit, bool is_stdout) {
+    const ssize_t got = ::read(fd, buffer, std::min(limit, sizeof buffer));
+    if (got > 0) {
+      if (is_stdout && result.first_output_seconds < 0)
+        result.first_output_seconds = std::chrono::duration<double>(clock_type::now() - started).count();
+      into.append(buffer, static_cast<std::size_t>(got));
+      return true;
+    }
+    return got < 0 && errno == EINTR;
+  };
+  // Milliseconds until a paced stream's next slot, rounded up.
+  const auto until = [](clock_type::time_point when, clock_type::time_point now) {
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
+  };
+  while (out_fd >= 0 || err_fd >= 0 || master >= 0) {
+    const auto now = clock_type::now();
+    if (now >= deadline && !result.timed_out) {
+      ::kill(-pid, SIGKILL);
+      result.timed_out = true;
+    }
+    const bool in_ready = in_fd >= 0 && feeding && (!run.paced_in || now >= next_in);
+    const bool out_ready = out_fd >= 0 && (!run.paced_out || now >= next_out);
+    int timeout_ms = 100;  // the deadline is checked at least this often
+    if (in_fd >= 0 && feeding && !in_ready) timeout_ms = std::min(timeout_ms, until(next_in, now));
+    if (out_fd >= 0 && !out_ready) timeout_ms = std::min(timeout_ms, until(next_out, now));
+    pollfd fds[4] = {{out_ready ? out_fd : -1, POLLIN, 0},
+                     {err_fd, POLLIN, 0},
+                     {master, POLLIN, 0},
+                     {in_ready ? in_fd : -1, POLLOUT, 0}};
+    if (::poll(fds, 4, timeout_ms) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("poll failed");
     }
-    for (int k = 0; k < 2; ++k) {
-      if (fds[k].revents == 0) continue;
-      int& fd = k == 0 ? out_fd : err_fd;
-      const ssize_t got = ::read(fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (k == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
-      }
-      const bool enough =
-          k == 0 && run.close_output_after != 0 && result.out.size() >= run.close_output_after;
-      if (enough || got == 0 || (got < 0 && errno != EINTR)) {
-        ::close(fd);
-        fd = -1;
-      }
+    if (fds[0].revents != 0) {
+      const bool open = drain(out_fd, result.out, run.paced_out ? run.pace_bytes : sizeof buffer, true);
+      if (run.paced_out) next_out = clock_type::now() + pause;
+      if (!open || (run.close_output_after != 0 && result.out.size() >= run.close_output_after))
+        close_fd(out_fd);
     }
-    if (in_fd >= 0 && fds[2].revents != 0) {
-      const ssize_t put = ::write(in_fd, run.input.data() + written, run.input.size() - written);
-      if (put > 0) written += static_cast<std::size_t>(put);
-      if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == run.input.size()) {
-        ::close(in_fd);
-        in_fd = -1;
+    if (fds[1].revents != 0 && !drain(err_fd, result.err, sizeof buffer, false)) close_fd(err_fd);
+    // A pseudo-terminal reports EIO once every process has closed its end.
+    if (fds[2].revents != 0 &&
+        !drain(master, result.terminal, sizeof buffer, run.out == stream_kind::terminal))
+      close_fd(master);
+    if (fds[3].revents != 0) {
+      std::size_t want = input.size() - offset;
+      if (run.paced_in) want = std::min(want, run.pace_bytes);
+      const ssize_t put = ::write(in_fd, input.data() + offset, want);
+      if (put > 0) {
+        result.input_written += static_cast<std::size_t>(put);
+        offset += static_cast<std::size_t>(put);
+        if (offset == input.size() && run.repeat_input_up_to != 0) offset = 0;
       }
+      if (run.paced_in) next_in = clock_type::now() + pause;
+      const bool all_sent = run.repeat_input_up_to != 0 ? result.input_written >= run.repeat_input_up_to
+                                                        : offset == input.size();
+      if ((put < 0 && errno != EAGAIN && errno != EINTR) || all_sent) close_fd(in_fd);
     }
   }
-  if (in_fd >= 0) ::close(in_fd);
+  close_fd(in_fd);
 
   int wait_status = 0;
   rusage usage{};
   while (::wait4(pid, &wait_status, 0, &usage) < 0 && errno == EINTR) {
   }
-  result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.wall_seconds = std::chrono::duration<double>(clock_type::now() - started).count();
   if (run.measure_rss) {
     if (std::FILE* file = std::fopen(rss_path, "r")) {
       if (std::fscanf(file, "%ld", &result.max_rss_kib) != 1) result.max_rss_kib = -1;

@@ -1,13 +1,21 @@
-// Runs the built zorvindle executable as a child process with chosen
-// standard streams, and collects what it writes and how it ends.
+// Runs the built zorvindle executable (or another command) as a child
+// process with chosen standard streams, and collects what it writes and how
+// it ends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace zorvindle_test {
 
-enum class stream_kind { pipe, closed, path };
+enum class stream_kind {
+  pipe,
+  closed,
+  path,
+  held,      // standard input: a pipe that is never written to nor closed while the child runs
+  terminal,  // one pseudo-terminal shared by every stream of this kind
+};
 
 struct program_run {
   std::vector<std::string> args;
@@ -16,25 +24,51 @@ struct program_run {
   std::string in_path;
   stream_kind out = stream_kind::pipe;
   std::string out_path;
+  stream_kind err = stream_kind::pipe;
   std::vector<std::string> environment;  // NAME=VALUE entries added to the child's
+  // Write the input again and again until the child stops reading, or until
+  // this many bytes have gone (then the input is closed).
+  std::size_t repeat_input_up_to = 0;
   // Close the standard-output pipe once this many bytes have arrived, as a
   // reader that exits early does (0: read to the end).
   std::size_t close_output_after = 0;
+  // The child's end of its standard-input or -output pipe made non-blocking.
+  bool nonblocking_in = false;
+  bool nonblocking_out = false;
+  // A pausing writer or a slow reader: at most pace_bytes of the input, or
+  // of standard output, then a pause of pace_ms.
+  bool paced_in = false;
+  bool paced_out = false;
+  std::size_t pace_bytes = 4096;
+  int pace_ms = 2;
+  // Bytes typed on the pseudo-terminal at the start.
+  std::string terminal_input;
   // Run under /usr/bin/time to learn the peak resident size. A process
   // forked from this one would report the parent's size from before exec.
   bool measure_rss = false;
+  // Run this program instead of zorvindle (args follow it).
+  std::string program;
+  // A child still running after this long is killed.
+  double timeout_seconds = 600;
 };
 
 struct program_result {
   std::string out;
   std::string err;
-  int status = -1;  // exit status, or -1 when a signal ended the child
+  std::string terminal;  // what the streams on the pseudo-terminal wrote
+  int status = -1;       // exit status, or -1 when a signal ended the child
   int signal = 0;
+  bool timed_out = false;
+  std::size_t input_written = 0;
   long max_rss_kib = 0;  // with measure_rss: the program's peak resident size
   double user_seconds = 0;
   double wall_seconds = 0;
+  double first_output_seconds = -1;  // when the first byte of standard output arrived
 };
 
 program_result run_zorvindle(const program_run& run);
+
+// The built zorvindle executable.
+const char* zorvindle_path();
 
 }  // namespace zorvindle_test

@@ -1,11 +1,14 @@
 #include "number_input.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include "descriptor.hpp"
 
 namespace zorvindle {
 
@@ -174,7 +177,9 @@ int read_standard_input(int fd, number_list& list) {
     const ssize_t got = ::read(fd, piece, sizeof piece);
     if (got < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
+      int error = errno;
+      // A non-blocking input whose writer pauses is not at its end.
+      if (would_block(error) && (error = wait_until_ready(fd, POLLIN)) == 0) continue;
       // What was read before the failure still counts, a token cut by it too.
       finish_input(scanner, list);
       return error;

@@ -1,11 +1,14 @@
 #include "output.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+
+#include "descriptor.hpp"
 
 namespace zorvindle {
 
@@ -72,7 +75,10 @@ bool flush_output(output_stream& stream) {
     const ssize_t wrote = ::write(stream.fd, stream.data + done, stream.used - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      stream.error = errno;
+      int error = errno;
+      // A non-blocking output whose reader is slow is only full for now.
+      if (would_block(error) && (error = wait_until_ready(stream.fd, POLLOUT)) == 0) continue;
+      stream.error = error;
       return false;
     }
     done += static_cast<std::size_t>(wrote);
