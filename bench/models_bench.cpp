@@ -209,5 +209,32 @@ BENCHMARK(BM_Number<0>)->Name("BM_LatticeNumber30Steps");
 BENCHMARK(BM_Number<1>)->Name("BM_OscillatorNumber30Steps");
 BENCHMARK(BM_Number<2>)->Name("BM_CircleNumber");
 
+// Long runs: the time of one number must grow linearly with the step count
+// (the fitted complexity and its RMS are printed after the runs).
+template <int Mode>
+void BM_LongRun(benchmark::State& state) {
+  const auto steps = static_cast<std::int32_t>(state.range(0));
+  state_vector ring;
+  for (auto _ : state) {
+    if constexpr (Mode == 0) {
+      run_lattice(12345, steps, ring);
+    } else {
+      run_oscillators(12345, steps, ring);
+    }
+    benchmark::DoNotOptimize(ring);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LongRun<0>)
+    ->Name("BM_LatticeLongRun")
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
+    ->Complexity();
+BENCHMARK(BM_LongRun<1>)
+    ->Name("BM_OscillatorLongRun")
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
+    ->Complexity();
+
 }  // namespace
 }  // namespace zorvindle

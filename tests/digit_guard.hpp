@@ -1,0 +1,51 @@
+// The guard on every digit: the program's whole output on a fixed corpus in
+// every mode at several step counts, kept as one SHA-256 per run and a short
+// hash per line (to name the first line that differs).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zorvindle_test {
+
+struct guard_run {
+  std::string mode;  // "m0", "lattice" or "kuramoto"
+  int steps;
+  bool few_numbers;  // a handful of numbers at a long step count
+};
+
+std::vector<guard_run> guard_runs();
+std::string run_name(const guard_run& run);
+// The program's output for the run, computed now.
+std::string guard_output(const guard_run& run);
+// The first 8 hex digits of the SHA-256 of each line, line feed included.
+std::vector<std::string> line_hashes(const std::string& output);
+
+// Library results that differ between builds of the mathematical library
+// (glibc's FMA and non-FMA variants of tanh, sin and cos): the digits are
+// only comparable where these agree.
+struct library_probe {
+  std::string function;  // "tanh", "sin", "cos", "sincos.sin" or "sincos.cos"
+  std::string argument;  // the double's bits in hex
+  std::string result;
+};
+std::vector<library_probe> library_probes();
+std::string probe_result(const std::string& function, const std::string& argument);
+
+struct expected_run {
+  std::string name;
+  std::size_t lines = 0;
+  std::string sha256;
+  std::vector<std::string> line_hashes;
+};
+struct expected_digits {
+  std::vector<library_probe> probes;
+  std::vector<expected_run> runs;
+};
+
+// The file's text for the output computed now, and its reading.
+std::string expected_digits_text();
+expected_digits parse_expected_digits(const std::string& text);
+
+}  // namespace zorvindle_test
