@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "driver/number_input.hpp"
 #include "driver/output.hpp"
+#include "driver/progress.hpp"
 #include "models/lattice.hpp"
 #include "models/summary.hpp"
 #include "sample_numbers.hpp"
@@ -115,6 +117,21 @@ void BM_ScanInput(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ScanInput);
+
+// What showing progress adds to each number: one read of the coarse clock
+// and a comparison (the redraws, a few a second, are not per number).
+void BM_ProgressTick(benchmark::State& state) {
+  progress_meter meter;
+  meter.fd = 2;
+  meter.total = MAX_NUMBERS;
+  meter.next_draw_ns = INT64_MAX;
+  std::size_t done = 0;
+  for (auto _ : state) {
+    tick_progress(meter, ++done);
+    benchmark::DoNotOptimize(meter);
+  }
+}
+BENCHMARK(BM_ProgressTick);
 
 }  // namespace
 }  // namespace zorvindle

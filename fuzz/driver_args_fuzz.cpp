@@ -1,6 +1,7 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
 // bytes): no crash, one line per accepted number, and every line with the
-// field count of its mode.
+// field count of its mode; or only the help or version text where the
+// argument loop meets --help or --version.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,8 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the arguments should yield, read independently of the driver.
   std::size_t expected_lines = 0;
   bool circle = false;
-  for (std::size_t k = 1; k < words.size(); ++k) {
-    if (words[k] == "--steps" && k + 1 < words.size()) {
+  std::string info;  // what --help or --version prints first
+  for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
+    if (words[k] == "--help") {
+      info = "Usage: zorvindle ";
+    } else if (words[k] == "--version") {
+      info = "zorvindle ";
+    } else if (words[k] == "--steps" && k + 1 < words.size()) {
       // Long runs only make the fuzzer slow.
       const long long steps = std::strtoll(words[k + 1].c_str(), nullptr, 10);
       if (steps > 50) return 0;
@@ -51,13 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
   const int in = ::open("/dev/null", O_RDONLY);
   const int out = ::memfd_create("zorvindle-out", 0);
-  const int status = zorvindle::run_program(static_cast<int>(words.size()), argv.data(), in, out);
+  const int err = ::open("/dev/null", O_WRONLY);
+  const int status = zorvindle::run_program(static_cast<int>(words.size()), argv.data(), in, out, err);
   if (status != 0) std::abort();
+  ::close(err);
 
   std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_END)), '\0');
   if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) std::abort();
   ::close(in);
   ::close(out);
+  if (!info.empty()) {
+    // Only the text asked for, and no number's line.
+    if (text.rfind(info, 0) != 0 || text.back() != '\n' || text.find('\t') != std::string::npos) std::abort();
+    return 0;
+  }
 
   std::size_t lines = 0, tabs = 0;
   const std::size_t fields = circle ? 3 : 9;

@@ -96,6 +96,7 @@ struct cli_case {
 
 void expect_run(const cli_case& k) {
   const auto result = run_zorvindle(k.run);
+  EXPECT_FALSE(result.timed_out) << k.name;
   EXPECT_EQ(result.out, k.out) << k.name;
   EXPECT_EQ(result.status, k.status) << k.name;
   EXPECT_EQ(result.err, k.err) << k.name;
@@ -201,6 +202,39 @@ TEST(CommandLine, SummaryModeCases) {
       {"arguments after the 65536th number are ignored",
        {.args = concat({"--steps", "1"}, words(counting(1, 65537)), std::vector<std::string>{"--m0"})},
        lattice_lines(counting(1, 65536), 1)},
+  };
+  for (const auto& k : cases) expect_run(k);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const std::string help = run_zorvindle({.args = {"--help"}}).out;
+  EXPECT_EQ(help.rfind("Usage: zorvindle [--steps N] [--kuramoto] [--m0] [NUMBER]...\n", 0), 0u) << help;
+  for (const char* word : {"--steps N", "--kuramoto", "--m0", "--help", "--version", "standard input",
+                           "log_kurtosis", "Exit status", "man zorvindle"})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  const std::string version = std::string("zorvindle ") + ZORVINDLE_PROJECT_VERSION + "\n";
+  // Standard input stays open and unread: a run that read it would wait until killed.
+  const auto unread = [](std::vector<std::string> args) {
+    return program_run{.args = std::move(args), .in = stream_kind::held, .timeout_seconds = 60};
+  };
+  const cli_case cases[] = {
+      {"help alone", unread({"--help"}), help},
+      {"version alone", unread({"--version"}), version},
+      {"help among numbers and options", unread({"1", "--m0", "--help", "2"}), help},
+      {"the first of the two wins", unread({"--version", "--help"}), version},
+      {"the first of the two wins, other order", unread({"--steps", "3", "--help", "--version"}), help},
+      {"--steps takes --help as its count", unread({"--steps", "--help", "5"}), lattice_lines({5}, 0)},
+      {"not looked at after the 65536th number",
+       unread(concat({"--m0"}, words(counting(1, 65536)), std::vector<std::string>{"--help"})),
+       circle_lines(counting(1, 65536))},
+      {"lookalikes are ordinary words",
+       {.args = {"-h", "--Help", "--help=1", "--versions", "-help"}, .input = "3"},
+       lattice_lines({3})},
+      {"help on a full standard output",
+       {.args = {"--help"}, .out = stream_kind::path, .out_path = "/dev/full"},
+       "",
+       1,
+       "zorvindle: write error: No space left on device\n"},
   };
   for (const auto& k : cases) expect_run(k);
 }

@@ -2,4 +2,6 @@
 
 #include "driver.hpp"
 
-int main(int argc, char** argv) { return zorvindle::run_program(argc, argv, STDIN_FILENO, STDOUT_FILENO); }
+int main(int argc, char** argv) {
+  return zorvindle::run_program(argc, argv, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+}

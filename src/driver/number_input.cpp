@@ -134,6 +134,14 @@ void read_arguments(int argc, const char* const* argv, run_options& options, num
       i += 2;
       continue;
     }
+    if (std::strcmp(word, "--help") == 0) {
+      options.info = info_request::help;
+      return;
+    }
+    if (std::strcmp(word, "--version") == 0) {
+      options.info = info_request::version;
+      return;
+    }
     if (std::strcmp(word, "--kuramoto") == 0) {
       options.kuramoto_requested = true;
     } else if (std::strcmp(word, "--m0") == 0) {

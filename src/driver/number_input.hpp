@@ -16,10 +16,15 @@ struct number_list {
   std::size_t count;
 };
 
+// --help or --version: the first one met ends the argument loop, and the
+// run prints it instead of reading or processing any number.
+enum class info_request : std::uint8_t { none, help, version };
+
 struct run_options {
   std::int32_t step_count = DEFAULT_STEPS;
   bool kuramoto_requested = false;
   bool m0_requested = false;
+  info_request info = info_request::none;
 };
 
 // Streaming form of strtoull's base-10 reading: the state after any prefix
@@ -46,7 +51,7 @@ std::optional<std::uint64_t> parse_number(std::string_view word);
 std::int32_t parse_step_count(std::string_view word);
 
 // Reads argv[1..argc-1]: options anywhere, numbers appended to the list,
-// stopping once the list is full.
+// stopping once the list is full or at --help or --version.
 void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list);
 
 // Splits a byte stream into tokens at runs of the input delimiters

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -95,12 +96,24 @@ char* line_space(output_stream& stream) {
   return stream.data + stream.used;
 }
 
-void end_line(output_stream& stream, char* end) {
+bool end_line(output_stream& stream, char* end) {
   *end++ = '\n';
   stream.used = static_cast<std::size_t>(end - stream.data);
+  return !stream.flush_each_line || flush_output(stream);
 }
 
 }  // namespace
+
+bool print_text(output_stream& stream, std::string_view text) {
+  while (!text.empty()) {
+    if (stream.used == OUTPUT_BUFFER_SIZE && !flush_output(stream)) return false;
+    const std::size_t part = std::min(text.size(), OUTPUT_BUFFER_SIZE - stream.used);
+    std::copy_n(text.data(), part, stream.data + stream.used);
+    stream.used += part;
+    text.remove_prefix(part);
+  }
+  return stream.error == 0;
+}
 
 bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double m) {
   char* p = line_space(stream);
@@ -110,8 +123,7 @@ bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double 
   p = format_value(p, c);
   *p++ = '\t';
   p = format_value(p, m);
-  end_line(stream, p);
-  return true;
+  return end_line(stream, p);
 }
 
 bool print_summary_line(output_stream& stream, std::uint64_t n, const summary_vector& summary) {
@@ -122,8 +134,7 @@ bool print_summary_line(output_stream& stream, std::uint64_t n, const summary_ve
     *p++ = '\t';
     p = format_value(p, value);
   }
-  end_line(stream, p);
-  return true;
+  return end_line(stream, p);
 }
 
 }  // namespace zorvindle

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "../models/types.hpp"
 
@@ -18,7 +19,8 @@ inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 16;
 
 struct output_stream {
   int fd = -1;
-  int error = 0;  // errno of the first failed write; nothing is written after it
+  bool flush_each_line = false;  // on a terminal, each line as soon as it is complete
+  int error = 0;                 // errno of the first failed write; nothing is written after it
   std::size_t used = 0;
   char data[OUTPUT_BUFFER_SIZE];
 };
@@ -32,6 +34,8 @@ char* format_value(char* out, double v);
 bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double m);
 // "%llu" then "\t%.10f" per slot, then "\n". Returns false once a write has failed.
 bool print_summary_line(output_stream& stream, std::uint64_t n, const summary_vector& summary);
+// Appends text of any length. Returns false once a write has failed.
+bool print_text(output_stream& stream, std::string_view text);
 // Writes out what is buffered. Returns false once a write has failed.
 bool flush_output(output_stream& stream);
 

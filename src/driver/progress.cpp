@@ -1,0 +1,107 @@
+#include "progress.hpp"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zorvindle {
+
+namespace {
+
+constexpr char ERASE_LINE[] = "\r\033[K";
+
+// The descriptor a signal handler erases the line on, once one is shown.
+volatile sig_atomic_t shown_fd = -1;
+
+// Ctrl-C, a kill or a closed output pipe still end the run as they always
+// do, but not before the status line is gone.
+void erase_and_reraise(int signal_number) {
+  if (shown_fd >= 0 && ::write(shown_fd, ERASE_LINE, sizeof ERASE_LINE - 1) < 0) {
+    // Nothing more can be done for the terminal.
+  }
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void catch_ending_signals() {
+  struct sigaction action {};
+  action.sa_handler = erase_and_reraise;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction previous {};
+    // A signal that was ignored when the program started stays ignored.
+    if (::sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+      ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// "m:ss", or "h:mm:ss" from an hour on.
+int format_duration(char* out, std::size_t size, std::int64_t ns) {
+  const std::int64_t seconds = ns / 1'000'000'000;
+  const auto h = static_cast<long long>(seconds / 3600), m = static_cast<long long>(seconds / 60 % 60),
+             s = static_cast<long long>(seconds % 60);
+  if (h > 0) return std::snprintf(out, size, "%lld:%02lld:%02lld", h, m, s);
+  return std::snprintf(out, size, "%lld:%02lld", m, s);
+}
+
+void write_all(int fd, const char* text, std::size_t size) {
+  // Progress is a courtesy: a failed write to standard error is not an error of the run.
+  while (size > 0) {
+    const ssize_t wrote = ::write(fd, text, size);
+    if (wrote <= 0) return;
+    text += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+}
+
+}  // namespace
+
+void start_progress(progress_meter& meter, int fd, int out_fd, std::size_t total) {
+  meter = progress_meter{};
+  if (!::isatty(fd) || ::isatty(out_fd)) return;
+  meter.fd = fd;
+  meter.total = total;
+  meter.started_ns = coarse_now_ns();
+  meter.next_draw_ns = meter.started_ns + PROGRESS_DELAY_NS;
+}
+
+void draw_progress(progress_meter& meter, std::size_t done, std::int64_t now_ns) {
+  meter.next_draw_ns = now_ns + PROGRESS_REDRAW_NS;
+  // The finished run is erased at once; no point in drawing it.
+  if (done >= meter.total) return;
+  if (!meter.shown) {
+    meter.shown = true;
+    shown_fd = meter.fd;
+    catch_ending_signals();
+  }
+  const std::int64_t elapsed = now_ns - meter.started_ns;
+  char spent[32], left[32];
+  format_duration(spent, sizeof spent, elapsed);
+  const double share = static_cast<double>(done) / static_cast<double>(meter.total);
+  format_duration(
+      left, sizeof left,
+      done == 0 ? 0 : static_cast<std::int64_t>(static_cast<double>(elapsed) * (1 - share) / share));
+  char line[160];
+  int length =
+      std::snprintf(line, sizeof line, "\rzorvindle: %zu/%zu numbers (%.1f%%), %s elapsed, about %s left",
+                    done, meter.total, 100 * share, spent, left);
+  length = std::clamp(length, 0, static_cast<int>(sizeof line) - 1);
+  // A line wider than the terminal would wrap, and only its last row be erased.
+  winsize size{};
+  if (::ioctl(meter.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
+    length = std::min(length, int{size.ws_col});
+  write_all(meter.fd, line, static_cast<std::size_t>(length));
+  write_all(meter.fd, ERASE_LINE + 1, sizeof ERASE_LINE - 2);
+}
+
+void clear_progress(progress_meter& meter) {
+  if (!meter.shown) return;
+  write_all(meter.fd, ERASE_LINE, sizeof ERASE_LINE - 1);
+  meter.shown = false;
+  shown_fd = -1;
+}
+
+}  // namespace zorvindle

@@ -1,0 +1,43 @@
+// A status line on standard error during long runs whose output goes to a
+// file or pipe: numbers done, the share, the time so far and the time left.
+#pragma once
+
+#include <time.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zorvindle {
+
+struct progress_meter {
+  int fd = -1;  // -1: no progress is shown, and the clock is never read
+  std::size_t total = 0;
+  std::int64_t started_ns = 0;
+  std::int64_t next_draw_ns = 0;
+  bool shown = false;  // a status line stands on the terminal
+};
+
+// Nothing is drawn before a run has lasted this long, nor more often than every redraw.
+inline constexpr std::int64_t PROGRESS_DELAY_NS = 1'000'000'000;
+inline constexpr std::int64_t PROGRESS_REDRAW_NS = 250'000'000;
+
+// The coarse clock: a few nanoseconds to read, precise to a few milliseconds.
+inline std::int64_t coarse_now_ns() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Shows progress on fd only when it is a terminal and out_fd is not.
+void start_progress(progress_meter& meter, int fd, int out_fd, std::size_t total);
+void draw_progress(progress_meter& meter, std::size_t done, std::int64_t now_ns);
+// Called after each number: one clock read, and now and then a redraw.
+inline void tick_progress(progress_meter& meter, std::size_t done) {
+  if (meter.fd < 0) return;
+  const std::int64_t now = coarse_now_ns();
+  if (now >= meter.next_draw_ns) draw_progress(meter, done, now);
+}
+// Erases the status line, leaving the terminal as it was.
+void clear_progress(progress_meter& meter);
+
+}  // namespace zorvindle
