@@ -243,10 +243,12 @@ TEST(CommandLine, OutOfMemory) {
 #ifdef ZORVINDLE_SANITIZED
   GTEST_SKIP() << "the sanitizer's allocator cannot be replaced by a preloaded malloc";
 #endif
+  // The dynamically linked twin: the release program is static.
   const auto result = run_zorvindle({.args = {"--m0", "1"},
                                      .input = "2\n",
                                      .environment = {std::string("LD_PRELOAD=") + ZORVINDLE_INJECT_FAULTS_LIB,
-                                                     "ZORVINDLE_FAULT=list-alloc"}});
+                                                     "ZORVINDLE_FAULT=list-alloc"},
+                                     .program = ZORVINDLE_DYNAMIC_EXE});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "zorvindle: out of memory\n");
   EXPECT_EQ(result.status, 1);

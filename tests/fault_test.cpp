@@ -109,9 +109,14 @@ TEST(EndlessInput, ReadingStopsAtTheLimit) {
   EXPECT_LT(result.input_written, std::size_t{1} << 20) << "standard input was read past the limit";
 }
 
-// The preload library fails one call of the C library, as named.
-std::vector<std::string> with_fault(const char* fault) {
-  return {std::string("LD_PRELOAD=") + ZORVINDLE_INJECT_FAULTS_LIB, std::string("ZORVINDLE_FAULT=") + fault};
+// The preload library fails one call of the C library, as named, in the
+// dynamically linked twin of the program (the release program is static).
+program_run with_fault(const char* fault, std::vector<std::string> args, std::string input) {
+  return {.args = std::move(args),
+          .input = std::move(input),
+          .environment = {std::string("LD_PRELOAD=") + ZORVINDLE_INJECT_FAULTS_LIB,
+                          std::string("ZORVINDLE_FAULT=") + fault},
+          .program = ZORVINDLE_DYNAMIC_EXE};
 }
 
 TEST(InjectedFaults, NothingIsLost) {
@@ -119,8 +124,7 @@ TEST(InjectedFaults, NothingIsLost) {
   GTEST_SKIP() << "the sanitizer's runtime must come first; a preloaded library cannot";
 #endif
   // The second read fails: the first piece's numbers are kept, the token it cut too.
-  const program_result cut =
-      run_zorvindle({.args = {"--m0"}, .input = "1 2 34", .environment = with_fault("second-read-fails")});
+  const program_result cut = run_zorvindle(with_fault("second-read-fails", {"--m0"}, "1 2 34"));
   EXPECT_EQ(cut.out, normal_output({"--m0", "1", "2", "34"}, ""));
   EXPECT_EQ(cut.err, "zorvindle: read error: Input/output error\n");
   EXPECT_EQ(cut.status, 1);
@@ -128,8 +132,7 @@ TEST(InjectedFaults, NothingIsLost) {
   const std::string input = counting_lines(20000);
   for (const char* fault : {"short-writes", "interrupted-writes"}) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--m0"}, {"--steps", "0"}}) {
-      const program_result result =
-          run_zorvindle({.args = args, .input = input, .environment = with_fault(fault)});
+      const program_result result = run_zorvindle(with_fault(fault, args, input));
       EXPECT_EQ(result.out, normal_output(args, input)) << fault;
       EXPECT_EQ(result.err, "") << fault;
       EXPECT_EQ(result.status, 0) << fault;
