@@ -3,14 +3,9 @@
 #   man_page_test.sh PAGE
 set -euo pipefail
 page=$1
-if ! command -v man >/dev/null || ! command -v groff >/dev/null; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && apt-get install -y -qq man-db groff >/dev/null
-  else
-    echo "man-db and groff are needed to check the manual page" >&2
-    exit 77
-  fi
-fi
+for tool in man:man-db groff:groff-base; do
+  command -v "${tool%%:*}" >/dev/null || { echo "${tool%%:*} is missing: install the Debian package ${tool#*:}" >&2; exit 1; }
+done
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
   echo "$warnings" >&2

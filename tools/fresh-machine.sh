@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Proves the README's Quick start on a fresh machine: makes a minimal
+# Debian 12 (debootstrap --variant=minbase) in a scratch folder, copies a
+# clean clone of this repository in, runs the README's two Quick start lines
+# there exactly as written, and reports each line's status and time and the
+# test summary. Any failure of the lines, or a skipped test, fails; a
+# minimal system that cannot be made (no mirror) is reported and skipped.
+#   tools/fresh-machine.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mirror=${FRESH_MACHINE_MIRROR:-http://deb.debian.org/debian}
+
+if ! command -v debootstrap >/dev/null; then
+  [ "$(id -u)" = 0 ] || { echo "fresh-machine: debootstrap is missing (Debian package debootstrap)" >&2; exit 1; }
+  apt-get update -qq && apt-get install -y -qq debootstrap >/dev/null
+fi
+[ "$(id -u)" = 0 ] || { echo "fresh-machine: making and entering the minimal system needs root" >&2; exit 1; }
+
+# The README's two Quick start lines: the first two indented lines of that section.
+mapfile -t lines < <(awk '/^## /{section = $0} section == "## Quick start" && /^    [^ ]/ {sub(/^    /, ""); print}' README.md | head -n 2)
+[ "${#lines[@]}" = 2 ] || { echo "fresh-machine: README.md has no two Quick start lines" >&2; exit 1; }
+
+scratch=$(mktemp -d /tmp/zorvindle-fresh-XXXXXX)
+root=$scratch/root
+mounted=()
+cleanup() {
+  local k
+  for ((k = ${#mounted[@]} - 1; k >= 0; k--)); do umount "${mounted[k]}" || umount -l "${mounted[k]}" || true; done
+  if findmnt -rn -o TARGET | grep -q "^$scratch/"; then
+    echo "fresh-machine: $scratch still has mounts; left in place" >&2
+  else
+    # Never into another file system, whatever is left below.
+    rm -rf --one-file-system "$scratch"
+  fi
+}
+trap cleanup EXIT
+
+started=$(date +%s)
+if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$scratch/debootstrap.log" 2>&1; then
+  tail -n 5 "$scratch/debootstrap.log" >&2
+  echo "fresh-machine: could not make a minimal Debian 12 from $mirror; the check is skipped"
+  exit 0
+fi
+echo "fresh-machine: minimal Debian 12 made in $(($(date +%s) - started)) s"
+
+git clone --quiet "$PWD" "$root/root/zorvindle"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+for target in proc dev dev/pts; do
+  case $target in
+    proc) mount -t proc proc "$root/proc" ;;
+    *) mount --bind "/$target" "$root/$target" ;;
+  esac
+  mounted+=("$root/$target")
+done
+
+status=0
+for k in 0 1; do
+  echo "fresh-machine: line $((k + 1)): ${lines[k]}"
+  begin=$(date +%s)
+  set +e
+  env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    chroot "$root" /bin/bash -c "cd /root/zorvindle && ${lines[k]}" </dev/null >"$scratch/line$k.log" 2>&1
+  code=$?
+  set -e
+  echo "fresh-machine: line $((k + 1)) ended with status $code in $(($(date +%s) - begin)) s"
+  if [ "$code" != 0 ]; then
+    tail -n 40 "$scratch/line$k.log" >&2
+    status=1
+    break
+  fi
+done
+if [ "$status" = 0 ]; then
+  echo "fresh-machine: line 1 printed:"
+  grep -E '^[0-9]+'$'\t' "$scratch/line0.log" | sed 's/^/  /'
+  summary=$(grep -E 'tests passed|tests failed' "$scratch/line1.log" | tail -n 1)
+  echo "fresh-machine: test summary: $summary"
+  if grep -q 'did not run' "$scratch/line1.log"; then
+    sed -n '/did not run/,/^$/p' "$scratch/line1.log" >&2
+    echo "fresh-machine: tests were skipped on the fresh machine" >&2
+    status=1
+  fi
+  [[ $summary == "100% tests passed"* ]] || status=1
+fi
+exit "$status"
