@@ -102,7 +102,7 @@ std::string expected_digits_text() {
       << "# zorvindle's output on the guard corpus: per run its name, line count and SHA-256,\n"
          "# then the first 8 hex digits of each line's SHA-256, 8 to a row.\n"
          "# Made where the mathematical library gives the probe results below.\n"
-         "# Regenerate after an intended change: cmake --build --preset release --target regenerate-digits\n";
+         "# Regenerate after an intended change: cmake --build --preset release-complete --target regenerate-digits\n";
   for (const auto& p : library_probes())
     text << "probe " << p.function << ' ' << p.argument << ' ' << p.result << '\n';
   for (const auto& run : guard_runs()) {
