@@ -70,8 +70,10 @@ for k in 0 1; do
   fi
 done
 if [ "$status" = 0 ]; then
-  echo "fresh-machine: line 1 printed:"
-  grep -E '^[0-9]+'$'\t' "$scratch/line0.log" | sed 's/^/  /'
+  echo "fresh-machine: line 1 ended with:"
+  tail -n 3 "$scratch/line0.log" | sed 's/^/  /'
+  tail -n 1 "$scratch/line0.log" | grep -q $'^10\t5.2343212084\t0.7196324029$' ||
+    { echo "fresh-machine: line 1 did not print the example's lines" >&2; status=1; }
   summary=$(grep -E 'tests passed|tests failed' "$scratch/line1.log" | tail -n 1)
   echo "fresh-machine: test summary: $summary"
   if grep -q 'did not run' "$scratch/line1.log"; then
