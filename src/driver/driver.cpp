@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "../models/circle.hpp"
 #include "../models/coordinate.hpp"
@@ -121,10 +122,8 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
 
   int status = 0;
   if (options.info != info_request::none) {
-    const bool help = options.info == info_request::help;
-    const bool written =
-        help ? print_text(out, {USAGE, sizeof USAGE - 1}) : print_text(out, {VERSION, sizeof VERSION - 1});
-    if (!written || !flush_output(out)) {
+    const std::string_view text = options.info == info_request::help ? USAGE : VERSION;
+    if (!print_text(out, text) || !flush_output(out)) {
       report_error(err_fd, "write error", out.error);
       status = 1;
     }
