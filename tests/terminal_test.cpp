@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "run_program.hpp"
@@ -82,18 +84,13 @@ TEST(Terminal, ProgressOnLongRunsLeavesItClean) {
   ::close(fd);
   const program_result shown =
       run_zorvindle({.args = args, .out = stream_kind::path, .out_path = path, .err = stream_kind::terminal});
-  std::string written;
-  if (std::FILE* file = std::fopen(path, "r")) {
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-      written.append(buffer, got);
-    std::fclose(file);
-  }
+  std::stringstream written;
+  written << std::ifstream(path).rdbuf();
   ::unlink(path);
   // Standard error a pipe: not a byte of progress.
   const program_result piped = run_zorvindle({.args = args});
   EXPECT_EQ(piped.err, "");
-  EXPECT_EQ(written, piped.out);
+  EXPECT_EQ(written.str(), piped.out);
   EXPECT_EQ(shown.status, 0);
   ASSERT_GT(shown.wall_seconds, 1.5) << "the run was too short to show progress";
   EXPECT_NE(shown.terminal.find("zorvindle: "), std::string::npos) << shown.terminal;
