@@ -10,7 +10,7 @@
 
 #include "driver/number_input.hpp"
 #include "driver/output.hpp"
-#include "driver/progress.hpp"
+#include "driver/terminal.hpp"
 #include "models/lattice.hpp"
 #include "models/summary.hpp"
 #include "sample_numbers.hpp"
@@ -18,7 +18,7 @@
 namespace zorvindle {
 namespace {
 
-constexpr int LINE_COUNT = 1024;
+constexpr std::size_t LINE_COUNT = 1024;
 
 struct summary_lines {
   std::vector<std::uint64_t> numbers;
@@ -30,7 +30,7 @@ const summary_lines& sample_summaries() {
   static const summary_lines lines = [] {
     summary_lines out;
     std::mt19937_64 random(5);
-    for (int k = 0; k < LINE_COUNT; ++k) {
+    for (std::size_t k = 0; k < LINE_COUNT; ++k) {
       const std::uint64_t n = random() >> (random() % 64);
       state_vector ring;
       summary_vector summary;
@@ -52,7 +52,7 @@ void BM_FormatLines(benchmark::State& state) {
   static output_stream out;
   out.fd = -1;
   for (auto _ : state) {
-    for (int k = 0; k < LINE_COUNT; ++k) {
+    for (std::size_t k = 0; k < LINE_COUNT; ++k) {
       if (OUTPUT_BUFFER_SIZE - out.used < MAX_LINE_CHARS) out.used = 0;
       const auto& s = lines.summaries[k];
       if constexpr (Circle) {
@@ -63,7 +63,7 @@ void BM_FormatLines(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out.data);
   }
-  state.SetItemsProcessed(state.iterations() * LINE_COUNT);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(LINE_COUNT));
 }
 BENCHMARK(BM_FormatLines<false>)->Name("BM_FormatSummaryLines");
 BENCHMARK(BM_FormatLines<true>)->Name("BM_FormatCircleLines");
@@ -76,7 +76,7 @@ void BM_PrintfLines(benchmark::State& state) {
   static char buffer[OUTPUT_BUFFER_SIZE];
   std::setvbuf(sink, buffer, _IOFBF, sizeof buffer);
   for (auto _ : state) {
-    for (int k = 0; k < LINE_COUNT; ++k) {
+    for (std::size_t k = 0; k < LINE_COUNT; ++k) {
       const auto& s = lines.summaries[k];
       if constexpr (Circle) {
         std::fprintf(sink, "%" PRIu64 "\t%.10f\t%.10f\n", lines.numbers[k], s[0], s[5]);
@@ -87,7 +87,7 @@ void BM_PrintfLines(benchmark::State& state) {
     }
   }
   std::fclose(sink);
-  state.SetItemsProcessed(state.iterations() * LINE_COUNT);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(LINE_COUNT));
 }
 BENCHMARK(BM_PrintfLines<false>)->Name("BM_PrintfSummaryLines");
 BENCHMARK(BM_PrintfLines<true>)->Name("BM_PrintfCircleLines");

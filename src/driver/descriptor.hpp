@@ -1,24 +1,17 @@
-// Waiting on a descriptor that a parent process left non-blocking.
+// Reading and writing a descriptor to the end, whatever the kernel does in
+// between: short transfers, interrupted calls, a non-blocking descriptor
+// that a parent process left behind.
 #pragma once
 
-#include <poll.h>
-
-#include <cerrno>
+#include <cstddef>
 
 namespace zorvindle {
 
-// Blocks until fd is ready for events (POLLIN or POLLOUT). Returns 0, or
-// the errno of a failed poll. A hang-up or error counts as ready: the
-// retried read or write then reports what happened.
-inline int wait_until_ready(int fd, short events) {
-  pollfd entry{fd, events, 0};
-  while (::poll(&entry, 1, -1) < 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
+// Writes all of data. Returns 0, or the errno of the write that failed.
+int write_all(int fd, const char* data, std::size_t size);
 
-// EAGAIN and EWOULDBLOCK may be distinct values.
-inline bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+// Reads up to capacity bytes into buffer; got is 0 at the end of the input.
+// Returns 0, or the errno of the read that failed.
+int read_some(int fd, char* buffer, std::size_t capacity, std::size_t& got);
 
 }  // namespace zorvindle

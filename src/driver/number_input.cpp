@@ -1,11 +1,6 @@
 #include "number_input.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "descriptor.hpp"
@@ -46,12 +41,6 @@ void add_digit(number_scan& scan, unsigned char byte) {
   }
 }
 
-void store_token(const number_scan& token, number_list& list) {
-  if (scan_accepted(token) && list.count < MAX_NUMBERS) list.values[list.count++] = scan_value(token);
-}
-
-}  // namespace
-
 void scan_byte(number_scan& scan, unsigned char byte) {
   const std::uint8_t cls = BYTE_CLASSES[byte];
   switch (scan.phase) {
@@ -84,16 +73,20 @@ void scan_byte(number_scan& scan, unsigned char byte) {
   }
 }
 
+// True when at least one digit followed the white space and the sign.
 bool scan_accepted(const number_scan& scan) {
   return scan.phase == scan_phase::digits || scan.phase == scan_phase::tail;
 }
 
+// strtoull's result: saturated at 2^64 - 1, a '-' negates modulo 2^64.
 std::uint64_t scan_value(const number_scan& scan) {
   if (scan.saturated) return MAX_VALUE;
   return scan.negative ? 0 - scan.magnitude : scan.magnitude;
 }
 
-namespace {
+void store_token(const number_scan& token, number_list& list) {
+  if (scan_accepted(token) && list.count < MAX_NUMBERS) list.values[list.count++] = scan_value(token);
+}
 
 number_scan scan_word(std::string_view word) {
   number_scan scan;
@@ -122,35 +115,6 @@ std::int32_t parse_step_count(std::string_view word) {
   }
   if (scan.saturated || scan.magnitude > max_positive + 1) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(-static_cast<std::int64_t>(scan.magnitude));
-}
-
-void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list) {
-  int i = 1;
-  while (i < argc && list.count < MAX_NUMBERS) {
-    const char* word = argv[i];
-    // --steps always takes the next argument, whatever it holds.
-    if (std::strcmp(word, "--steps") == 0 && i + 1 < argc) {
-      options.step_count = parse_step_count(argv[i + 1]);
-      i += 2;
-      continue;
-    }
-    if (std::strcmp(word, "--help") == 0) {
-      options.info = info_request::help;
-      return;
-    }
-    if (std::strcmp(word, "--version") == 0) {
-      options.info = info_request::version;
-      return;
-    }
-    if (std::strcmp(word, "--kuramoto") == 0) {
-      options.kuramoto_requested = true;
-    } else if (std::strcmp(word, "--m0") == 0) {
-      options.m0_requested = true;
-    } else if (const auto value = parse_number(word)) {
-      list.values[list.count++] = *value;
-    }
-    ++i;
-  }
 }
 
 bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
@@ -182,18 +146,14 @@ int read_standard_input(int fd, number_list& list) {
   input_scanner scanner;
   char piece[1 << 16];
   for (;;) {
-    const ssize_t got = ::read(fd, piece, sizeof piece);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      // A non-blocking input whose writer pauses is not at its end.
-      if (would_block(error) && (error = wait_until_ready(fd, POLLIN)) == 0) continue;
+    std::size_t got = 0;
+    if (const int error = read_some(fd, piece, sizeof piece, got); error != 0) {
       // What was read before the failure still counts, a token cut by it too.
       finish_input(scanner, list);
       return error;
     }
     if (got == 0) break;
-    if (scan_input(scanner, piece, static_cast<std::size_t>(got), list)) return 0;
+    if (scan_input(scanner, piece, got, list)) return 0;
   }
   finish_input(scanner, list);
   return 0;

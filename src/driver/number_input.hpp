@@ -1,4 +1,4 @@
-// Reading numbers and options from the command line and from standard input.
+// Numbers from text: a command-line word, or the standard-input stream.
 #pragma once
 
 #include <cstddef>
@@ -16,16 +16,11 @@ struct number_list {
   std::size_t count;
 };
 
-// --help or --version: the first one met ends the argument loop, and the
-// run prints it instead of reading or processing any number.
-enum class info_request : std::uint8_t { none, help, version };
+// strtoull(word, &end, 10), accepted when it used at least one character.
+std::optional<std::uint64_t> parse_number(std::string_view word);
 
-struct run_options {
-  std::int32_t step_count = DEFAULT_STEPS;
-  bool kuramoto_requested = false;
-  bool m0_requested = false;
-  info_request info = info_request::none;
-};
+// atoi's reading, saturated at the signed 32-bit limits; no digits give 0.
+std::int32_t parse_step_count(std::string_view word);
 
 // Streaming form of strtoull's base-10 reading: the state after any prefix
 // of a token, so a token of any length needs only these few bytes.
@@ -37,22 +32,6 @@ struct number_scan {
   bool saturated = false;  // the digit run exceeded 2^64 - 1
   std::uint64_t magnitude = 0;
 };
-
-void scan_byte(number_scan& scan, unsigned char byte);
-// True when at least one digit followed the white space and the sign.
-bool scan_accepted(const number_scan& scan);
-// strtoull's result: saturated at 2^64 - 1, a '-' negates modulo 2^64.
-std::uint64_t scan_value(const number_scan& scan);
-
-// strtoull(word, &end, 10), accepted when it used at least one character.
-std::optional<std::uint64_t> parse_number(std::string_view word);
-
-// atoi's reading, saturated at the signed 32-bit limits; no digits give 0.
-std::int32_t parse_step_count(std::string_view word);
-
-// Reads argv[1..argc-1]: options anywhere, numbers appended to the list,
-// stopping once the list is full or at --help or --version.
-void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list);
 
 // Splits a byte stream into tokens at runs of the input delimiters
 // " \t\n\r,;", however the stream is cut into pieces.

@@ -1,11 +1,7 @@
 #include "output.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -28,7 +24,7 @@ constexpr char DIGIT_PAIRS[] =
     "8081828384858687888990919293949596979899";
 
 char* write_ten_digits(char* out, std::uint64_t value) {
-  for (int pair = 4; pair >= 0; --pair) {
+  for (std::size_t pair = 5; pair-- > 0;) {
     const std::uint64_t two = value % 100;
     value /= 100;
     out[2 * pair] = DIGIT_PAIRS[2 * two];
@@ -71,21 +67,9 @@ char* format_value(char* out, double v) {
 
 bool flush_output(output_stream& stream) {
   if (stream.error != 0) return false;
-  std::size_t done = 0;
-  while (done < stream.used) {
-    const ssize_t wrote = ::write(stream.fd, stream.data + done, stream.used - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      // A non-blocking output whose reader is slow is only full for now.
-      if (would_block(error) && (error = wait_until_ready(stream.fd, POLLOUT)) == 0) continue;
-      stream.error = error;
-      return false;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
+  stream.error = write_all(stream.fd, stream.data, stream.used);
   stream.used = 0;
-  return true;
+  return stream.error == 0;
 }
 
 namespace {

@@ -19,7 +19,7 @@ state_vector lattice_initial_state(double f);
 
 // One synchronous update of the ring with bias b, then the shift to mean
 // zero and the scaling to unit population variance.
-void lattice_step(state_vector& state, double b);
+void lattice_step(state_vector& x, double b);
 
 // The final ring for n after `steps` updates; none for steps <= 0.
 void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state);

@@ -1,4 +1,5 @@
-// A status line on standard error during long runs whose output goes to a
+// What a person sees: which streams are terminals, asked once at start, and
+// a status line on standard error during long runs whose output goes to a
 // file or pipe: numbers done, the share, the time so far and the time left.
 #pragma once
 
@@ -8,6 +9,14 @@
 #include <cstdint>
 
 namespace zorvindle {
+
+struct terminals {
+  bool in = false;
+  bool out = false;
+  bool err = false;
+};
+
+terminals find_terminals(int in_fd, int out_fd, int err_fd);
 
 struct progress_meter {
   int fd = -1;  // -1: no progress is shown, and the clock is never read
@@ -28,8 +37,8 @@ inline std::int64_t coarse_now_ns() {
   return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-// Shows progress on fd only when it is a terminal and out_fd is not.
-void start_progress(progress_meter& meter, int fd, int out_fd, std::size_t total);
+// Shows progress on fd from now on; without a call, nothing is shown.
+void start_progress(progress_meter& meter, int fd, std::size_t total);
 void draw_progress(progress_meter& meter, std::size_t done, std::int64_t now_ns);
 // Called after each number: one clock read, and now and then a redraw.
 inline void tick_progress(progress_meter& meter, std::size_t done) {

@@ -1,4 +1,4 @@
-#include "progress.hpp"
+#include "terminal.hpp"
 
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -7,21 +7,25 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "descriptor.hpp"
+
 namespace zorvindle {
 
 namespace {
 
 constexpr char ERASE_LINE[] = "\r\033[K";
 
+// Progress is a courtesy: a failed write to standard error is not an error of the run.
+void show(int fd, const char* text, std::size_t size) { static_cast<void>(write_all(fd, text, size)); }
+
 // The descriptor a signal handler erases the line on, once one is shown.
 volatile sig_atomic_t shown_fd = -1;
 
 // Ctrl-C, a kill or a closed output pipe still end the run as they always
 // do, but not before the status line is gone.
+// write and poll are safe in a signal handler.
 void erase_and_reraise(int signal_number) {
-  if (shown_fd >= 0 && ::write(shown_fd, ERASE_LINE, sizeof ERASE_LINE - 1) < 0) {
-    // Nothing more can be done for the terminal.
-  }
+  if (shown_fd >= 0) show(shown_fd, ERASE_LINE, sizeof ERASE_LINE - 1);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
@@ -47,21 +51,14 @@ int format_duration(char* out, std::size_t size, std::int64_t ns) {
   return std::snprintf(out, size, "%lld:%02lld", m, s);
 }
 
-void write_all(int fd, const char* text, std::size_t size) {
-  // Progress is a courtesy: a failed write to standard error is not an error of the run.
-  while (size > 0) {
-    const ssize_t wrote = ::write(fd, text, size);
-    if (wrote <= 0) return;
-    text += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-}
-
 }  // namespace
 
-void start_progress(progress_meter& meter, int fd, int out_fd, std::size_t total) {
+terminals find_terminals(int in_fd, int out_fd, int err_fd) {
+  return {::isatty(in_fd) != 0, ::isatty(out_fd) != 0, ::isatty(err_fd) != 0};
+}
+
+void start_progress(progress_meter& meter, int fd, std::size_t total) {
   meter = progress_meter{};
-  if (!::isatty(fd) || ::isatty(out_fd)) return;
   meter.fd = fd;
   meter.total = total;
   meter.started_ns = coarse_now_ns();
@@ -81,9 +78,8 @@ void draw_progress(progress_meter& meter, std::size_t done, std::int64_t now_ns)
   char spent[32], left[32];
   format_duration(spent, sizeof spent, elapsed);
   const double share = static_cast<double>(done) / static_cast<double>(meter.total);
-  format_duration(
-      left, sizeof left,
-      done == 0 ? 0 : static_cast<std::int64_t>(static_cast<double>(elapsed) * (1 - share) / share));
+  format_duration(left, sizeof left,
+                  static_cast<std::int64_t>(static_cast<double>(elapsed) * (1 - share) / share));
   char line[160];
   int length =
       std::snprintf(line, sizeof line, "\rzorvindle: %zu/%zu numbers (%.1f%%), %s elapsed, about %s left",
@@ -93,13 +89,13 @@ void draw_progress(progress_meter& meter, std::size_t done, std::int64_t now_ns)
   winsize size{};
   if (::ioctl(meter.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
     length = std::min(length, int{size.ws_col});
-  write_all(meter.fd, line, static_cast<std::size_t>(length));
-  write_all(meter.fd, ERASE_LINE + 1, sizeof ERASE_LINE - 2);
+  show(meter.fd, line, static_cast<std::size_t>(length));
+  show(meter.fd, ERASE_LINE + 1, sizeof ERASE_LINE - 2);
 }
 
 void clear_progress(progress_meter& meter) {
   if (!meter.shown) return;
-  write_all(meter.fd, ERASE_LINE, sizeof ERASE_LINE - 1);
+  show(meter.fd, ERASE_LINE, sizeof ERASE_LINE - 1);
   meter.shown = false;
   shown_fd = -1;
 }
