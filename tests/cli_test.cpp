@@ -76,6 +76,7 @@ std::string joined(const std::vector<std::uint64_t>& numbers, const char* separa
 
 std::vector<std::string> words(const std::vector<std::uint64_t>& numbers) {
   std::vector<std::string> out;
+  out.reserve(numbers.size());
   for (const auto n : numbers) out.push_back(std::to_string(n));
   return out;
 }
@@ -240,15 +241,11 @@ TEST(CommandLine, HelpAndVersion) {
 }
 
 TEST(CommandLine, OutOfMemory) {
-#ifdef ZORVINDLE_SANITIZED
-  GTEST_SKIP() << "the sanitizer's allocator cannot be replaced by a preloaded malloc";
-#endif
-  // The dynamically linked twin: the release program is static.
+  // The twin of the program whose malloc fails for the number list.
   const auto result = run_zorvindle({.args = {"--m0", "1"},
                                      .input = "2\n",
-                                     .environment = {std::string("LD_PRELOAD=") + ZORVINDLE_INJECT_FAULTS_LIB,
-                                                     "ZORVINDLE_FAULT=list-alloc"},
-                                     .program = ZORVINDLE_DYNAMIC_EXE});
+                                     .environment = {"ZORVINDLE_FAULT=list-alloc"},
+                                     .program = ZORVINDLE_FAULTS_EXE});
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "zorvindle: out of memory\n");
   EXPECT_EQ(result.status, 1);

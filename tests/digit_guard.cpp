@@ -1,6 +1,7 @@
 #include "digit_guard.hpp"
 
 #include <math.h>
+#include <openssl/evp.h>
 
 #include <bit>
 #include <cinttypes>
@@ -9,22 +10,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "../bench/sample_numbers.hpp"
 #include "run_program.hpp"
-#include "sha256.hpp"
 
 namespace zorvindle_test {
 
 namespace {
-
-// The reproducibility check's corpus: 3000 numbers of every bit length and the edges.
-std::string corpus(bool few_numbers) {
-  std::string text;
-  if (few_numbers) return "1\n2\n7\n12345\n9007199254740993\n18446744073709551615\n";
-  const auto numbers = zorvindle_bench::sample_numbers();
-  for (std::size_t k = 0; k < 3000; ++k) text += std::to_string(numbers[k]) + "\n";
-  return text + "0\n1\n2\n3\n9\n10\n135140\n9007199254740992\n9007199254740993\n18446744073709551615\n";
-}
 
 // Arguments at which glibc's FMA and non-FMA variants round differently.
 constexpr const char* PROBES[][2] = {
@@ -40,26 +30,22 @@ std::string hex(double value) {
 
 }  // namespace
 
-std::vector<guard_run> guard_runs() {
-  std::vector<guard_run> runs{{"m0", 30, false}};
-  for (const int steps : {0, 1, 30, 300}) {
-    runs.push_back({"lattice", steps, false});
-    runs.push_back({"kuramoto", steps, false});
+std::string sha256_hex(std::string_view data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+    throw std::runtime_error("SHA-256 failed");
+  std::string text;
+  for (unsigned int k = 0; k < size; ++k) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", digest[k]);
+    text += pair;
   }
-  runs.push_back({"lattice", 5000, true});
-  runs.push_back({"kuramoto", 5000, true});
-  return runs;
-}
-
-std::string run_name(const guard_run& run) {
-  if (run.mode == "m0") return "m0";
-  return run.mode + "-" + std::to_string(run.steps) + (run.few_numbers ? "-few" : "");
+  return text;
 }
 
 std::string guard_output(const guard_run& run) {
-  std::vector<std::string> args{"--steps", std::to_string(run.steps)};
-  if (run.mode != "lattice") args.push_back("--" + run.mode);
-  const program_result result = run_zorvindle({.args = args, .input = corpus(run.few_numbers)});
+  const program_result result = run_zorvindle({.args = run.args, .input = guard_corpus(run.few_numbers)});
   if (result.status != 0 || !result.err.empty())
     throw std::runtime_error("zorvindle failed on the guard corpus: " + result.err);
   return result.out;
@@ -108,7 +94,7 @@ std::string expected_digits_text() {
   for (const auto& run : guard_runs()) {
     const std::string output = guard_output(run);
     const auto hashes = line_hashes(output);
-    text << "run " << run_name(run) << ' ' << hashes.size() << ' ' << sha256_hex(output) << '\n';
+    text << "run " << run.name << ' ' << hashes.size() << ' ' << sha256_hex(output) << '\n';
     for (std::size_t k = 0; k < hashes.size(); ++k)
       text << hashes[k] << (k % 8 == 7 || k + 1 == hashes.size() ? '\n' : ' ');
   }

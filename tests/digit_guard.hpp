@@ -5,18 +5,16 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "guard_plan.hpp"
 
 namespace zorvindle_test {
 
-struct guard_run {
-  std::string mode;  // "m0", "lattice" or "kuramoto"
-  int steps;
-  bool few_numbers;  // a handful of numbers at a long step count
-};
+// In lower-case hex.
+std::string sha256_hex(std::string_view data);
 
-std::vector<guard_run> guard_runs();
-std::string run_name(const guard_run& run);
 // The program's output for the run, computed now.
 std::string guard_output(const guard_run& run);
 // The first 8 hex digits of the SHA-256 of each line, line feed included.

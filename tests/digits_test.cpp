@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "digit_guard.hpp"
-#include "sha256.hpp"
 
 namespace zorvindle_test {
 namespace {
@@ -30,7 +29,7 @@ TEST(Digits, EveryRunMatchesTheExpectedOutput) {
   ASSERT_EQ(expected.runs.size(), runs.size()) << "regenerate the expected digits";
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const expected_run& want = expected.runs[r];
-    ASSERT_EQ(want.name, run_name(runs[r]));
+    ASSERT_EQ(want.name, runs[r].name);
     ASSERT_EQ(want.line_hashes.size(), want.lines) << want.name;
     const std::string output = guard_output(runs[r]);
     if (sha256_hex(output) == want.sha256) continue;
@@ -41,8 +40,8 @@ TEST(Digits, EveryRunMatchesTheExpectedOutput) {
     std::istringstream lines(output);
     std::string line;
     for (std::size_t i = 0; i <= k && std::getline(lines, line);) ++i;
-    ADD_FAILURE() << "mode " << runs[r].mode << ", " << runs[r].steps << " steps: line " << k + 1 << " of "
-                  << want.lines << " differs (the output has " << hashes.size() << " lines); it now reads:\n"
+    ADD_FAILURE() << "run " << want.name << ": line " << k + 1 << " of " << want.lines
+                  << " differs (the output has " << hashes.size() << " lines); it now reads:\n"
                   << (k < hashes.size() ? line : "(no such line)");
   }
 }

@@ -20,7 +20,9 @@ using zorvindle_test::program_result;
 using zorvindle_test::program_run;
 using zorvindle_test::run_zorvindle;
 
-constexpr std::size_t HUNDRED_MB = 100 * 1000 * 1000;
+// Four times the memory bound below: a program that kept its input, or one
+// long token, would exceed the bound.
+constexpr std::size_t FIXTURE_SIZE = 4 << 20;
 
 // The first field of every line.
 std::vector<std::uint64_t> printed_numbers(const std::string& out) {
@@ -49,10 +51,11 @@ TEST(HostileInput, RightNumbersInBoundedMemory) {
   ASSERT_EQ(::access("/usr/bin/time", X_OK), 0)
       << "/usr/bin/time is missing: install the Debian package time";
   std::string long_line;
-  for (int k = 0; k < 70000; ++k) long_line += std::to_string(k * 7919ULL) + (k % 2 ? "," : ";");
-  long_line.append(HUNDRED_MB - long_line.size(), ' ');
+  for (int k = 0; k < 70000; ++k)
+    long_line += std::to_string(static_cast<unsigned long long>(k) * 7919) + (k % 2 ? "," : ";");
+  long_line.append(FIXTURE_SIZE - long_line.size(), ' ');
   std::mt19937_64 random(77);
-  std::string binary(8 * 1000 * 1000, '\0');
+  std::string binary(FIXTURE_SIZE, '\0');
   const std::string alphabet = std::string("0123456789 ,;\n\t\r+-\v\0xy", 22);
   for (std::size_t k = 0; k < binary.size(); ++k) {
     // Mostly digits and delimiters so that tokens form; any byte now and then.
@@ -60,9 +63,9 @@ TEST(HostileInput, RightNumbersInBoundedMemory) {
     binary[k] = (r & 7) == 0 ? static_cast<char>(r >> 8) : alphabet[(r >> 8) % alphabet.size()];
   }
   const input_case cases[] = {
-      {"one token of 100 MB of digits", std::string(HUNDRED_MB, '9')},
-      {"100 MB of delimiters only", std::string(HUNDRED_MB / 2, ',') + std::string(HUNDRED_MB / 2, '\n')},
-      {"a 100 MB line of 70000 numbers without a line feed", long_line},
+      {"one token of 4 MiB of digits", std::string(FIXTURE_SIZE, '9')},
+      {"4 MiB of delimiters only", std::string(FIXTURE_SIZE / 2, ',') + std::string(FIXTURE_SIZE / 2, '\n')},
+      {"a 4 MiB line of 70000 numbers without a line feed", long_line},
       {"random bytes with zero bytes", binary},
   };
   for (const auto& k : cases) {
@@ -70,7 +73,8 @@ TEST(HostileInput, RightNumbersInBoundedMemory) {
     EXPECT_EQ(result.status, 0) << k.name;
     EXPECT_EQ(result.err, "") << k.name;
     EXPECT_EQ(printed_numbers(result.out), zorvindle_test::simple_split(k.input)) << k.name;
-    // Nothing of the input is kept beyond the read buffer.
+    // Nothing of the input is kept beyond the read buffer: less than a
+    // quarter of the input on top of a trivial run.
     EXPECT_GT(result.max_rss_kib, 0) << k.name;
     EXPECT_LT(result.max_rss_kib, baseline_rss_kib() + 1024) << k.name;
   }
@@ -94,7 +98,7 @@ std::string normal_output(const std::vector<std::string>& args, const std::strin
 
 std::string counting_lines(int count) {
   std::string text;
-  for (int k = 1; k <= count; ++k) text += std::to_string(k * 104729ULL) + "\n";
+  for (int k = 1; k <= count; ++k) text += std::to_string(static_cast<unsigned long long>(k) * 104729) + "\n";
   return text;
 }
 
@@ -109,20 +113,15 @@ TEST(EndlessInput, ReadingStopsAtTheLimit) {
   EXPECT_LT(result.input_written, std::size_t{1} << 20) << "standard input was read past the limit";
 }
 
-// The preload library fails one call of the C library, as named, in the
-// dynamically linked twin of the program (the release program is static).
+// The twin of the program whose malloc, read and write fail as named.
 program_run with_fault(const char* fault, std::vector<std::string> args, std::string input) {
   return {.args = std::move(args),
           .input = std::move(input),
-          .environment = {std::string("LD_PRELOAD=") + ZORVINDLE_INJECT_FAULTS_LIB,
-                          std::string("ZORVINDLE_FAULT=") + fault},
-          .program = ZORVINDLE_DYNAMIC_EXE};
+          .environment = {std::string("ZORVINDLE_FAULT=") + fault},
+          .program = ZORVINDLE_FAULTS_EXE};
 }
 
 TEST(InjectedFaults, NothingIsLost) {
-#ifdef ZORVINDLE_SANITIZED
-  GTEST_SKIP() << "the sanitizer's runtime must come first; a preloaded library cannot";
-#endif
   // The second read fails: the first piece's numbers are kept, the token it cut too.
   const program_result cut = run_zorvindle(with_fault("second-read-fails", {"--m0"}, "1 2 34"));
   EXPECT_EQ(cut.out, normal_output({"--m0", "1", "2", "34"}, ""));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ inline std::string fixed(double v, int decimals) {
 template <typename Values>
 std::vector<std::string> fixed_all(const Values& values, int decimals) {
   std::vector<std::string> out;
+  out.reserve(std::size(values));
   for (const double v : values) out.push_back(fixed(v, decimals));
   return out;
 }

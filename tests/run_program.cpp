@@ -16,8 +16,6 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace zorvindle_test {
 
 namespace {
@@ -58,6 +56,7 @@ void close_fd(int& fd) {
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
+  out.reserve(strings.size() + 1);
   for (auto& s : strings) out.push_back(s.data());
   out.push_back(nullptr);
   return out;

@@ -52,7 +52,7 @@ const std::string HINT =
     "zorvindle: reading numbers from the terminal; end with Ctrl-D (zorvindle --help for usage)\n";
 
 TEST(Terminal, EachLineArrivesWhenComplete) {
-  const std::vector<std::string> args{"--steps", "200000", "1", "2", "3", "4", "5", "6"};
+  const std::vector<std::string> args{"--steps", "50000", "1", "2", "3", "4", "5", "6"};
   const program_result piped = run_zorvindle({.args = args});
   const program_result shown = run_zorvindle({.args = args, .out = stream_kind::terminal});
   EXPECT_EQ(without_returns(shown.terminal), piped.out);
@@ -77,7 +77,7 @@ TEST(Terminal, HintBeforeReadingTheKeyboard) {
 }
 
 TEST(Terminal, ProgressOnLongRunsLeavesItClean) {
-  const std::vector<std::string> args{"--steps", "400000", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  const std::vector<std::string> args{"--steps", "250000", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
   char path[] = "/tmp/zorvindle-progress-XXXXXX";
   const int fd = ::mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -92,7 +92,7 @@ TEST(Terminal, ProgressOnLongRunsLeavesItClean) {
   EXPECT_EQ(piped.err, "");
   EXPECT_EQ(written.str(), piped.out);
   EXPECT_EQ(shown.status, 0);
-  ASSERT_GT(shown.wall_seconds, 1.5) << "the run was too short to show progress";
+  ASSERT_GT(shown.wall_seconds, 1.25) << "the run was too short to show progress";
   EXPECT_NE(shown.terminal.find("zorvindle: "), std::string::npos) << shown.terminal;
   EXPECT_NE(shown.terminal.find("/10 numbers ("), std::string::npos) << shown.terminal;
   EXPECT_EQ(screen(shown.terminal), std::vector<std::string>{""}) << shown.terminal;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program with g++ and clang++ at -O0 and -O3 (and the -O2
-# release flags), runs every build on one generated corpus in every mode at
-# the step counts 0, 1, 30 and 300, and requires byte-identical output.
+# release flags), runs every build on the digit guard's plan (its corpus in
+# every mode at several step counts, tests/guard_plan.hpp), and requires
+# byte-identical output.
 # With --arm it also cross-builds for 64-bit ARM, runs it under qemu, and
 # reports where the output differs and whether the ARM mathematical library
 # explains it.
@@ -19,14 +20,13 @@ need() {  # command package
 need g++ g++
 need clang++ clang
 
-# The corpus: numbers over the whole 64-bit range, and the edges.
-g++ -O2 -std=c++20 -Ibench bench/make_input.cpp -o "$root/make_input"
-"$root/make_input" >"$root/numbers.txt"
-{
-  head -n 3000 "$root/numbers.txt"
-  printf '%s\n' 0 1 2 3 9 10 135140 9007199254740992 9007199254740993 18446744073709551615
-} >"$root/corpus.txt"
+# The digit guard's corpora and runs.
+g++ -O2 -std=c++20 tests/guard_plan.cpp -o "$root/guard_plan"
+"$root/guard_plan" corpus >"$root/corpus.txt"
+"$root/guard_plan" few >"$root/few.txt"
+"$root/guard_plan" runs >"$root/runs.txt"
 lines=$(wc -l <"$root/corpus.txt")
+run_count=$(wc -l <"$root/runs.txt")
 
 build() {  # name compiler flags [extra cmake arguments]
   local name=$1 compiler=$2 flags=$3
@@ -36,16 +36,15 @@ build() {  # name compiler flags [extra cmake arguments]
   cmake --build "$root/$name" --target zorvindle -j 2 >/dev/null
 }
 
-# Every mode and step count, one output file per run.
+# Every run of the plan, one output file per run.
 run_all() {  # build output [runner ...]
-  local exe=$root/$1/zorvindle out=$root/$2.out
+  local exe=$root/$1/zorvindle out=$root/$2.out name input args
   shift 2
   mkdir -p "$out"
-  "$@" "$exe" --m0 <"$root/corpus.txt" >"$out/m0"
-  for steps in 0 1 30 300; do
-    "$@" "$exe" --steps "$steps" <"$root/corpus.txt" >"$out/lattice-$steps"
-    "$@" "$exe" --kuramoto --steps "$steps" <"$root/corpus.txt" >"$out/kuramoto-$steps"
-  done
+  while read -r name input args; do
+    # shellcheck disable=SC2086 # the plan's arguments are words
+    "$@" "$exe" $args <"$root/$input.txt" >"$out/$name"
+  done <"$root/runs.txt"
 }
 
 # Per run: the lines that differ from the reference only in a NaN's sign
@@ -96,7 +95,7 @@ status=0
 for entry in "${builds[@]:1}"; do
   read -r name _ <<<"$entry"
   if diff -rq "$root/gcc-O2.out" "$root/$name.out" >/dev/null; then
-    echo "reproducibility: $name prints the same bytes as gcc-O2 ($lines numbers, 9 runs)"
+    echo "reproducibility: $name prints the same bytes as gcc-O2 ($lines numbers, $run_count runs)"
   else
     echo "reproducibility: $name differs from gcc-O2:" >&2
     diff -rq "$root/gcc-O2.out" "$root/$name.out" >&2 || true

@@ -1,0 +1,62 @@
+// The options that --help names, the manual's OPTIONS section describes and
+// the README's option table lists are one and the same set.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "run_program.hpp"
+
+namespace zorvindle {
+namespace {
+
+std::string file_text(const std::string& path) {
+  std::ifstream file(path);
+  EXPECT_TRUE(file) << "cannot read " << path;
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// "--" and the option's name, for every line that starts with prefix
+// followed by the name; dashes in the text are spelled as dashes.
+std::set<std::string> options_after(const std::string& text, std::string_view prefix, std::string_view dashes) {
+  std::set<std::string> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string_view rest = std::string_view(line).substr(prefix.size());
+    if (rest.substr(0, dashes.size()) != dashes) continue;
+    rest.remove_prefix(dashes.size());
+    const std::size_t end = rest.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789");
+    found.insert("--" + std::string(rest.substr(0, end)));
+  }
+  return found;
+}
+
+TEST(Documentation, NamesTheSameOptionsEverywhere) {
+  // "  --steps N    steps of ..." in the usage text.
+  const auto in_help = options_after(zorvindle_test::run_zorvindle({.args = {"--help"}}).out, "  ", "--");
+
+  // ".TP" then ".B \-\-m0" or ".BI \-\-steps " n"" in the OPTIONS section.
+  const std::string manual = file_text(ZORVINDLE_SOURCE_DIR "/man/zorvindle.1");
+  const std::size_t from = manual.find(".SH OPTIONS\n");
+  ASSERT_NE(from, std::string::npos);
+  std::string section = manual.substr(from, manual.find("\n.SH ", from + 1) - from);
+  for (std::size_t at = 0; (at = section.find(".TP\n", at)) != std::string::npos;) section[at + 3] = ' ';
+  auto in_manual = options_after(section, ".TP .B ", "\\-\\-");
+  in_manual.merge(options_after(section, ".TP .BI ", "\\-\\-"));
+
+  // "| `--steps N` | ..." rows of the README.
+  const auto in_readme = options_after(file_text(ZORVINDLE_SOURCE_DIR "/README.md"), "| `", "--");
+
+  EXPECT_GE(in_help.size(), 5u);
+  EXPECT_EQ(in_manual, in_help) << "the manual's OPTIONS section against --help";
+  EXPECT_EQ(in_readme, in_help) << "the README's option table against --help";
+}
+
+}  // namespace
+}  // namespace zorvindle
