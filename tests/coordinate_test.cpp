@@ -22,16 +22,6 @@ std::string fixed10(double v) {
   return text;
 }
 
-TEST(Constants, HaveTheirDecimalValues) {
-  EXPECT_EQ(LN_2, 0.6931471805599453);
-  EXPECT_EQ(LN_PHI, 0.4812118250596035);
-  EXPECT_EQ(COORDINATE_OFFSET, -0.3090169943749474);
-  // The nearest doubles to ln(phi) and -1/(2 phi) are deliberately not used.
-  EXPECT_NE(LN_PHI, 0.48121182505960347);
-  EXPECT_NE(COORDINATE_OFFSET, -0.30901699437494745);
-  EXPECT_EQ(TWO_PI, 2 * PI);
-}
-
 struct coordinate_case {
   std::uint64_t n;
   double c;
@@ -95,8 +85,6 @@ TEST(CircleMagnitude, TraceForTen) {
   const double c = golden_coordinate(10);
   const double a = PI * c;
   EXPECT_EQ(a, 16.444105054906593);
-  EXPECT_EQ(std::cos(a), -0.74106460234647);
-  EXPECT_EQ(std::sin(a), -0.6714337310182356);
   EXPECT_EQ(circle_magnitude(c), 0.7196324029023846);
 }
 

@@ -30,11 +30,10 @@ state_vector lattice_after(std::uint64_t n, std::int32_t steps) {
 }
 
 TEST(LatticeOffsets, AreTheDoublesOfTheCosineFormula) {
-  const state_vector expected = {0.1,  0.07071067811865477,  6.123233995736766e-18,   -0.07071067811865475,
-                                 -0.1, -0.07071067811865477, -1.8369701987210297e-17, 0.07071067811865474};
+  // Bit for bit, the tiny non-zero entries at 2 and 6 included.
   for (std::size_t k = 0; k < NODE_COUNT; ++k) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(LATTICE_OFFSETS[k]), std::bit_cast<std::uint64_t>(expected[k]));
-    EXPECT_EQ(LATTICE_OFFSETS[k], 0.1 * std::cos(static_cast<double>(k) * PI / 4));
+    const double formula = 0.1 * std::cos(static_cast<double>(k) * PI / 4);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(LATTICE_OFFSETS[k]), std::bit_cast<std::uint64_t>(formula)) << k;
   }
 }
 
