@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
-
-extern char** environ;
 
 int main(int argc, char** argv) {
   if (argc < 4) {

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::vector<const char*> argv;
+  argv.reserve(words.size() + 1);
   for (const auto& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
   const int in = ::open("/dev/null", O_RDONLY);

@@ -23,6 +23,7 @@ mapfile -t lines < <(awk '/^## /{section = $0} section == "## Quick start" && /^
 scratch=$(mktemp -d /tmp/zorvindle-fresh-XXXXXX)
 root=$scratch/root
 mounted=()
+# shellcheck disable=SC2317 # run by the trap below
 cleanup() {
   local k
   for ((k = ${#mounted[@]} - 1; k >= 0; k--)); do umount "${mounted[k]}" || umount -l "${mounted[k]}" || true; done

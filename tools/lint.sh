@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The static checks of every source file and script: clang-format,
+# clang-tidy (.clang-tidy) and shellcheck, each with zero findings.
+#   tools/lint.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh lint
+
+# Every C++ file as .clang-format has it.
+git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+
+# clang-tidy on every C++ file: the ones the build compiles with their own
+# flags, the rest (fuzz targets, the library probe) with the project's.
+cmake --preset release-complete >/dev/null
+database=build/release/compile_commands.json
+built=$(sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$database" | sort -u)
+echo "lint: clang-tidy on $(wc -w <<<"$built") built files"
+xargs -P 2 -n 4 clang-tidy -p build/release --quiet <<<"$built" 2>/dev/null
+for file in $(git ls-files '*.cpp'); do
+  grep -qF "$PWD/$file" <<<"$built" || unbuilt+=("$file")
+done
+echo "lint: clang-tidy on ${#unbuilt[@]} other files: ${unbuilt[*]}"
+clang-tidy --quiet "${unbuilt[@]}" -- -std=c++20 -Isrc -Itests -ffp-contract=off 2>/dev/null
+
+# Every shell script, found by its first line.
+scripts=()
+for file in $(git ls-files); do
+  head -n 1 "$file" | grep -qE '^#!.*\b(ba)?sh\b' && scripts+=("$file")
+done
+echo "lint: shellcheck on ${#scripts[@]} scripts"
+shellcheck "${scripts[@]}"
+echo "lint: clean"
