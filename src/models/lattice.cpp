@@ -69,11 +69,19 @@ void lattice_step(state_vector& x, double b) {
   for (std::size_t i = 0; i < NODE_COUNT; ++i) x[i] = d[i] / sd;
 }
 
-void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {
+lattice_run start_lattice(std::uint64_t n) {
   const double f = coordinate_fraction(golden_coordinate(n));
-  state = lattice_initial_state(f);
-  const double b = f * 0.5;
-  for (std::int32_t step = 0; step < steps; ++step) lattice_step(state, b);
+  return {lattice_initial_state(f), f * 0.5};
+}
+
+void advance_lattice(lattice_run& run, std::int32_t steps) {
+  for (std::int32_t step = 0; step < steps; ++step) lattice_step(run.x, run.b);
+}
+
+void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {
+  lattice_run run = start_lattice(n);
+  advance_lattice(run, steps);
+  state = run.x;
 }
 
 }  // namespace zorvindle

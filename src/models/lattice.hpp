@@ -21,6 +21,18 @@ state_vector lattice_initial_state(double f);
 // zero and the scaling to unit population variance.
 void lattice_step(state_vector& x, double b);
 
+// A ring under way: its values and the bias b = f / 2 of its number.
+struct lattice_run {
+  state_vector x;
+  double b;
+};
+
+// The initial ring of n.
+lattice_run start_lattice(std::uint64_t n);
+// `steps` more updates; none for steps <= 0. Any split of a count into
+// slices gives the same ring.
+void advance_lattice(lattice_run& run, std::int32_t steps);
+
 // The final ring for n after `steps` updates; none for steps <= 0.
 void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state);
 

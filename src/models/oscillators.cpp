@@ -85,10 +85,18 @@ void step_oscillators(oscillator_state& s) {
   for (std::size_t i = 0; i < NODE_COUNT; ++i) sin_cos(s.theta[i], s.y[i], s.x[i]);
 }
 
-void run_oscillators(std::uint64_t n, std::int32_t steps, state_vector& out) {
+oscillator_state start_oscillators(std::uint64_t n) {
   const double c = golden_coordinate(n);
-  oscillator_state s = init_oscillators(c, coordinate_fraction(c));
-  for (std::int32_t step = 0; step < steps; ++step) step_oscillators(s);
+  return init_oscillators(c, coordinate_fraction(c));
+}
+
+void advance_oscillators(oscillator_state& state, std::int32_t steps) {
+  for (std::int32_t step = 0; step < steps; ++step) step_oscillators(state);
+}
+
+void run_oscillators(std::uint64_t n, std::int32_t steps, state_vector& out) {
+  oscillator_state s = start_oscillators(n);
+  advance_oscillators(s, steps);
   out = s.x;
 }
 

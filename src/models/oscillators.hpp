@@ -43,6 +43,12 @@ state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, co
 // One Runge-Kutta step of KURAMOTO_DT; the new phases are wrapped into [0, 2 pi].
 void step_oscillators(oscillator_state& state);
 
+// The initial ensemble of n, from its coordinate and fraction.
+oscillator_state start_oscillators(std::uint64_t n);
+// `steps` more steps; none for steps <= 0. Any split of a count into slices
+// gives the same ensemble.
+void advance_oscillators(oscillator_state& state, std::int32_t steps);
+
 // The cosines of the final phases for n after `steps` steps; none for steps <= 0.
 void run_oscillators(std::uint64_t n, std::int32_t steps, state_vector& out);
 
