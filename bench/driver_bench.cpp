@@ -1,5 +1,7 @@
 // Formatting and input against the C library's printf and its readers.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "driver/number_input.hpp"
 #include "driver/output.hpp"
+#include "driver/processing.hpp"
 #include "driver/terminal.hpp"
 #include "models/lattice.hpp"
 #include "models/summary.hpp"
@@ -127,11 +130,47 @@ void BM_ProgressTick(benchmark::State& state) {
   meter.next_draw_ns = INT64_MAX;
   std::size_t done = 0;
   for (auto _ : state) {
-    tick_progress(meter, ++done);
+    tick_progress(meter, ++done, 0);
     benchmark::DoNotOptimize(meter);
   }
 }
 BENCHMARK(BM_ProgressTick);
+
+// Lattice numbers at 30 steps with their lines written to /dev/null:
+// straight through the models (Driver false), and through the driver's
+// per-number loop with the status line on (one clock read after every
+// slice of steps and every number), on the same numbers.
+template <bool Driver>
+void BM_LatticeLines(benchmark::State& state) {
+  const std::vector<std::uint64_t> numbers(sample_summaries().numbers.begin(),
+                                           sample_summaries().numbers.begin() + 256);
+  static output_stream out;
+  out.fd = ::open("/dev/null", O_WRONLY);
+  progress_meter meter;
+  if constexpr (Driver) {
+    start_progress(meter, out.fd, numbers.size(), DEFAULT_STEPS);
+    meter.next_draw_ns = INT64_MAX;  // every clock read, no redraw
+  }
+  const run_options options;
+  for (auto _ : state) {
+    if constexpr (Driver) {
+      process_numbers({numbers.data(), numbers.size()}, options, out, meter);
+    } else {
+      state_vector ring;
+      summary_vector summary;
+      for (const std::uint64_t n : numbers) {
+        run_lattice(n, DEFAULT_STEPS, ring);
+        summarize_state(ring, summary);
+        print_summary_line(out, n, summary);
+      }
+      flush_output(out);
+    }
+  }
+  ::close(out.fd);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
+}
+BENCHMARK(BM_LatticeLines<false>)->Name("BM_LatticeLinesDirect");
+BENCHMARK(BM_LatticeLines<true>)->Name("BM_LatticeLinesWithStatusLine");
 
 }  // namespace
 }  // namespace zorvindle

@@ -87,6 +87,11 @@ std::vector<std::string> concat(std::vector<std::string> first, const T&... rest
   return first;
 }
 
+const std::string CIRCLE_HEADER = "number\tcoordinate\tmagnitude\n";
+const std::string SUMMARY_HEADER =
+    "number\tlog_mean_abs\tlog_std_dev\tring_lag_correlation\tsign_change_rate\tlog_range\tmean_square\t"
+    "skewness\tlog_kurtosis\n";
+
 struct cli_case {
   const char* name;
   program_run run;
@@ -141,6 +146,11 @@ TEST(CommandLine, CircleModeCases) {
       {"70000 numbers on standard input",
        {.args = {"--m0"}, .input = joined(counting(0, 70000), "\n")},
        circle_lines(counting(0, 65536))},
+      {"a header", {.args = {"--header", "--m0", "10", "2"}}, CIRCLE_HEADER + circle_lines({10, 2})},
+      {"a header after --steps is its count",
+       {.args = {"--m0", "--steps", "--header", "2"}},
+       circle_lines({2})},
+      {"a header and no number", {.args = {"--header", "--m0"}}, CIRCLE_HEADER},
       {"a directory as standard input",
        {.args = {"--m0"}, .in = stream_kind::path, .in_path = "/"},
        "",
@@ -187,6 +197,10 @@ TEST(CommandLine, SummaryModeCases) {
       {"--steps applies to numbers before it",
        {.args = {"5", "--steps", "2", "6"}},
        lattice_lines({5, 6}, 2)},
+      {"a header, lattice", {.args = {"1", "--header"}}, SUMMARY_HEADER + lattice_lines({1})},
+      {"a header, oscillators",
+       {.args = {"--kuramoto", "--header"}, .input = "7\n"},
+       SUMMARY_HEADER + oscillator_lines({7})},
       {"the last --steps wins", {.args = {"--steps", "9", "5", "--steps", "3"}}, lattice_lines({5}, 3)},
       {"a negative count runs no step", {.args = {"--steps", "-4", "7"}}, lattice_lines({7}, 0)},
       {"a negative count for the oscillators",
@@ -209,9 +223,10 @@ TEST(CommandLine, SummaryModeCases) {
 
 TEST(CommandLine, HelpAndVersion) {
   const std::string help = run_zorvindle({.args = {"--help"}}).out;
-  EXPECT_EQ(help.rfind("Usage: zorvindle [--steps N] [--kuramoto] [--m0] [NUMBER]...\n", 0), 0u) << help;
-  for (const char* word : {"--steps N", "--kuramoto", "--m0", "--help", "--version", "standard input",
-                           "log_kurtosis", "Exit status", "man zorvindle"})
+  EXPECT_EQ(help.rfind("Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--header] [NUMBER]...\n", 0), 0u)
+      << help;
+  for (const char* word : {"--steps N", "--kuramoto", "--m0", "--header", "--help", "--version",
+                           "standard input", "log_kurtosis", "Exit status", "man zorvindle"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   const std::string version = std::string("zorvindle ") + ZORVINDLE_PROJECT_VERSION + "\n";
   // Standard input stays open and unread: a run that read it would wait until killed.
@@ -223,6 +238,8 @@ TEST(CommandLine, HelpAndVersion) {
       {"version alone", unread({"--version"}), version},
       {"help among numbers and options", unread({"1", "--m0", "--help", "2"}), help},
       {"the first of the two wins", unread({"--version", "--help"}), version},
+      {"no header with the help", unread({"--header", "--help"}), help},
+      {"no header with the version", unread({"--version", "--header"}), version},
       {"the first of the two wins, other order", unread({"--steps", "3", "--help", "--version"}), help},
       {"--steps takes --help as its count", unread({"--steps", "--help", "5"}), lattice_lines({5}, 0)},
       {"not looked at after the 65536th number",

@@ -23,7 +23,8 @@ std::string file_text(const std::string& path) {
 
 // "--" and the option's name, for every line that starts with prefix
 // followed by the name; dashes in the text are spelled as dashes.
-std::set<std::string> options_after(const std::string& text, std::string_view prefix, std::string_view dashes) {
+std::set<std::string> options_after(const std::string& text, std::string_view prefix,
+                                    std::string_view dashes) {
   std::set<std::string> found;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {

@@ -2,10 +2,10 @@
 //   guard_plan corpus       the whole corpus
 //   guard_plan few          the handful of numbers
 //   guard_plan runs         one run a line: its name, "few" or "corpus", its arguments
+#include "guard_plan.hpp"
+
 #include <cstdio>
 #include <cstring>
-
-#include "guard_plan.hpp"
 
 int main(int argc, char** argv) {
   using namespace zorvindle_test;

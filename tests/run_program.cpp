@@ -86,9 +86,15 @@ program_result run_zorvindle(const program_run& run) {
   if (run.nonblocking_in) ::fcntl(in_pipe[0], F_SETFL, O_NONBLOCK);
   if (run.nonblocking_out) ::fcntl(out_pipe[1], F_SETFL, O_NONBLOCK);
 
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  env_strings.insert(env_strings.end(), run.environment.begin(), run.environment.end());
+  // The run's own entries replace inherited ones of the same name.
+  std::vector<std::string> env_strings = run.environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    if (std::none_of(run.environment.begin(), run.environment.end(),
+                     [&](const std::string& own) { return own.compare(0, name.size(), name) == 0; }))
+      env_strings.push_back(entry);
+  }
   std::vector<char*> envp = pointers(env_strings);
 
   std::string exe = run.program.empty() ? ZORVINDLE_EXE : run.program;
@@ -163,12 +169,13 @@ program_result run_zorvindle(const program_run& run) {
       result.timed_out = true;
     }
     const bool in_ready = in_fd >= 0 && feeding && (!run.paced_in || now >= next_in);
-    const bool out_ready = out_fd >= 0 && (!run.paced_out || now >= next_out);
+    const bool writing_first = run.input_before_output && in_fd >= 0;
+    const bool out_ready = out_fd >= 0 && !writing_first && (!run.paced_out || now >= next_out);
     int timeout_ms = 100;  // the deadline is checked at least this often
     if (in_fd >= 0 && feeding && !in_ready) timeout_ms = std::min(timeout_ms, until(next_in, now));
     if (out_fd >= 0 && !out_ready) timeout_ms = std::min(timeout_ms, until(next_out, now));
     pollfd fds[4] = {{out_ready ? out_fd : -1, POLLIN, 0},
-                     {err_fd, POLLIN, 0},
+                     {writing_first ? -1 : err_fd, POLLIN, 0},
                      {master, POLLIN, 0},
                      {in_ready ? in_fd : -1, POLLOUT, 0}};
     if (::poll(fds, 4, timeout_ms) < 0) {

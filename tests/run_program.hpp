@@ -41,6 +41,9 @@ struct program_run {
   bool paced_out = false;
   std::size_t pace_bytes = 4096;
   int pace_ms = 2;
+  // A caller that writes all of its input before it reads any output: the
+  // output pipes are not read until the input is closed.
+  bool input_before_output = false;
   // Bytes typed on the pseudo-terminal at the start.
   std::string terminal_input;
   // Run under /usr/bin/time to learn the peak resident size. A process

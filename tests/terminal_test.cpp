@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -76,26 +77,190 @@ TEST(Terminal, HintBeforeReadingTheKeyboard) {
   EXPECT_EQ(unseen.err, "");
 }
 
-TEST(Terminal, ProgressOnLongRunsLeavesItClean) {
-  const std::vector<std::string> args{"--steps", "250000", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+// A run whose lines go to a file and whose standard error is the terminal.
+struct watched_run {
+  program_result shown;
+  std::string written;  // what went to the file
+};
+
+watched_run watch(const std::vector<std::string>& args, std::vector<std::string> environment = {}) {
   char path[] = "/tmp/zorvindle-progress-XXXXXX";
   const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
+  EXPECT_GE(fd, 0);
   ::close(fd);
-  const program_result shown =
-      run_zorvindle({.args = args, .out = stream_kind::path, .out_path = path, .err = stream_kind::terminal});
+  watched_run run{run_zorvindle({.args = args,
+                                 .out = stream_kind::path,
+                                 .out_path = path,
+                                 .err = stream_kind::terminal,
+                                 .environment = std::move(environment)}),
+                  ""};
   std::stringstream written;
   written << std::ifstream(path).rdbuf();
+  run.written = written.str();
   ::unlink(path);
+  return run;
+}
+
+TEST(Terminal, ProgressInsideOneLongNumberLeavesItClean) {
+  // One number of about 1.7 seconds: the status line counts its steps.
+  const std::vector<std::string> args{"--steps", "3500000", "1"};
+  const watched_run run = watch(args, {"TERM=xterm"});
   // Standard error a pipe: not a byte of progress.
   const program_result piped = run_zorvindle({.args = args});
   EXPECT_EQ(piped.err, "");
-  EXPECT_EQ(written.str(), piped.out);
-  EXPECT_EQ(shown.status, 0);
-  ASSERT_GT(shown.wall_seconds, 1.25) << "the run was too short to show progress";
-  EXPECT_NE(shown.terminal.find("zorvindle: "), std::string::npos) << shown.terminal;
-  EXPECT_NE(shown.terminal.find("/10 numbers ("), std::string::npos) << shown.terminal;
-  EXPECT_EQ(screen(shown.terminal), std::vector<std::string>{""}) << shown.terminal;
+  EXPECT_EQ(run.written, piped.out);
+  EXPECT_EQ(run.shown.status, 0);
+  ASSERT_GT(run.shown.wall_seconds, 1.25) << "the run was too short to show progress";
+  EXPECT_NE(run.shown.terminal.find("zorvindle: 0/1 numbers ("), std::string::npos) << run.shown.terminal;
+  EXPECT_EQ(run.shown.terminal.find("(0.0%)"), std::string::npos) << run.shown.terminal;
+  EXPECT_EQ(screen(run.shown.terminal), std::vector<std::string>{""}) << run.shown.terminal;
+}
+
+TEST(Terminal, NoStatusLineWhereTheTerminalCannotRedraw) {
+  // An unknown word, so that the messages are seen to stay.
+  const std::vector<std::string> args{"--steps", "3500000", "1", "x"};
+  for (const char* term : {"TERM=dumb", "TERM="}) {
+    const watched_run run = watch(args, {term});
+    EXPECT_EQ(run.shown.status, 0) << term;
+    ASSERT_GT(run.shown.wall_seconds, 1.25) << "the run was too short to show progress";
+    EXPECT_EQ(without_returns(run.shown.terminal), "zorvindle: ignored 'x': not a number\n") << term;
+  }
+}
+
+struct told_case {
+  const char* name;
+  program_run run;
+  std::vector<std::string> told;  // the lines on the terminal
+};
+
+// Every case twice: standard error on the terminal tells exactly these
+// lines, standard error a pipe stays empty, and standard output is the same.
+void expect_told(const told_case& k) {
+  program_run watched = k.run;
+  watched.err = stream_kind::terminal;
+  const program_result shown = run_zorvindle(watched);
+  const program_result piped = run_zorvindle(k.run);
+  std::vector<std::string> lines = screen(without_returns(shown.terminal));
+  lines.pop_back();  // after the last line feed
+  EXPECT_EQ(lines, k.told) << k.name;
+  EXPECT_EQ(shown.out, piped.out) << k.name;
+  EXPECT_EQ(piped.err, "") << k.name;
+  EXPECT_EQ(shown.status, 0) << k.name;
+  EXPECT_EQ(piped.status, 0) << k.name;
+}
+
+std::string counting(int from, int count, const char* separator = "\n") {
+  std::string text;
+  for (int k = from; k < from + count; ++k) text += std::to_string(k) + separator;
+  return text;
+}
+
+std::vector<std::string> counting_words(int count) {
+  std::vector<std::string> words{"--m0"};
+  for (int k = 1; k <= count; ++k) words.push_back(std::to_string(k));
+  return words;
+}
+
+TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
+  char path[] = "/tmp/zorvindle-nums-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string options = "the options are --steps N, --kuramoto, --m0, --header, --help and --version";
+  const std::string limit = "zorvindle: only the first 65536 numbers were processed; ";
+  const std::string see = " (see \"MORE THAN 65536 NUMBERS\" in zorvindle(1))";
+  std::vector<std::string> over_limit = counting_words(65537);
+  over_limit.push_back("--kuramoto");
+  const told_case cases[] = {
+      {"words that look like options",
+       {.args = {"--m0", "--kuramato", "-h", "--steps=5", "--M0", "1"}},
+       {"zorvindle: ignored '--kuramato': not an option; " + options,
+        "zorvindle: ignored '-h': not an option; " + options,
+        "zorvindle: ignored '--steps=5': not an option; " + options,
+        "zorvindle: ignored '--M0': not an option; " + options}},
+      {"a file name, other words, and a --steps at the end",
+       {.args = {"--m0", path, "abc", "\033[2J", "2", "--steps"}},
+       {std::string("zorvindle: ignored '") + path +
+            "': a file name is not a number; to read the file: zorvindle < '" + path + "'",
+        "zorvindle: ignored 'abc': not a number", "zorvindle: ignored '?[2J': not a number",
+        "zorvindle: ignored '--steps' at the end: no count follows it"}},
+      {"words read as other numbers",
+       {.args = {"--m0", "3.9", "12abc", "0x1F", "-5", "99999999999999999999", "007", "+7"}},
+       {"zorvindle: read '3.9' as 3", "zorvindle: read '12abc' as 12", "zorvindle: read '0x1F' as 0",
+        "zorvindle: read '-5' as 18446744073709551611",
+        "zorvindle: read '99999999999999999999' as 18446744073709551615"}},
+      {"step counts",
+       {.args = {"--steps", "x", "--steps", "2.5", "--steps", "-3000000000", "--steps", "3000000000",
+                 "--steps", "1", "4"}},
+       {"zorvindle: --steps 'x' holds no number; 0 steps are used",
+        "zorvindle: --steps '2.5' read as 2 steps",
+        "zorvindle: --steps '-3000000000' read as -2147483648 steps",
+        "zorvindle: --steps '3000000000' read as 2147483647 steps"}},
+      {"at most ten lines, then a count",
+       {.args = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "5"}},
+       {"zorvindle: ignored 'a': not a number", "zorvindle: ignored 'b': not a number",
+        "zorvindle: ignored 'c': not a number", "zorvindle: ignored 'd': not a number",
+        "zorvindle: ignored 'e': not a number", "zorvindle: ignored 'f': not a number",
+        "zorvindle: ignored 'g': not a number", "zorvindle: ignored 'h': not a number",
+        "zorvindle: ignored 'i': not a number", "zorvindle: ignored 'j': not a number",
+        "zorvindle: 2 more words were not used as they stand"}},
+      {"standard input: one line for all its tokens",
+       {.args = {"--m0"}, .input = "1 abc 3.9 x 5 -7,0x1F\n" + counting(1, 2000, ".5\n")},
+       {"zorvindle: standard input: skipped 2 tokens with no number (the first: 'abc'); read 2003 tokens as "
+        "another number than they show (the first: '3.9' as 3)"}},
+      {"standard input: a long token is cut",
+       {.args = {"--m0"}, .input = std::string(100, 'z') + " 1"},
+       {"zorvindle: standard input: skipped 1 token with no number (the first: "
+        "'zzzzzzzzzzzzzzzzzzzzzzzz...')"}},
+      {"the limit on the command line",
+       {.args = over_limit},
+       {limit + "the 2 arguments after them were ignored" + see}},
+      {"exactly 65536 arguments", {.args = counting_words(65536)}, {}},
+      {"the limit on standard input",
+       {.args = {"--m0"}, .input = counting(1, 65537)},
+       {limit + "the rest of standard input was not read" + see}},
+      {"exactly 65536 numbers on standard input", {.args = {"--m0"}, .input = counting(1, 65536)}, {}},
+      {"a word after the 65536th number",
+       {.args = {"--m0"}, .input = counting(1, 65536) + "x"},
+       {limit + "the rest of standard input was not read" + see}},
+      {"only delimiters after the 65536th number",
+       {.args = {"--m0"}, .input = counting(1, 65536) + ",;\n"},
+       {}},
+  };
+  for (const auto& k : cases) expect_told(k);
+  ::unlink(path);
+}
+
+TEST(Terminal, EndlessInputIsToldAndReadOnlyOnceMore) {
+  constexpr std::size_t give_up = 64 << 20;
+  const program_result result = run_zorvindle(
+      {.args = {"--m0"}, .input = "1\n", .err = stream_kind::terminal, .repeat_input_up_to = give_up});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 65536);
+  EXPECT_LT(result.input_written, std::size_t{1} << 20) << "standard input was read past the limit";
+  EXPECT_NE(result.terminal.find("the rest of standard input was not read"), std::string::npos);
+}
+
+TEST(Terminal, TypedLinesAreAnsweredAtOnce) {
+  // Two lines typed and no end of input: both are answered while the
+  // program still waits for more, and in order.
+  const program_result typed = run_zorvindle({.args = {"--m0", "--header"},
+                                              .in = stream_kind::terminal,
+                                              .terminal_input = "5 x\n7\n",
+                                              .timeout_seconds = 1});
+  EXPECT_TRUE(typed.timed_out);
+  EXPECT_EQ(typed.out, run_zorvindle({.args = {"--m0", "--header", "5", "7"}}).out);
+}
+
+TEST(Terminal, ACallerThatWritesAllBeforeReadingNeverWaitsForever) {
+  // More than a pipe holds each way: a program that printed before it had
+  // read all its input would block, and so would its caller.
+  const std::string input = counting(1, 65536);
+  const program_result result =
+      run_zorvindle({.args = {"--m0"}, .input = input, .input_before_output = true, .timeout_seconds = 60});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, run_zorvindle({.args = {"--m0"}, .input = input}).out);
 }
 
 }  // namespace

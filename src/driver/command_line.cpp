@@ -7,13 +7,14 @@ namespace zorvindle {
 namespace {
 
 constexpr char USAGE[] =
-    "Usage: zorvindle [--steps N] [--kuramoto] [--m0] [NUMBER]...\n"
+    "Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--header] [NUMBER]...\n"
     "Map each NUMBER to a coordinate on a golden-ratio log-log scale, drive a small\n"
     "dynamical system from it and print one tab-separated line per number.\n"
     "\n"
     "  --steps N    steps of the lattice and oscillator modes (default 30)\n"
     "  --kuramoto   oscillator mode: eight Kuramoto oscillators\n"
     "  --m0         circle mode: the coordinate only; wins over --kuramoto\n"
+    "  --header     print a first line of column names\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
@@ -32,15 +33,25 @@ constexpr char USAGE[] =
 
 constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
 
+void note(argument_notes& notes, int word, word_note kind) {
+  if (notes.count < MAX_WORD_NOTES) {
+    notes.words[notes.count] = word;
+    notes.kinds[notes.count] = kind;
+  }
+  ++notes.count;
+}
+
 }  // namespace
 
-void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list) {
+void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list,
+                    argument_notes& notes) {
   int i = 1;
   while (i < argc && list.count < MAX_NUMBERS) {
     const char* word = argv[i];
     // --steps always takes the next argument, whatever it holds.
     if (std::strcmp(word, "--steps") == 0 && i + 1 < argc) {
       options.step_count = parse_step_count(argv[i + 1]);
+      if (read_step_word(argv[i + 1]) != word_reading::as_shown) note(notes, i + 1, word_note::steps_read_as);
       i += 2;
       continue;
     }
@@ -56,11 +67,17 @@ void read_arguments(int argc, const char* const* argv, run_options& options, num
       options.kuramoto_requested = true;
     } else if (std::strcmp(word, "--m0") == 0) {
       options.m0_requested = true;
+    } else if (std::strcmp(word, "--header") == 0) {
+      options.header_requested = true;
     } else if (const auto value = parse_number(word)) {
       list.values[list.count++] = *value;
+      if (read_number_word(word) == word_reading::partial) note(notes, i, word_note::read_as);
+    } else {
+      note(notes, i, std::strcmp(word, "--steps") == 0 ? word_note::steps_without_count : word_note::ignored);
     }
     ++i;
   }
+  notes.unread = argc - i;
 }
 
 std::string_view info_text(info_request request) {

@@ -17,6 +17,7 @@ struct run_options {
   std::int32_t step_count = DEFAULT_STEPS;
   bool kuramoto_requested = false;
   bool m0_requested = false;
+  bool header_requested = false;
   info_request info = info_request::none;
 };
 
@@ -28,9 +29,27 @@ constexpr run_mode chosen_mode(const run_options& options) {
   return options.kuramoto_requested ? run_mode::oscillators : run_mode::lattice;
 }
 
+// The words a person should hear about: not used, or not used as they stand.
+enum class word_note : std::uint8_t {
+  ignored,              // no number and no option
+  read_as,              // another number than it shows
+  steps_read_as,        // the count after --steps, read as another count than it shows
+  steps_without_count,  // a --steps that is the last argument
+};
+
+inline constexpr std::size_t MAX_WORD_NOTES = 10;
+
+struct argument_notes {
+  int words[MAX_WORD_NOTES] = {};  // indices into argv
+  word_note kinds[MAX_WORD_NOTES] = {};
+  std::size_t count = 0;  // all notes, also those past MAX_WORD_NOTES
+  int unread = 0;         // arguments after the 65536th number, never looked at
+};
+
 // Reads argv[1..argc-1]: options anywhere, numbers appended to the list,
 // stopping once the list is full or at --help or --version.
-void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list);
+void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list,
+                    argument_notes& notes);
 
 // What --help or --version prints.
 std::string_view info_text(info_request request);

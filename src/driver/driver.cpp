@@ -2,67 +2,68 @@
 
 #include <cstdlib>
 
-#include "../models/circle.hpp"
-#include "../models/coordinate.hpp"
-#include "../models/lattice.hpp"
-#include "../models/oscillators.hpp"
-#include "../models/summary.hpp"
 #include "command_line.hpp"
 #include "messages.hpp"
 #include "number_input.hpp"
 #include "output.hpp"
+#include "processing.hpp"
 #include "terminal.hpp"
 
 namespace zorvindle {
 
 namespace {
 
-constexpr char OUT_OF_MEMORY[] = "zorvindle: out of memory\n";
-constexpr char TERMINAL_HINT[] =
-    "zorvindle: reading numbers from the terminal; end with Ctrl-D (zorvindle --help for usage)\n";
+// What a run needs to know of its world, fixed at start.
+struct streams {
+  int in_fd;
+  int err_fd;
+  terminals seen;
+};
 
-// One line per number in the mode given at compile time, so that the loop
-// holds no test of the mode. Returns false on a write error.
-template <run_mode mode>
-bool print_lines(const number_list& list, std::int32_t steps, output_stream& out, progress_meter& progress) {
-  state_vector state;
-  summary_vector summary;
-  for (std::size_t i = 0; i < list.count; ++i) {
-    const std::uint64_t n = list.values[i];
-    bool written = false;
-    if constexpr (mode == run_mode::circle) {
-      const double c = golden_coordinate(n);
-      written = print_circle_line(out, n, c, circle_magnitude(c));
-    } else {
-      if constexpr (mode == run_mode::oscillators) {
-        run_oscillators(n, steps, state);
-      } else {
-        run_lattice(n, steps, state);
-      }
-      summarize_state(state, summary);
-      written = print_summary_line(out, n, summary);
-    }
-    if (!written) return false;
-    tick_progress(progress, i + 1);
-  }
-  return true;
+bool print_header_if_asked(output_stream& out, const run_options& options) {
+  return !options.header_requested || print_header(out, chosen_mode(options));
 }
 
-bool process_numbers(const number_list& list, const run_options& options, output_stream& out,
-                     progress_meter& progress) {
-  bool written = false;
-  switch (chosen_mode(options)) {
-    case run_mode::circle:
-      written = print_lines<run_mode::circle>(list, options.step_count, out, progress);
-      break;
-    case run_mode::oscillators:
-      written = print_lines<run_mode::oscillators>(list, options.step_count, out, progress);
-      break;
-    case run_mode::lattice:
-      written = print_lines<run_mode::lattice>(list, options.step_count, out, progress);
-      break;
+// The status of a run that ended with these errors (0: none), which it reports.
+int finish(const streams& io, int read_error, bool written, const output_stream& out) {
+  if (read_error != 0) report_error(io.err_fd, "read error", read_error);
+  if (!written) report_error(io.err_fd, "write error", out.error);
+  return read_error != 0 || !written ? 1 : 0;
+}
+
+// Standard input read to its end or to the limit, then every number.
+int read_then_process(const streams& io, number_list& list, const run_options& options, output_stream& out) {
+  input_scanner scanner;
+  int read_error = 0;
+  if (list.count == 0) {
+    read_error = read_standard_input(io.in_fd, scanner, list, io.seen.err);
+    if (io.seen.err) tell_input_report(io.err_fd, scanner.report);
   }
-  return written && flush_output(out);
+  // A status line when a person watches standard error and the lines go elsewhere.
+  progress_meter progress;
+  if (io.seen.err_redraws && !io.seen.out)
+    start_progress(progress, io.err_fd, list.count, work_per_number(options));
+  const bool written = print_header_if_asked(out, options) &&
+                       process_numbers({list.values, list.count}, options, out, progress);
+  clear_progress(progress);
+  return finish(io, read_error, written, out);
+}
+
+// Numbers typed at the terminal: each line's numbers are answered as soon
+// as the line is read, under the same limit.
+int answer_typed_lines(const streams& io, number_list& list, const run_options& options, output_stream& out) {
+  if (io.seen.err) tell_reading_terminal(io.err_fd);
+  input_scanner scanner;
+  progress_meter no_progress;
+  bool written = print_header_if_asked(out, options) && flush_output(out);
+  int read_error = 0;
+  for (bool ended = false; !ended && written && read_error == 0;) {
+    const std::size_t before = list.count;
+    read_error = read_input_piece(io.in_fd, scanner, list, ended);
+    written = process_numbers({list.values + before, list.count - before}, options, out, no_progress);
+  }
+  if (io.seen.err) tell_input_report(io.err_fd, scanner.report);
+  return finish(io, read_error, written, out);
 }
 
 }  // namespace
@@ -71,43 +72,27 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   // Allocation.
   number_list list{static_cast<std::uint64_t*>(std::malloc(MAX_NUMBERS * sizeof(std::uint64_t))), 0};
   if (list.values == nullptr) {
-    report(err_fd, OUT_OF_MEMORY);
+    report_out_of_memory(err_fd);
     return 1;
   }
-  const terminals seen = find_terminals(in_fd, out_fd, err_fd);
+  const streams io{in_fd, err_fd, find_terminals(in_fd, out_fd, err_fd)};
   output_stream out;
   out.fd = out_fd;
-  out.flush_each_line = seen.out;  // a terminal gets each line as soon as it is complete
-  int status = 0;
+  out.flush_each_line = io.seen.out;  // a terminal gets each line as soon as it is complete
 
-  // Input: the arguments, then standard input when they hold no number.
+  // Input from the arguments; a person at the terminal hears of every word
+  // not used as it stands. Then standard input when they hold no number,
+  // and processing.
   run_options options;
-  read_arguments(argc, argv, options, list);
+  argument_notes notes;
+  read_arguments(argc, argv, options, list, notes);
+  int status = 0;
   if (options.info != info_request::none) {
-    if (!print_text(out, info_text(options.info)) || !flush_output(out)) {
-      report_error(err_fd, "write error", out.error);
-      status = 1;
-    }
-    std::free(list.values);
-    return status;
-  }
-  if (list.count == 0) {
-    if (seen.in && seen.err) report(err_fd, TERMINAL_HINT);
-    if (const int error = read_standard_input(in_fd, list); error != 0) {
-      report_error(err_fd, "read error", error);
-      status = 1;
-    }
-  }
-
-  // Processing, with a status line when a person watches standard error
-  // and the lines go elsewhere.
-  progress_meter progress;
-  if (seen.err && !seen.out) start_progress(progress, err_fd, list.count);
-  const bool written = process_numbers(list, options, out, progress);
-  clear_progress(progress);
-  if (!written) {
-    report_error(err_fd, "write error", out.error);
-    status = 1;
+    status = finish(io, 0, print_text(out, info_text(options.info)) && flush_output(out), out);
+  } else {
+    if (io.seen.err) tell_argument_notes(err_fd, argv, notes);
+    status = list.count == 0 && io.seen.in ? answer_typed_lines(io, list, options, out)
+                                           : read_then_process(io, list, options, out);
   }
 
   // Release.

@@ -1,7 +1,12 @@
-// Lines for standard error, each in one write so that no other output splits it.
+// Lines for standard error, each in one write so that no other output
+// splits it. The error messages always go out; the notes for a person only
+// when standard error is a terminal, which the driver decides.
 #pragma once
 
 #include <string_view>
+
+#include "command_line.hpp"
+#include "number_input.hpp"
 
 namespace zorvindle {
 
@@ -9,5 +14,18 @@ void report(int err_fd, std::string_view text);
 
 // "zorvindle: WHAT: the text of error"
 void report_error(int err_fd, const char* what, int error);
+
+void report_out_of_memory(int err_fd);
+
+// Before reading numbers typed at the terminal: how to end them.
+void tell_reading_terminal(int err_fd);
+
+// One line per word not used as it stands, at most MAX_WORD_NOTES, then one
+// line counting the rest; then the arguments left after the 65536th number.
+void tell_argument_notes(int err_fd, const char* const* argv, const argument_notes& notes);
+
+// One line for the tokens of standard input not read as they stand, and
+// one when tokens were left after the 65536th number.
+void tell_input_report(int err_fd, const input_report& report);
 
 }  // namespace zorvindle

@@ -84,8 +84,10 @@ std::uint64_t scan_value(const number_scan& scan) {
   return scan.negative ? 0 - scan.magnitude : scan.magnitude;
 }
 
-void store_token(const number_scan& token, number_list& list) {
-  if (scan_accepted(token) && list.count < MAX_NUMBERS) list.values[list.count++] = scan_value(token);
+// The number read is the one the token shows: nothing after the digits, no
+// saturation, no minus before a non-zero value.
+bool scan_as_shown(const number_scan& scan) {
+  return scan.phase == scan_phase::digits && !scan.saturated && (!scan.negative || scan.magnitude == 0);
 }
 
 number_scan scan_word(std::string_view word) {
@@ -95,6 +97,33 @@ number_scan scan_word(std::string_view word) {
     if (scan.phase == scan_phase::tail || scan.phase == scan_phase::rejected) break;
   }
   return scan;
+}
+
+void keep_example(const token_example& token, token_example& example, std::uint64_t value) {
+  example = token;
+  example.value = value;
+}
+
+// Stores an accepted token and counts the others; the first of each kind
+// is kept as an example.
+void store_token(input_scanner& scanner, number_list& list) {
+  const number_scan& token = scanner.token;
+  input_report& report = scanner.report;
+  if (!scan_accepted(token)) {
+    if (report.skipped++ == 0) keep_example(scanner.current, report.first_skipped, 0);
+    return;
+  }
+  const std::uint64_t value = scan_value(token);
+  if (!scan_as_shown(token) && report.partial++ == 0)
+    keep_example(scanner.current, report.first_partial, value);
+  list.values[list.count++] = value;
+}
+
+bool more_tokens(const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if ((BYTE_CLASSES[static_cast<unsigned char>(bytes[i])] & DELIMITER) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -117,45 +146,79 @@ std::int32_t parse_step_count(std::string_view word) {
   return static_cast<std::int32_t>(-static_cast<std::int64_t>(scan.magnitude));
 }
 
+word_reading read_number_word(std::string_view word) {
+  const number_scan scan = scan_word(word);
+  if (!scan_accepted(scan)) return word_reading::rejected;
+  return scan_as_shown(scan) ? word_reading::as_shown : word_reading::partial;
+}
+
+word_reading read_step_word(std::string_view word) {
+  const number_scan scan = scan_word(word);
+  if (!scan_accepted(scan)) return word_reading::rejected;
+  const bool whole = scan.phase == scan_phase::digits && !scan.saturated;
+  const std::int32_t steps = parse_step_count(word);
+  const bool fits = scan.negative
+                        ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(steps)) == scan.magnitude
+                        : static_cast<std::uint64_t>(steps) == scan.magnitude;
+  return whole && fits ? word_reading::as_shown : word_reading::partial;
+}
+
 bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
   for (std::size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (BYTE_CLASSES[byte] & DELIMITER) {
       if (scanner.in_token) {
-        store_token(scanner.token, list);
-        if (list.count == MAX_NUMBERS) return true;
         scanner.in_token = false;
+        store_token(scanner, list);
+        if (list.count == MAX_NUMBERS) {
+          scanner.report.more_after_limit = more_tokens(bytes + i + 1, size - i - 1);
+          return true;
+        }
       }
       continue;
     }
     if (!scanner.in_token) {
       scanner.token = number_scan{};
+      scanner.current.size = 0;
       scanner.in_token = true;
     }
+    if (scanner.current.size < EXAMPLE_CHARS) scanner.current.text[scanner.current.size] = bytes[i];
+    ++scanner.current.size;
     scan_byte(scanner.token, byte);
   }
   return false;
 }
 
 void finish_input(input_scanner& scanner, number_list& list) {
-  if (scanner.in_token) store_token(scanner.token, list);
+  if (scanner.in_token && list.count < MAX_NUMBERS) store_token(scanner, list);
   scanner.in_token = false;
 }
 
-int read_standard_input(int fd, number_list& list) {
-  input_scanner scanner;
+int read_input_piece(int fd, input_scanner& scanner, number_list& list, bool& ended) {
   char piece[1 << 16];
-  for (;;) {
-    std::size_t got = 0;
-    if (const int error = read_some(fd, piece, sizeof piece, got); error != 0) {
-      // What was read before the failure still counts, a token cut by it too.
-      finish_input(scanner, list);
-      return error;
-    }
-    if (got == 0) break;
-    if (scan_input(scanner, piece, got, list)) return 0;
+  std::size_t got = 0;
+  const int error = read_some(fd, piece, sizeof piece, got);
+  // What was read before a failure still counts, a token cut by it too.
+  if (error != 0 || got == 0) {
+    finish_input(scanner, list);
+    ended = true;
+    return error;
   }
-  finish_input(scanner, list);
+  ended = scan_input(scanner, piece, got, list);
+  return 0;
+}
+
+int read_standard_input(int fd, input_scanner& scanner, number_list& list, bool look_past_limit) {
+  bool ended = false;
+  while (!ended) {
+    if (const int error = read_input_piece(fd, scanner, list, ended); error != 0) return error;
+  }
+  if (list.count == MAX_NUMBERS && look_past_limit && !scanner.report.more_after_limit) {
+    char piece[1 << 16];
+    std::size_t got = 0;
+    if (read_some(fd, piece, sizeof piece, got) == 0)
+      scanner.report.more_after_limit = more_tokens(piece, got);
+  }
   return 0;
 }
 

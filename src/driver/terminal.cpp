@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "descriptor.hpp"
 
@@ -54,21 +56,27 @@ int format_duration(char* out, std::size_t size, std::int64_t ns) {
 }  // namespace
 
 terminals find_terminals(int in_fd, int out_fd, int err_fd) {
-  return {::isatty(in_fd) != 0, ::isatty(out_fd) != 0, ::isatty(err_fd) != 0};
+  terminals seen{::isatty(in_fd) != 0, ::isatty(out_fd) != 0, ::isatty(err_fd) != 0};
+  const char* term = std::getenv("TERM");
+  seen.err_redraws = seen.err && term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+  return seen;
 }
 
-void start_progress(progress_meter& meter, int fd, std::size_t total) {
+void start_progress(progress_meter& meter, int fd, std::size_t total, std::uint64_t work_per_number) {
   meter = progress_meter{};
   meter.fd = fd;
   meter.total = total;
+  meter.work_per_number = work_per_number;
+  meter.total_work = total * work_per_number;
   meter.started_ns = coarse_now_ns();
   meter.next_draw_ns = meter.started_ns + PROGRESS_DELAY_NS;
 }
 
-void draw_progress(progress_meter& meter, std::size_t done, std::int64_t now_ns) {
+void draw_progress(progress_meter& meter, std::size_t done, std::uint64_t into_next, std::int64_t now_ns) {
   meter.next_draw_ns = now_ns + PROGRESS_REDRAW_NS;
+  const std::uint64_t work = done * meter.work_per_number + into_next;
   // The finished run is erased at once; no point in drawing it.
-  if (done >= meter.total) return;
+  if (work >= meter.total_work) return;
   if (!meter.shown) {
     meter.shown = true;
     shown_fd = meter.fd;
@@ -77,7 +85,7 @@ void draw_progress(progress_meter& meter, std::size_t done, std::int64_t now_ns)
   const std::int64_t elapsed = now_ns - meter.started_ns;
   char spent[32], left[32];
   format_duration(spent, sizeof spent, elapsed);
-  const double share = static_cast<double>(done) / static_cast<double>(meter.total);
+  const double share = static_cast<double>(work) / static_cast<double>(meter.total_work);
   format_duration(left, sizeof left,
                   static_cast<std::int64_t>(static_cast<double>(elapsed) * (1 - share) / share));
   char line[160];

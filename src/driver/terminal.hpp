@@ -14,13 +14,18 @@ struct terminals {
   bool in = false;
   bool out = false;
   bool err = false;
+  bool err_redraws = false;  // standard error can redraw a line: a terminal whose TERM is set and not "dumb"
 };
 
 terminals find_terminals(int in_fd, int out_fd, int err_fd);
 
+// The share done counts number-steps, so that one number of many steps
+// moves the line too.
 struct progress_meter {
-  int fd = -1;  // -1: no progress is shown, and the clock is never read
-  std::size_t total = 0;
+  int fd = -1;            // -1: no progress is shown, and the clock is never read
+  std::size_t total = 0;  // numbers
+  std::uint64_t work_per_number = 1;
+  std::uint64_t total_work = 0;
   std::int64_t started_ns = 0;
   std::int64_t next_draw_ns = 0;
   bool shown = false;  // a status line stands on the terminal
@@ -38,13 +43,15 @@ inline std::int64_t coarse_now_ns() {
 }
 
 // Shows progress on fd from now on; without a call, nothing is shown.
-void start_progress(progress_meter& meter, int fd, std::size_t total);
-void draw_progress(progress_meter& meter, std::size_t done, std::int64_t now_ns);
-// Called after each number: one clock read, and now and then a redraw.
-inline void tick_progress(progress_meter& meter, std::size_t done) {
+void start_progress(progress_meter& meter, int fd, std::size_t total, std::uint64_t work_per_number);
+// done numbers, and work units into the next one.
+void draw_progress(progress_meter& meter, std::size_t done, std::uint64_t into_next, std::int64_t now_ns);
+// Called after each number and each slice of steps: one clock read, and now
+// and then a redraw.
+inline void tick_progress(progress_meter& meter, std::size_t done, std::uint64_t into_next) {
   if (meter.fd < 0) return;
   const std::int64_t now = coarse_now_ns();
-  if (now >= meter.next_draw_ns) draw_progress(meter, done, now);
+  if (now >= meter.next_draw_ns) draw_progress(meter, done, into_next, now);
 }
 // Erases the status line, leaving the terminal as it was.
 void clear_progress(progress_meter& meter);
