@@ -139,15 +139,15 @@ BENCHMARK(BM_ProgressTick);
 // Lattice numbers at 30 steps with their lines written to /dev/null:
 // straight through the models (Driver false), and through the driver's
 // per-number loop with the status line on (one clock read after every
-// slice of steps and every number), on the same numbers.
-template <bool Driver>
+// slice of steps and every number) or off, on the same numbers.
+template <bool Driver, bool StatusLine = true>
 void BM_LatticeLines(benchmark::State& state) {
   const std::vector<std::uint64_t> numbers(sample_summaries().numbers.begin(),
                                            sample_summaries().numbers.begin() + 256);
   static output_stream out;
   out.fd = ::open("/dev/null", O_WRONLY);
   progress_meter meter;
-  if constexpr (Driver) {
+  if constexpr (Driver && StatusLine) {
     start_progress(meter, out.fd, numbers.size(), DEFAULT_STEPS);
     meter.next_draw_ns = INT64_MAX;  // every clock read, no redraw
   }
@@ -171,6 +171,7 @@ void BM_LatticeLines(benchmark::State& state) {
 }
 BENCHMARK(BM_LatticeLines<false>)->Name("BM_LatticeLinesDirect");
 BENCHMARK(BM_LatticeLines<true>)->Name("BM_LatticeLinesWithStatusLine");
+BENCHMARK(BM_LatticeLines<true, false>)->Name("BM_LatticeLinesWithoutStatusLine");
 
 }  // namespace
 }  // namespace zorvindle
