@@ -87,7 +87,7 @@ std::string expected_digits_text() {
   text << "# zorvindle's output on the guard corpus: per run its name, line count and SHA-256,\n"
           "# then the first 8 hex digits of each line's SHA-256, 8 to a row.\n"
           "# Made where the mathematical library gives the probe results below.\n"
-          "# Regenerate after an intended change: cmake --build --preset release-complete --target "
+          "# Regenerate after an intended change: cmake --build --preset tests --target "
           "regenerate-digits\n";
   for (const auto& p : library_probes())
     text << "probe " << p.function << ' ' << p.argument << ' ' << p.result << '\n';

@@ -11,7 +11,7 @@ git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
 
 # clang-tidy on every C++ file: the ones the build compiles with their own
 # flags, the rest (fuzz targets, the library probe) with the project's.
-cmake --preset release-complete >/dev/null
+cmake --preset tests >/dev/null
 database=build/release/compile_commands.json
 built=$(sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$database" | sort -u)
 echo "lint: clang-tidy on $(wc -w <<<"$built") built files"
