@@ -11,8 +11,8 @@ case "${1:-}" in
     # The frameworks, then the tools the tests run: /usr/bin/time for the
     # peak memory, file and dpkg-shlibdeps for the Debian package, man and
     # groff for the manual page, GNU parallel for the many-core command.
-    # libssl-dev for the digit guard's SHA-256.
-    packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev man-db groff-base parallel"
+    # libssl-dev for the digit guard's SHA-256, lintian for the package.
+    packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base parallel"
     ;;
   lint) packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev clang-format clang-tidy shellcheck" ;;
   *)
@@ -33,7 +33,32 @@ else
   echo "install-deps: missing:$missing; run this as root or install sudo" >&2
   exit 1
 fi
+
+# Another apt or dpkg (an unattended upgrade, a second job) may hold the
+# package lock for a while: wait for it, up to ten minutes, instead of
+# failing at once.
+with_lock_wait() {
+  waited=0
+  while ! output=$("$@" 2>&1); do
+    case $output in
+      *"Could not get lock"* | *"Unable to acquire"* | *"Unable to lock"*) ;;
+      *)
+        printf '%s\n' "$output" >&2
+        return 1
+        ;;
+    esac
+    if [ "$waited" -ge 600 ]; then
+      printf '%s\n' "$output" >&2
+      echo "install-deps: the package lock was still held after $waited s" >&2
+      return 1
+    fi
+    [ "$waited" -gt 0 ] || echo "install-deps: another process holds the package lock; waiting" >&2
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+
 echo "install-deps: installing$missing"
-$as_root apt-get update -qq
+with_lock_wait $as_root apt-get update -qq
 # shellcheck disable=SC2086 # one word per package
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+with_lock_wait $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
