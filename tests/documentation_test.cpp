@@ -43,7 +43,7 @@ TEST(Documentation, NamesTheSameOptionsEverywhere) {
   const auto in_help = options_after(zorvindle_test::run_zorvindle({.args = {"--help"}}).out, "  ", "--");
 
   // ".TP" then ".B \-\-m0" or ".BI \-\-steps " n"" in the OPTIONS section.
-  const std::string manual = file_text(ZORVINDLE_SOURCE_DIR "/man/zorvindle.1");
+  const std::string manual = file_text(ZORVINDLE_MANUAL);
   const std::size_t from = manual.find(".SH OPTIONS\n");
   ASSERT_NE(from, std::string::npos);
   std::string section = manual.substr(from, manual.find("\n.SH ", from + 1) - from);
@@ -57,6 +57,20 @@ TEST(Documentation, NamesTheSameOptionsEverywhere) {
   EXPECT_GE(in_help.size(), 5u);
   EXPECT_EQ(in_manual, in_help) << "the manual's OPTIONS section against --help";
   EXPECT_EQ(in_readme, in_help) << "the README's option table against --help";
+}
+
+TEST(Documentation, OneVersionAndDateEverywhere) {
+  const std::string version = ZORVINDLE_PROJECT_VERSION, date = ZORVINDLE_RELEASE_DATE;
+  EXPECT_EQ(zorvindle_test::run_zorvindle({.args = {"--version"}}).out, "zorvindle " + version + "\n");
+  const std::string manual = file_text(ZORVINDLE_MANUAL);
+  EXPECT_EQ(manual.substr(0, manual.find('\n')),
+            ".TH ZORVINDLE 1 \"" + date + "\" \"zorvindle " + version + "\" \"User Commands\"");
+  // The changelog's newest entry is this version's.
+  const std::string changelog = file_text(ZORVINDLE_SOURCE_DIR "/CHANGELOG.md");
+  const std::size_t entry = changelog.find("\n## ");
+  ASSERT_NE(entry, std::string::npos);
+  EXPECT_EQ(changelog.substr(entry + 1, changelog.find('\n', entry + 1) - entry - 1),
+            "## " + version + " (" + date + ")");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ constexpr char USAGE[] =
     "  circle mode: the coordinate c and the magnitude of 1 + e^(i pi c).\n"
     "\n"
     "Exit status: 0 on success, 1 when memory, reading or writing failed.\n"
-    "Full documentation: man zorvindle\n";
+    "Full documentation: man zorvindle, or README.md in the source tree\n";
 
 constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
 
