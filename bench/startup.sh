@@ -3,7 +3,7 @@
 # linked C program that prints one line: both run in alternating batches of
 # 100, ROUNDS times (at least 10, so at least 1000 invocations each), and
 # the ratio of the medians is printed. Further executables given after the
-# rounds (such as build/release/tests/zorvindle_dynamic) are timed alongside.
+# rounds (another build of the program, say) are timed alongside.
 #   bench/startup.sh [build-dir] [rounds] [other-zorvindle ...]
 set -euo pipefail
 build=${1:-build/release}

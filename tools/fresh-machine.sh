@@ -16,8 +16,8 @@ if ! command -v debootstrap >/dev/null; then
 fi
 [ "$(id -u)" = 0 ] || { echo "fresh-machine: making and entering the minimal system needs root" >&2; exit 1; }
 
-# The README's two Quick start lines: the first two indented lines of that section.
-mapfile -t lines < <(awk '/^## /{section = $0} section == "## Quick start" && /^    [^ ]/ {sub(/^    /, ""); print}' README.md | head -n 2)
+# The README's two Quick start lines: the lines of that section's "```sh" blocks.
+mapfile -t lines < <(awk '/^## /{section = $0} /^```/{fenced = ($0 == "```sh"); next} section == "## Quick start" && fenced' README.md | head -n 2)
 [ "${#lines[@]}" = 2 ] || { echo "fresh-machine: README.md has no two Quick start lines" >&2; exit 1; }
 
 scratch=$(mktemp -d /tmp/zorvindle-fresh-XXXXXX)
