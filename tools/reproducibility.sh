@@ -113,7 +113,8 @@ compare_runs gcc-O2 gcc-O2-nofma
 
 need aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
 need qemu-aarch64 qemu-user
-build arm-O2 aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake"
+# Linked dynamically, so that the binary holds only the program's own code.
+build arm-O2 aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DZORVINDLE_STATIC=OFF
 arm=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 
 # The build flags must add no fused multiply-add to the program's own code.
