@@ -1,9 +1,11 @@
 // The README's command for more than 65536 numbers and more than one core:
 // it must print exactly the lines of one run per chunk of 65536 numbers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,34 +50,98 @@ std::string mixed_input() {
   return text;
 }
 
+// A scratch folder with the mixed input, the same with one token a line,
+// and a copy of the program in local/, removed at the end.
+struct parallel_fixture {
+  std::string dir;
+  std::string input = mixed_input();
+  std::vector<std::string> args;  // the program's arguments in every run
+  std::string expected;           // one run per 65536 numbers
+
+  explicit parallel_fixture(std::vector<std::string> the_args) : args(std::move(the_args)) {
+    char path[] = "/tmp/zorvindle-parallel-XXXXXX";
+    dir = ::mkdtemp(path);
+    std::ofstream(dir + "/numbers.txt", std::ios::binary) << input;
+    ::mkdir((dir + "/local").c_str(), 0755);
+    std::ofstream(dir + "/local/zorvindle", std::ios::binary)
+        << std::ifstream(zorvindle_test::zorvindle_path()).rdbuf();
+    ::chmod((dir + "/local/zorvindle").c_str(), 0755);
+    shell("tr -s ' \\t\\n\\r,;' '\\n' < ../numbers.txt > ../tokens.txt");
+    // The same numbers, read independently, one run per 65536 of them.
+    const std::vector<std::uint64_t> numbers = zorvindle_test::simple_split(input, SIZE_MAX);
+    EXPECT_GT(numbers.size(), 2 * 65536u);
+    for (std::size_t at = 0; at < numbers.size(); at += 65536) {
+      std::string chunk;
+      for (std::size_t k = at; k < std::min(numbers.size(), at + 65536); ++k)
+        chunk += std::to_string(numbers[k]) + "\n";
+      expected += run_zorvindle({.args = args, .input = chunk}).out;
+    }
+  }
+  ~parallel_fixture() { shell("cd / && rm -rf '" + dir + "'"); }
+
+  // The command run by sh in local/.
+  program_result shell(const std::string& command) const {
+    return run_zorvindle({.args = {"-c", "cd '" + dir + "/local' && " + command}, .program = "/bin/sh"});
+  }
+};
+
+void expect_lines(const program_result& result, const std::string& expected, const char* form) {
+  EXPECT_EQ(result.status, 0) << form << ": " << result.err;
+  EXPECT_EQ(result.out.size(), expected.size()) << form;
+  EXPECT_TRUE(result.out == expected) << form << ": the lines differ from one run per chunk";
+}
+
 TEST(ParallelCommand, PrintsTheLinesOfOneRunPerChunk) {
   ASSERT_EQ(::system("command -v parallel >/dev/null"), 0)
       << "GNU parallel is missing: install the Debian package parallel";
-  const std::string input = mixed_input();
-  char path[] = "/tmp/zorvindle-parallel-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  ::close(fd);
-  const std::string command = std::string("tr -s ' \\t\\n\\r,;' '\\n' <") + path +
-                              " | parallel --pipe -N 65536 -k " + zorvindle_test::zorvindle_path() +
-                              " --steps 1";
-  const program_result parallel = run_zorvindle({.args = {"-c", command}, .program = "/bin/sh"});
-  ::unlink(path);
-  EXPECT_EQ(parallel.status, 0) << parallel.err;
+  const parallel_fixture f({"--steps", "1"});
+  // From a pipe: every byte through GNU parallel.
+  expect_lines(
+      f.shell(
+          "tr -s ' \\t\\n\\r,;' '\\n' < ../numbers.txt | parallel --pipe -N 65536 -k ./zorvindle --steps 1"),
+      f.expected, "--pipe");
+  // From a file of one token a line: GNU parallel reads parts of it itself.
+  expect_lines(f.shell("parallel --pipe-part -a ../tokens.txt --block 128k -k ./zorvindle --steps 1"),
+               f.expected, "--pipe-part");
+  // The densest file, every line a number of one digit: a 128 KiB block holds
+  // 65536 lines, and moving its end to the next line end adds none.
+  const program_result dense = f.shell(
+      "yes 7 | head -n 300000 > ../dense.txt && parallel --pipe-part -a ../dense.txt --block 128k -k "
+      "./zorvindle --m0");
+  const std::string seven = run_zorvindle({.args = {"--m0", "7"}}).out;
+  std::string sevens;
+  for (int k = 0; k < 300000; ++k) sevens += seven;
+  expect_lines(dense, sevens, "--pipe-part on one-digit lines");
+}
 
-  // The same numbers, read independently, one run per 65536 of them.
-  const std::vector<std::uint64_t> numbers = zorvindle_test::simple_split(input, SIZE_MAX);
-  ASSERT_GT(numbers.size(), 3 * 65536u);
-  std::string expected;
-  for (std::size_t at = 0; at < numbers.size(); at += 65536) {
-    std::string chunk;
-    for (std::size_t k = at; k < std::min(numbers.size(), at + 65536); ++k)
-      chunk += std::to_string(numbers[k]) + "\n";
-    expected += run_zorvindle({.args = {"--steps", "1"}, .input = chunk}).out;
+TEST(ParallelCommand, RunsOnTwoSshHostsThatLackTheProgram) {
+  // Circle lines, a quarter of the bytes of summary lines: every byte
+  // crosses ssh, encrypted, and GNU parallel.
+  const parallel_fixture f({"--m0"});
+  // Each host's login starts in an empty home of its own; the program
+  // reaches it only through --basefile, and --cleanup removes it again.
+  const std::string hosts = std::string(ZORVINDLE_SOURCE_DIR) + "/tests/with_ssh_hosts.sh '" + f.dir + "' ";
+  const std::string ssh =
+      "export PARALLEL_SSH=\"ssh -F $ZORVINDLE_SSH_CONFIG\" && cd '" + f.dir + "/local' && ";
+  const program_result piped = f.shell(hosts + "'" + ssh +
+                                       "tr -s \" \\t\\n\\r,;\" \"\\n\" < ../numbers.txt | parallel -S "
+                                       "1/alpha,1/beta --basefile zorvindle --cleanup "
+                                       "--pipe -N 65536 -k ./zorvindle --m0'");
+  expect_lines(piped, f.expected, "two hosts, --pipe");
+  const program_result parts =
+      f.shell(hosts + "'" + ssh +
+              "parallel -S 1/alpha,1/beta --basefile zorvindle --cleanup --pipe-part -a "
+              "../tokens.txt --block 128k -k ./zorvindle --m0'");
+  expect_lines(parts, f.expected, "two hosts, --pipe-part");
+  // Both hosts took part, and nothing is left on them.
+  for (const char* host : {"alpha", "beta"}) {
+    const program_result left = f.shell(std::string("ls -A ../ssh/") + host);
+    EXPECT_EQ(left.status, 0) << host << " has no home: " << left.err;
+    EXPECT_EQ(left.out, "") << host;
   }
-  EXPECT_EQ(parallel.out.size(), expected.size());
-  EXPECT_TRUE(parallel.out == expected) << "the parallel command's lines differ from one run per chunk";
+  // "[s]" keeps pgrep from finding the shell that runs it.
+  EXPECT_NE(::system(("pgrep -f '[s]shd -D -e -f " + f.dir + "' >/dev/null").c_str()), 0)
+      << "an sshd is still running";
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$scratch/deboots
 fi
 echo "fresh-machine: minimal Debian 12 made in $(($(date +%s) - started)) s"
 
+# As in any chroot: packages that the lines install start no service.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/sbin/policy-rc.d"
 git clone --quiet "$PWD" "$root/root/zorvindle"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 for target in proc dev dev/pts; do

@@ -11,8 +11,10 @@ case "${1:-}" in
     # The frameworks, then the tools the tests run: /usr/bin/time for the
     # peak memory, file and dpkg-shlibdeps for the Debian package, man and
     # groff for the manual page, GNU parallel for the many-core command.
-    # libssl-dev for the digit guard's SHA-256, lintian for the package.
-    packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base parallel"
+    # libssl-dev for the digit guard's SHA-256, lintian for the package,
+    # openssh and rsync for the parallel command across ssh hosts.
+    packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
+      parallel openssh-server openssh-client rsync"
     ;;
   lint) packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev clang-format clang-tidy shellcheck" ;;
   *)
