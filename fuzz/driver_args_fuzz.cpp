@@ -1,7 +1,8 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
-// bytes): no crash, one line per accepted number, and every line with the
-// field count of its mode; or only the help or version text where the
-// argument loop meets --help or --version.
+// bytes): no crash, one line per accepted number after the header line if
+// --header asks for one, and every line with the field count of its mode;
+// or only the help or version text where the argument loop meets --help or
+// --version.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the arguments should yield, read independently of the driver.
   std::size_t expected_lines = 0;
   bool circle = false;
+  bool header = false;
   std::string info;  // what --help or --version prints first
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
     if (words[k] == "--help") {
@@ -45,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++k;
     } else if (words[k] == "--m0") {
       circle = true;
+    } else if (words[k] == "--header") {
+      header = true;
     } else if (words[k] != "--kuramoto") {
       char* end = nullptr;
       std::strtoull(words[k].c_str(), &end, 10);
@@ -73,6 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  if (header) {
+    // The column names first.
+    const std::string names =
+        circle ? "number\tcoordinate\tmagnitude\n"
+               : "number\tlog_mean_abs\tlog_std_dev\tring_lag_correlation\tsign_change_rate\t"
+                 "log_range\tmean_square\tskewness\tlog_kurtosis\n";
+    if (text.compare(0, names.size(), names) != 0) std::abort();
+    text.erase(0, names.size());
+  }
   std::size_t lines = 0, tabs = 0;
   const std::size_t fields = circle ? 3 : 9;
   for (const char c : text) {
