@@ -4,19 +4,13 @@
 include(GNUInstallDirs)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zorvindle)
 
-# Who builds the package maintains it: ZORVINDLE_MAINTAINER when set,
-# otherwise Debian's DEBFULLNAME and DEBEMAIL, otherwise the author of the
-# source tree's last commit.
-set(default_maintainer "")
+# The package's maintainer: ZORVINDLE_MAINTAINER when set, otherwise the
+# packager's own DEBFULLNAME and DEBEMAIL as Debian's tools take them,
+# otherwise the project's maintainers as packaging/maintainer names them.
 if(DEFINED ENV{DEBEMAIL})
   set(default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 else()
-  find_package(Git QUIET)
-  if(Git_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%an\ <%ae>
-                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE default_maintainer
-                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
+  file(STRINGS packaging/maintainer default_maintainer LIMIT_COUNT 1)
 endif()
 set(ZORVINDLE_MAINTAINER "${default_maintainer}" CACHE STRING "The Debian package's maintainer, \"Name <address>\"")
 if(NOT ZORVINDLE_MAINTAINER MATCHES "^[^<]+ <[^@ ]+@[^@ >]+>$")
