@@ -138,8 +138,8 @@ BENCHMARK(BM_ProgressTick);
 
 // Lattice numbers at 30 steps with their lines written to /dev/null:
 // straight through the models (Driver false), and through the driver's
-// per-number loop with the status line on (one clock read after every
-// slice of steps and every number) or off, on the same numbers.
+// per-number loop with the status line on (one clock read between two
+// slices of steps and after every number) or off, on the same numbers.
 template <bool Driver, bool StatusLine = true>
 void BM_LatticeLines(benchmark::State& state) {
   const std::vector<std::uint64_t> numbers(sample_summaries().numbers.begin(),

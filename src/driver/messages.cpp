@@ -118,9 +118,9 @@ void tell_argument_notes(int err_fd, const char* const* argv, const argument_not
     tell(err_fd, "zorvindle: %zu more words were not used as they stand", notes.count - shown);
   if (notes.unread > 0)
     tell(err_fd,
-         "zorvindle: only the first 65536 numbers were processed; the %d arguments after them were ignored "
+         "zorvindle: only the first %zu numbers were processed; the %d arguments after them were ignored "
          "(%s)",
-         notes.unread, MORE_NUMBERS);
+         MAX_NUMBERS, notes.unread, MORE_NUMBERS);
 }
 
 void tell_input_report(int err_fd, const input_report& report) {
@@ -138,9 +138,9 @@ void tell_input_report(int err_fd, const input_report& report) {
          report.skipped > 0 && report.partial > 0 ? "; " : "", partial);
   if (report.more_after_limit)
     tell(err_fd,
-         "zorvindle: only the first 65536 numbers were processed; the rest of standard input was not read "
+         "zorvindle: only the first %zu numbers were processed; the rest of standard input was not read "
          "(%s)",
-         MORE_NUMBERS);
+         MAX_NUMBERS, MORE_NUMBERS);
 }
 
 }  // namespace zorvindle

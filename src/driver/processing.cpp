@@ -19,7 +19,8 @@ constexpr char SUMMARY_HEADER[] =
     "skewness\tlog_kurtosis\n";
 
 // The final state of n after `steps`, advanced in slices with a tick of
-// the status line after each; slicing leaves the state bit for bit the same.
+// the status line between two; slicing leaves the state bit for bit the
+// same. The tick after the last slice is the caller's, after the number.
 template <run_mode mode>
 auto start(std::uint64_t n) {
   if constexpr (mode == run_mode::oscillators) {
@@ -41,7 +42,7 @@ void evolve(std::uint64_t n, std::int32_t steps, std::size_t done, progress_mete
       advance_lattice(run, slice);
     }
     taken += slice;
-    tick_progress(progress, done, static_cast<std::uint64_t>(taken));
+    if (taken < steps) tick_progress(progress, done, static_cast<std::uint64_t>(taken));
   }
   state = run.x;
 }

@@ -23,7 +23,7 @@ std::uint64_t work_per_number(const run_options& options);
 bool print_header(output_stream& out, run_mode mode);
 
 // One line per number, then a flush. The status line is ticked after every
-// number and every PROGRESS_SLICE_STEPS steps within one. Returns false on
+// number and after every PROGRESS_SLICE_STEPS steps within one. Returns false on
 // a write error.
 bool process_numbers(number_span numbers, const run_options& options, output_stream& out,
                      progress_meter& progress);
