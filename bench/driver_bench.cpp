@@ -52,11 +52,11 @@ const summary_lines& sample_summaries() {
 template <bool Circle>
 void BM_FormatLines(benchmark::State& state) {
   const auto& lines = sample_summaries();
-  static output_stream out;
-  out.fd = -1;
+  static char buffer[OUTPUT_BUFFER_SIZE];
+  output_stream out{.capacity = sizeof buffer, .data = buffer};
   for (auto _ : state) {
     for (std::size_t k = 0; k < LINE_COUNT; ++k) {
-      if (OUTPUT_BUFFER_SIZE - out.used < MAX_LINE_CHARS) out.used = 0;
+      if (out.capacity - out.used < MAX_LINE_CHARS) out.used = 0;
       const auto& s = lines.summaries[k];
       if constexpr (Circle) {
         print_circle_line(out, lines.numbers[k], s[0], s[5]);
@@ -128,9 +128,9 @@ void BM_ProgressTick(benchmark::State& state) {
   meter.fd = 2;
   meter.total = MAX_NUMBERS;
   meter.next_draw_ns = INT64_MAX;
-  std::size_t done = 0;
+  std::uint64_t done = 0;
   for (auto _ : state) {
-    tick_progress(meter, ++done, 0);
+    tick_progress(meter, ++done);
     benchmark::DoNotOptimize(meter);
   }
 }
@@ -144,8 +144,8 @@ template <bool Driver, bool StatusLine = true>
 void BM_LatticeLines(benchmark::State& state) {
   const std::vector<std::uint64_t> numbers(sample_summaries().numbers.begin(),
                                            sample_summaries().numbers.begin() + 256);
-  static output_stream out;
-  out.fd = ::open("/dev/null", O_WRONLY);
+  static char buffer[OUTPUT_BUFFER_SIZE];
+  output_stream out{.fd = ::open("/dev/null", O_WRONLY), .capacity = sizeof buffer, .data = buffer};
   progress_meter meter;
   if constexpr (Driver && StatusLine) {
     start_progress(meter, out.fd, numbers.size(), DEFAULT_STEPS);

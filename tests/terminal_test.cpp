@@ -166,9 +166,10 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
   const int fd = ::mkstemp(path);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  const std::string options = "the options are --steps N, --kuramoto, --m0, --header, --help and --version";
+  const std::string options =
+      "the options are --steps N, --kuramoto, --m0, --header, --all, --jobs N, --help and --version";
   const std::string limit = "zorvindle: only the first 65536 numbers were processed; ";
-  const std::string see = " (see \"MORE THAN 65536 NUMBERS\" in zorvindle(1))";
+  const std::string see = " (--all processes every number)";
   std::vector<std::string> over_limit = counting_words(65537);
   over_limit.push_back("--kuramoto");
   const told_case cases[] = {

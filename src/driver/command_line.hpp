@@ -13,11 +13,16 @@ namespace zorvindle {
 // run prints it instead of reading or processing any number.
 enum class info_request : std::uint8_t { none, help, version };
 
+// The most threads --jobs starts; more would only share the same cores.
+inline constexpr std::int32_t MAX_JOBS = 256;
+
 struct run_options {
   std::int32_t step_count = DEFAULT_STEPS;
   bool kuramoto_requested = false;
   bool m0_requested = false;
   bool header_requested = false;
+  bool all_requested = false;  // every number, batch after batch, not only the first MAX_NUMBERS
+  std::int32_t job_count = 1;  // as read: 0 for every CPU, at most MAX_JOBS
   info_request info = info_request::none;
 };
 
@@ -35,6 +40,9 @@ enum class word_note : std::uint8_t {
   read_as,              // another number than it shows
   steps_read_as,        // the count after --steps, read as another count than it shows
   steps_without_count,  // a --steps that is the last argument
+  jobs_read_as,         // the count after --jobs, read as another count than it shows
+  jobs_capped,          // a --jobs count above MAX_JOBS
+  jobs_without_count,   // a --jobs that is the last argument
 };
 
 inline constexpr std::size_t MAX_WORD_NOTES = 10;
@@ -46,10 +54,21 @@ struct argument_notes {
   int unread = 0;         // arguments after the 65536th number, never looked at
 };
 
+// Whether --all stands among the options, which then apply to every number
+// however many there are.
+bool asks_for_all(int argc, const char* const* argv);
+
 // Reads argv[1..argc-1]: options anywhere, numbers appended to the list,
-// stopping once the list is full or at --help or --version.
-void read_arguments(int argc, const char* const* argv, run_options& options, number_list& list,
-                    argument_notes& notes);
+// stopping once the list is full or at --help or --version. With
+// options.all_requested set beforehand, a full list does not stop the
+// options; returns the index of the first word whose number did not fit
+// (argc when every number did), for read_more_arguments.
+int read_arguments(int argc, const char* const* argv, run_options& options, number_list& list,
+                   argument_notes& notes);
+
+// The numbers of argv[from..argc-1] until the list is full, passing over
+// the options; returns the index to go on from.
+int read_more_arguments(int argc, const char* const* argv, int from, number_list& list);
 
 // What --help or --version prints.
 std::string_view info_text(info_request request);

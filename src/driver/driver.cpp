@@ -1,8 +1,13 @@
 #include "driver.hpp"
 
+#include <poll.h>
+
 #include <cstdlib>
+#include <memory>
 
 #include "command_line.hpp"
+#include "descriptor.hpp"
+#include "jobs.hpp"
 #include "messages.hpp"
 #include "number_input.hpp"
 #include "output.hpp"
@@ -13,57 +18,135 @@ namespace zorvindle {
 
 namespace {
 
-// What a run needs to know of its world, fixed at start.
-struct streams {
+// What a run needs to know of its world and its settings, fixed at start.
+struct run_context {
   int in_fd;
   int err_fd;
   terminals seen;
+  const run_options& options;
+  output_stream& out;
+  job_pool* pool;  // null for one job
+  progress_meter progress;
 };
 
-bool print_header_if_asked(output_stream& out, const run_options& options) {
-  return !options.header_requested || print_header(out, chosen_mode(options));
+bool print_header_if_asked(run_context& run) {
+  return !run.options.header_requested || print_header(run.out, chosen_mode(run.options));
 }
 
+// A status line when a person watches standard error and the lines go elsewhere.
+bool shows_status_line(const terminals& seen) { return seen.err_redraws && !seen.out; }
+
 // The status of a run that ended with these errors (0: none), which it reports.
-int finish(const streams& io, int read_error, bool written, const output_stream& out) {
-  if (read_error != 0) report_error(io.err_fd, "read error", read_error);
-  if (!written) report_error(io.err_fd, "write error", out.error);
+int finish(const run_context& run, int read_error, bool written) {
+  if (read_error != 0) report_error(run.err_fd, "read error", read_error);
+  if (!written) report_error(run.err_fd, "write error", run.out.error);
   return read_error != 0 || !written ? 1 : 0;
 }
 
+// The lines of the listed numbers, by this thread or by the jobs; the list
+// is empty afterwards.
+bool process_list(run_context& run, number_list& list) {
+  const std::span<const std::uint64_t> numbers{list.values, list.count};
+  list.count = 0;
+  if (run.pool != nullptr) return process_numbers_in_jobs(*run.pool, numbers, run.out, run.progress);
+  return process_numbers(numbers, run.options, run.out, run.progress);
+}
+
 // Standard input read to its end or to the limit, then every number.
-int read_then_process(const streams& io, number_list& list, const run_options& options, output_stream& out) {
+int read_then_process(run_context& run, number_list& list) {
   input_scanner scanner;
   int read_error = 0;
   if (list.count == 0) {
-    read_error = read_standard_input(io.in_fd, scanner, list, io.seen.err);
-    if (io.seen.err) tell_input_report(io.err_fd, scanner.report);
+    read_error = read_standard_input(run.in_fd, scanner, list, run.seen.err);
+    if (run.seen.err) tell_input_report(run.err_fd, scanner.report);
   }
-  // A status line when a person watches standard error and the lines go elsewhere.
-  progress_meter progress;
-  if (io.seen.err_redraws && !io.seen.out)
-    start_progress(progress, io.err_fd, list.count, work_per_number(options));
-  const bool written = print_header_if_asked(out, options) &&
-                       process_numbers({list.values, list.count}, options, out, progress);
-  clear_progress(progress);
-  return finish(io, read_error, written, out);
+  if (shows_status_line(run.seen))
+    start_progress(run.progress, run.err_fd, list.count, work_per_number(run.options));
+  const bool written = print_header_if_asked(run) && process_list(run, list);
+  clear_progress(run.progress);
+  return finish(run, read_error, written);
 }
 
 // Numbers typed at the terminal: each line's numbers are answered as soon
 // as the line is read, under the same limit.
-int answer_typed_lines(const streams& io, number_list& list, const run_options& options, output_stream& out) {
-  if (io.seen.err) tell_reading_terminal(io.err_fd);
+int answer_typed_lines(run_context& run, number_list& list) {
+  if (run.seen.err) tell_reading_terminal(run.err_fd);
   input_scanner scanner;
-  progress_meter no_progress;
-  bool written = print_header_if_asked(out, options) && flush_output(out);
+  bool written = print_header_if_asked(run) && flush_output(run.out);
   int read_error = 0;
+  std::size_t taken = 0;
   for (bool ended = false; !ended && written && read_error == 0;) {
-    const std::size_t before = list.count;
-    read_error = read_input_piece(io.in_fd, scanner, list, ended);
-    written = process_numbers({list.values + before, list.count - before}, options, out, no_progress);
+    read_error = read_input_piece(run.in_fd, scanner, list, ended);
+    // The list keeps filling up to the limit; only the new numbers are answered.
+    const std::size_t count = list.count;
+    number_list fresh{list.values + taken, count - taken};
+    written = process_list(run, fresh);
+    taken = count;
   }
-  if (io.seen.err) tell_input_report(io.err_fd, scanner.report);
-  return finish(io, read_error, written, out);
+  if (run.seen.err) tell_input_report(run.err_fd, scanner.report);
+  return finish(run, read_error, written);
+}
+
+// Whether a read of fd would return at once: data, its end, or an error.
+bool input_waiting(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return ::poll(&entry, 1, 0) > 0;
+}
+
+// --all on standard input: every number, one list after another. The lines
+// read so far go out before the program waits for more input, so that a
+// producer that waits for them is answered; typed lines too.
+int stream_standard_input(run_context& run, number_list& list) {
+  if (run.seen.in && run.seen.err) tell_reading_terminal(run.err_fd);
+  if (shows_status_line(run.seen) && !run.seen.in)
+    start_progress(run.progress, run.err_fd, 0, work_per_number(run.options));
+  input_scanner scanner;
+  char piece[INPUT_PIECE_SIZE];
+  bool written = print_header_if_asked(run) && flush_output(run.out);
+  int read_error = 0;
+  for (bool ended = false; !ended && written;) {
+    std::size_t got = 0;
+    read_error = read_some(run.in_fd, piece, sizeof piece, got);
+    if (read_error != 0 || got == 0) {
+      // What was read before a failure still counts, a token cut by it too.
+      finish_input(scanner, list);
+      ended = true;
+    }
+    for (std::size_t at = 0; at < got && written;) {
+      at += scan_until_full(scanner, piece + at, got - at, list);
+      if (list.count == MAX_NUMBERS) written = process_list(run, list);
+    }
+    if (written && list.count > 0 && (ended || !input_waiting(run.in_fd))) written = process_list(run, list);
+  }
+  clear_progress(run.progress);
+  if (run.seen.err) tell_input_report(run.err_fd, scanner.report);
+  return finish(run, read_error, written);
+}
+
+// --all on the command line: the list filled from the words again and again.
+int process_all_arguments(run_context& run, int argc, const char* const* argv, int resume,
+                          number_list& list) {
+  if (shows_status_line(run.seen)) start_progress(run.progress, run.err_fd, 0, work_per_number(run.options));
+  bool written = print_header_if_asked(run);
+  for (;;) {
+    written = written && process_list(run, list);
+    if (!written || resume >= argc) break;
+    resume = read_more_arguments(argc, argv, resume, list);
+  }
+  clear_progress(run.progress);
+  return finish(run, 0, written);
+}
+
+int process_input(run_context& run, int argc, const char* const* argv, int resume, number_list& list) {
+  if (run.options.all_requested) {
+    return list.count == 0 ? stream_standard_input(run, list)
+                           : process_all_arguments(run, argc, argv, resume, list);
+  }
+  return list.count == 0 && run.seen.in ? answer_typed_lines(run, list) : read_then_process(run, list);
+}
+
+std::size_t jobs_asked(const run_options& options) {
+  return options.job_count == 0 ? available_cpus() : static_cast<std::size_t>(options.job_count);
 }
 
 }  // namespace
@@ -75,24 +158,39 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
     report_out_of_memory(err_fd);
     return 1;
   }
-  const streams io{in_fd, err_fd, find_terminals(in_fd, out_fd, err_fd)};
-  output_stream out;
-  out.fd = out_fd;
-  out.flush_each_line = io.seen.out;  // a terminal gets each line as soon as it is complete
+  const terminals seen = find_terminals(in_fd, out_fd, err_fd);
+  char out_buffer[OUTPUT_BUFFER_SIZE];
+  output_stream out{
+      .fd = out_fd, .flush_each_line = seen.out, .capacity = sizeof out_buffer, .data = out_buffer};
 
   // Input from the arguments; a person at the terminal hears of every word
   // not used as it stands. Then standard input when they hold no number,
   // and processing.
   run_options options;
+  options.all_requested = asks_for_all(argc, argv);
   argument_notes notes;
-  read_arguments(argc, argv, options, list, notes);
+  const int resume = read_arguments(argc, argv, options, list, notes);
   int status = 0;
+  run_context run{in_fd, err_fd, seen, options, out, nullptr, {}};
   if (options.info != info_request::none) {
-    status = finish(io, 0, print_text(out, info_text(options.info)) && flush_output(out), out);
+    status = finish(run, 0, print_text(out, info_text(options.info)) && flush_output(out));
   } else {
-    if (io.seen.err) tell_argument_notes(err_fd, argv, notes);
-    status = list.count == 0 && io.seen.in ? answer_typed_lines(io, list, options, out)
-                                           : read_then_process(io, list, options, out);
+    if (seen.err) tell_argument_notes(err_fd, argv, notes);
+    const std::size_t jobs = jobs_asked(options);
+    std::unique_ptr<job_pool> pool;
+    if (jobs > 1) {
+      pool = std::make_unique<job_pool>();
+      if (!start_jobs(*pool, jobs, options, shows_status_line(seen))) {
+        report_out_of_memory(err_fd);
+        std::free(list.values);
+        return 1;
+      }
+      if (seen.err && pool->helpers + 1 < jobs)
+        tell_jobs_started(err_fd, pool->helpers + 1, jobs, pool->start_error);
+      run.pool = pool.get();
+    }
+    status = process_input(run, argc, argv, resume, list);
+    if (pool) stop_jobs(*pool);
   }
 
   // Release.

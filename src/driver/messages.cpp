@@ -13,8 +13,8 @@ namespace zorvindle {
 
 namespace {
 
-constexpr char OPTION_LIST[] = "--steps N, --kuramoto, --m0, --header, --help and --version";
-constexpr char MORE_NUMBERS[] = "see \"MORE THAN 65536 NUMBERS\" in zorvindle(1)";
+constexpr char OPTION_LIST[] = "--steps N, --kuramoto, --m0, --header, --all, --jobs N, --help and --version";
+constexpr char MORE_NUMBERS[] = "--all processes every number";
 constexpr std::size_t SHOWN_CHARS = 40;
 
 // A word as a person may safely see it: quoted, at most SHOWN_CHARS bytes,
@@ -77,7 +77,20 @@ void tell_word(int err_fd, const char* word, word_note kind) {
         tell(err_fd, "zorvindle: --steps %s read as %d steps", shown.text, parse_step_count(word));
       }
       return;
+    case word_note::jobs_read_as:
+      if (read_step_word(word) == word_reading::rejected) {
+        tell(err_fd, "zorvindle: --jobs %s holds no number; one job per CPU is used", shown.text);
+      } else if (parse_step_count(word) <= 0) {
+        tell(err_fd, "zorvindle: --jobs %s read as 0: one job per CPU", shown.text);
+      } else {
+        tell(err_fd, "zorvindle: --jobs %s read as %d jobs", shown.text, parse_step_count(word));
+      }
+      return;
+    case word_note::jobs_capped:
+      tell(err_fd, "zorvindle: --jobs %s is more than %d; %d jobs are used", shown.text, MAX_JOBS, MAX_JOBS);
+      return;
     case word_note::steps_without_count:
+    case word_note::jobs_without_count:
       tell(err_fd, "zorvindle: ignored %s at the end: no count follows it", shown.text);
       return;
     case word_note::ignored:
@@ -109,6 +122,11 @@ void report_out_of_memory(int err_fd) { report(err_fd, "zorvindle: out of memory
 void tell_reading_terminal(int err_fd) {
   report(err_fd,
          "zorvindle: reading numbers from the terminal; end with Ctrl-D (zorvindle --help for usage)\n");
+}
+
+void tell_jobs_started(int err_fd, std::size_t started, std::size_t asked, int error) {
+  tell(err_fd, "zorvindle: %zu of %zu jobs could be started (%s); the others' work is shared among them",
+       started, asked, std::strerror(error));
 }
 
 void tell_argument_notes(int err_fd, const char* const* argv, const argument_notes& notes) {

@@ -20,6 +20,9 @@ void report_out_of_memory(int err_fd);
 // Before reading numbers typed at the terminal: how to end them.
 void tell_reading_terminal(int err_fd);
 
+// When fewer threads started than --jobs asked for.
+void tell_jobs_started(int err_fd, std::size_t started, std::size_t asked, int error);
+
 // One line per word not used as it stands, at most MAX_WORD_NOTES, then one
 // line counting the rest; then the arguments left after the 65536th number.
 void tell_argument_notes(int err_fd, const char* const* argv, const argument_notes& notes);

@@ -163,17 +163,14 @@ word_reading read_step_word(std::string_view word) {
   return whole && fits ? word_reading::as_shown : word_reading::partial;
 }
 
-bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
+std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
   for (std::size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (BYTE_CLASSES[byte] & DELIMITER) {
       if (scanner.in_token) {
         scanner.in_token = false;
         store_token(scanner, list);
-        if (list.count == MAX_NUMBERS) {
-          scanner.report.more_after_limit = more_tokens(bytes + i + 1, size - i - 1);
-          return true;
-        }
+        if (list.count == MAX_NUMBERS) return i + 1;
       }
       continue;
     }
@@ -186,7 +183,14 @@ bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, num
     ++scanner.current.size;
     scan_byte(scanner.token, byte);
   }
-  return false;
+  return size;
+}
+
+bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
+  const std::size_t used = scan_until_full(scanner, bytes, size, list);
+  if (list.count < MAX_NUMBERS) return false;
+  scanner.report.more_after_limit = more_tokens(bytes + used, size - used);
+  return true;
 }
 
 void finish_input(input_scanner& scanner, number_list& list) {
@@ -195,7 +199,7 @@ void finish_input(input_scanner& scanner, number_list& list) {
 }
 
 int read_input_piece(int fd, input_scanner& scanner, number_list& list, bool& ended) {
-  char piece[1 << 16];
+  char piece[INPUT_PIECE_SIZE];
   std::size_t got = 0;
   const int error = read_some(fd, piece, sizeof piece, got);
   // What was read before a failure still counts, a token cut by it too.
@@ -214,7 +218,7 @@ int read_standard_input(int fd, input_scanner& scanner, number_list& list, bool 
     if (const int error = read_input_piece(fd, scanner, list, ended); error != 0) return error;
   }
   if (list.count == MAX_NUMBERS && look_past_limit && !scanner.report.more_after_limit) {
-    char piece[1 << 16];
+    char piece[INPUT_PIECE_SIZE];
     std::size_t got = 0;
     if (read_some(fd, piece, sizeof piece, got) == 0)
       scanner.report.more_after_limit = more_tokens(piece, got);

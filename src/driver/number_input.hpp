@@ -60,6 +60,9 @@ struct input_report {
   bool more_after_limit = false;  // a token after the last number that fitted
 };
 
+// The most bytes one read of standard input takes.
+inline constexpr std::size_t INPUT_PIECE_SIZE = 1 << 16;
+
 // Splits a byte stream into tokens at runs of the input delimiters
 // " \t\n\r,;", however the stream is cut into pieces.
 struct input_scanner {
@@ -69,6 +72,9 @@ struct input_scanner {
   input_report report;
 };
 
+// Feeds the next piece of the stream, up to and including the delimiter
+// after the token that fills the list. Returns the bytes taken.
+std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list);
 // Feeds the next piece of the stream. Returns true once the list is full:
 // nothing more needs to be read.
 bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list);

@@ -76,7 +76,7 @@ namespace {
 
 // Room for one more line of any length, flushing first if needed.
 char* line_space(output_stream& stream) {
-  if (OUTPUT_BUFFER_SIZE - stream.used < MAX_LINE_CHARS && !flush_output(stream)) return nullptr;
+  if (stream.capacity - stream.used < MAX_LINE_CHARS && !flush_output(stream)) return nullptr;
   return stream.data + stream.used;
 }
 
@@ -90,8 +90,8 @@ bool end_line(output_stream& stream, char* end) {
 
 bool print_text(output_stream& stream, std::string_view text) {
   while (!text.empty()) {
-    if (stream.used == OUTPUT_BUFFER_SIZE && !flush_output(stream)) return false;
-    const std::size_t part = std::min(text.size(), OUTPUT_BUFFER_SIZE - stream.used);
+    if (stream.used == stream.capacity && !flush_output(stream)) return false;
+    const std::size_t part = std::min(text.size(), stream.capacity - stream.used);
     std::copy_n(text.data(), part, stream.data + stream.used);
     stream.used += part;
     text.remove_prefix(part);

@@ -17,12 +17,15 @@ inline constexpr std::size_t MAX_NUMBER_CHARS = 20;
 inline constexpr std::size_t MAX_LINE_CHARS = MAX_NUMBER_CHARS + NODE_COUNT * (1 + MAX_VALUE_CHARS) + 1;
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 16;
 
+// Lines gathered in a buffer the caller owns, written to fd when it fills.
+// A job's slice of lines stays in memory: its buffer is sized for them.
 struct output_stream {
   int fd = -1;
   bool flush_each_line = false;  // on a terminal, each line as soon as it is complete
   int error = 0;                 // errno of the first failed write; nothing is written after it
   std::size_t used = 0;
-  char data[OUTPUT_BUFFER_SIZE];
+  std::size_t capacity = 0;
+  char* data = nullptr;
 };
 
 // Write n as "%llu" does; returns the end of the text.

@@ -18,9 +18,19 @@ constexpr char SUMMARY_HEADER[] =
     "number\tlog_mean_abs\tlog_std_dev\tring_lag_correlation\tsign_change_rate\tlog_range\tmean_square\t"
     "skewness\tlog_kurtosis\n";
 
-// The final state of n after `steps`, advanced in slices with a tick of
-// the status line between two; slicing leaves the state bit for bit the
-// same. The tick after the last slice is the caller's, after the number.
+void add_work(work_count& count, std::uint64_t units) {
+  std::uint64_t total = 0;
+  if (count.shared != nullptr) {
+    total = count.shared->fetch_add(units, std::memory_order_relaxed) + units;
+  } else if (count.meter != nullptr) {
+    total = count.meter->work_done += units;
+  } else {
+    return;
+  }
+  if (count.meter != nullptr) tick_progress(*count.meter, total);
+}
+
+// The mode's starting state for n.
 template <run_mode mode>
 auto start(std::uint64_t n) {
   if constexpr (mode == run_mode::oscillators) {
@@ -30,9 +40,10 @@ auto start(std::uint64_t n) {
   }
 }
 
+// The final state of n after `steps`, advanced in slices with the work
+// counted after each; slicing leaves the state bit for bit the same.
 template <run_mode mode>
-void evolve(std::uint64_t n, std::int32_t steps, std::size_t done, progress_meter& progress,
-            state_vector& state) {
+void evolve(std::uint64_t n, std::int32_t steps, work_count& count, state_vector& state) {
   auto run = start<mode>(n);
   for (std::int32_t taken = 0; taken < steps;) {
     const std::int32_t slice = std::min(steps - taken, PROGRESS_SLICE_STEPS);
@@ -42,7 +53,7 @@ void evolve(std::uint64_t n, std::int32_t steps, std::size_t done, progress_mete
       advance_lattice(run, slice);
     }
     taken += slice;
-    if (taken < steps) tick_progress(progress, done, static_cast<std::uint64_t>(taken));
+    add_work(count, static_cast<std::uint64_t>(slice));
   }
   state = run.x;
 }
@@ -50,22 +61,24 @@ void evolve(std::uint64_t n, std::int32_t steps, std::size_t done, progress_mete
 // One line per number in the mode given at compile time, so that the loop
 // holds no test of the mode.
 template <run_mode mode>
-bool print_lines(number_span numbers, std::int32_t steps, output_stream& out, progress_meter& progress) {
+bool print_mode_lines(std::span<const std::uint64_t> numbers, std::int32_t steps, output_stream& out,
+                      work_count count) {
   state_vector state;
   summary_vector summary;
-  for (std::size_t i = 0; i < numbers.count; ++i) {
-    const std::uint64_t n = numbers.values[i];
+  for (const std::uint64_t n : numbers) {
     bool written = false;
     if constexpr (mode == run_mode::circle) {
       const double c = golden_coordinate(n);
       written = print_circle_line(out, n, c, circle_magnitude(c));
+      add_work(count, 1);
     } else {
-      evolve<mode>(n, steps, i, progress, state);
+      evolve<mode>(n, steps, count, state);
       summarize_state(state, summary);
       written = print_summary_line(out, n, summary);
+      // A number of no step still counts as one unit of work.
+      if (steps <= 0) add_work(count, 1);
     }
     if (!written) return false;
-    tick_progress(progress, i + 1, 0);
   }
   return true;
 }
@@ -81,21 +94,23 @@ bool print_header(output_stream& out, run_mode mode) {
   return print_text(out, mode == run_mode::circle ? CIRCLE_HEADER : SUMMARY_HEADER);
 }
 
-bool process_numbers(number_span numbers, const run_options& options, output_stream& out,
-                     progress_meter& progress) {
-  bool written = false;
-  switch (chosen_mode(options)) {
+bool print_lines(std::span<const std::uint64_t> numbers, run_mode mode, std::int32_t steps,
+                 output_stream& out, work_count count) {
+  switch (mode) {
     case run_mode::circle:
-      written = print_lines<run_mode::circle>(numbers, options.step_count, out, progress);
-      break;
+      return print_mode_lines<run_mode::circle>(numbers, steps, out, count);
     case run_mode::oscillators:
-      written = print_lines<run_mode::oscillators>(numbers, options.step_count, out, progress);
-      break;
+      return print_mode_lines<run_mode::oscillators>(numbers, steps, out, count);
     case run_mode::lattice:
-      written = print_lines<run_mode::lattice>(numbers, options.step_count, out, progress);
-      break;
+      return print_mode_lines<run_mode::lattice>(numbers, steps, out, count);
   }
-  return written && flush_output(out);
+  return false;
+}
+
+bool process_numbers(std::span<const std::uint64_t> numbers, const run_options& options, output_stream& out,
+                     progress_meter& progress) {
+  return print_lines(numbers, chosen_mode(options), options.step_count, out, {&progress, nullptr}) &&
+         flush_output(out);
 }
 
 }  // namespace zorvindle

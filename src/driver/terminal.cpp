@@ -72,26 +72,35 @@ void start_progress(progress_meter& meter, int fd, std::size_t total, std::uint6
   meter.next_draw_ns = meter.started_ns + PROGRESS_DELAY_NS;
 }
 
-void draw_progress(progress_meter& meter, std::size_t done, std::uint64_t into_next, std::int64_t now_ns) {
+void draw_progress(progress_meter& meter, std::uint64_t work, std::int64_t now_ns) {
   meter.next_draw_ns = now_ns + PROGRESS_REDRAW_NS;
-  const std::uint64_t work = done * meter.work_per_number + into_next;
   // The finished run is erased at once; no point in drawing it.
-  if (work >= meter.total_work) return;
+  if (meter.total > 0 && work >= meter.total_work) return;
   if (!meter.shown) {
     meter.shown = true;
     shown_fd = meter.fd;
     catch_ending_signals();
   }
   const std::int64_t elapsed = now_ns - meter.started_ns;
-  char spent[32], left[32];
+  const std::uint64_t done = work / meter.work_per_number;
+  char spent[32];
   format_duration(spent, sizeof spent, elapsed);
-  const double share = static_cast<double>(work) / static_cast<double>(meter.total_work);
-  format_duration(left, sizeof left,
-                  static_cast<std::int64_t>(static_cast<double>(elapsed) * (1 - share) / share));
   char line[160];
-  int length =
-      std::snprintf(line, sizeof line, "\rzorvindle: %zu/%zu numbers (%.1f%%), %s elapsed, about %s left",
-                    done, meter.total, 100 * share, spent, left);
+  int length = 0;
+  if (meter.total == 0) {
+    const double rate =
+        static_cast<double>(done) * 1e9 / static_cast<double>(std::max(elapsed, std::int64_t{1}));
+    length = std::snprintf(line, sizeof line, "\rzorvindle: %llu numbers, %.0f numbers/s, %s elapsed",
+                           static_cast<unsigned long long>(done), rate, spent);
+  } else {
+    const double share = static_cast<double>(work) / static_cast<double>(meter.total_work);
+    char left[32];
+    format_duration(left, sizeof left,
+                    static_cast<std::int64_t>(static_cast<double>(elapsed) * (1 - share) / share));
+    length =
+        std::snprintf(line, sizeof line, "\rzorvindle: %llu/%zu numbers (%.1f%%), %s elapsed, about %s left",
+                      static_cast<unsigned long long>(done), meter.total, 100 * share, spent, left);
+  }
   length = std::clamp(length, 0, static_cast<int>(sizeof line) - 1);
   // A line wider than the terminal would wrap, and only its last row be erased.
   winsize size{};

@@ -23,9 +23,10 @@ terminals find_terminals(int in_fd, int out_fd, int err_fd);
 // moves the line too.
 struct progress_meter {
   int fd = -1;            // -1: no progress is shown, and the clock is never read
-  std::size_t total = 0;  // numbers
+  std::size_t total = 0;  // numbers; 0 when not known, as for a stream read with --all
   std::uint64_t work_per_number = 1;
   std::uint64_t total_work = 0;
+  std::uint64_t work_done = 0;  // counted here when one job does all the work
   std::int64_t started_ns = 0;
   std::int64_t next_draw_ns = 0;
   bool shown = false;  // a status line stands on the terminal
@@ -42,16 +43,17 @@ inline std::int64_t coarse_now_ns() {
   return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-// Shows progress on fd from now on; without a call, nothing is shown.
+// Shows progress on fd from now on; without a call, nothing is shown. A
+// total of 0 shows the numbers done and the rate, without share or time left.
 void start_progress(progress_meter& meter, int fd, std::size_t total, std::uint64_t work_per_number);
-// done numbers, and work units into the next one.
-void draw_progress(progress_meter& meter, std::size_t done, std::uint64_t into_next, std::int64_t now_ns);
+// The line for this much work (number-steps) done.
+void draw_progress(progress_meter& meter, std::uint64_t work, std::int64_t now_ns);
 // Called after each number and each slice of steps: one clock read, and now
 // and then a redraw.
-inline void tick_progress(progress_meter& meter, std::size_t done, std::uint64_t into_next) {
+inline void tick_progress(progress_meter& meter, std::uint64_t work) {
   if (meter.fd < 0) return;
   const std::int64_t now = coarse_now_ns();
-  if (now >= meter.next_draw_ns) draw_progress(meter, done, into_next, now);
+  if (now >= meter.next_draw_ns) draw_progress(meter, work, now);
 }
 // Erases the status line, leaving the terminal as it was.
 void clear_progress(progress_meter& meter);
