@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The README's two GNU parallel commands on 131072 numbers in lattice mode:
-# from a pipe (--pipe -N 65536, every byte through GNU parallel) and from a
-# file of one number a line (--pipe-part --block 128k, GNU parallel reads
-# parts of the file itself), each with one job and with two, in alternating
-# runs. Prints the median wall time of each, the ratio of two jobs to one,
-# and GNU parallel's own cost: the same command with `wc -c` in place of
-# the program, two jobs.
-#   bench/parallel.sh [build-dir] [runs]
+# More than one core, lattice mode at 30 steps, lines to /dev/null, every
+# command of a table timed in alternating runs so that the ratios compare
+# figures of the same moments:
+#  1. 65536 numbers: --jobs 2 against --jobs 1, and (BASELINE=path to
+#     another build, say the one before --jobs) plain runs of both.
+#  2. 1048576 numbers from one file: --all --jobs 2 against --all --jobs 1
+#     and against the GNU parallel recipe for runs of 65536 numbers with -j 2.
+#  3. Peak resident memory of --all --jobs 2 on 10^7 circle numbers.
+# Every command's lines are compared with those of the first of its table.
+#   [BASELINE=other/zorvindle] bench/parallel.sh [build-dir] [runs]
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-5}
@@ -16,46 +18,52 @@ for tool in "$exe" "$make_input"; do
   [ -x "$tool" ] || { echo "missing $tool: build the release preset first" >&2; exit 1; }
 done
 command -v parallel >/dev/null || { echo "parallel: install the Debian package parallel" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time: install the Debian package time" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$make_input" >"$work/half"
-cat "$work/half" "$work/half" >"$work/numbers"
+"$make_input" >"$work/small"
+for _ in $(seq 16); do cat "$work/small"; done >"$work/large"
 
-# The two forms: FORM JOBS COMMAND...
-run_form() {
-  local form=$1 jobs=$2
+# table NAME INPUT LABEL COMMAND [LABEL COMMAND ...]: each COMMAND is a
+# string for sh with $X for the program, reading INPUT; prints the medians
+# and each against the first.
+table() {
+  local name=$1 input=$2
   shift 2
-  case $form in
-    pipe) tr -s ' \t\n\r,;' '\n' <"$work/numbers" | parallel -j "$jobs" --pipe -N 65536 -k "$@" ;;
-    part) parallel -j "$jobs" --pipe-part -a "$work/numbers" --block 128k -k "$@" ;;
-  esac
-}
-
-# Appends the wall seconds of one run to $work/FORM-JOBS[-NAME].
-timed() {  # name form jobs command...
-  local name=$1 form=$2 jobs=$3 start end
-  shift 3
-  start=$(date +%s.%N)
-  run_form "$form" "$jobs" "$@" >"$work/out-$form-$jobs$name"
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN {printf "%.3f\n", e - s}' >>"$work/$form-$jobs$name"
-}
-
-for ((r = 0; r < runs; r++)); do
-  for form in pipe part; do
-    timed "" "$form" 1 "$exe"
-    timed "" "$form" 2 "$exe"
-    timed -own "$form" 2 wc -c
+  local labels=() commands=()
+  while [ $# -gt 0 ]; do
+    labels+=("$1")
+    commands+=("$2")
+    shift 2
   done
-done
-for form in pipe part; do
-  cmp -s "$work/out-pipe-1" "$work/out-$form-2" ||
-    { echo "parallel: the $form form printed other lines than the pipe form with one job" >&2; exit 1; }
-done
-median() { sort -n "$1" | sed -n "$(((runs + 1) / 2))p"; }
-echo "131072 numbers, lattice mode, median of $runs runs:"
-for form in pipe part; do
-  awk -v f="$form" -v a="$(median "$work/$form-1")" -v b="$(median "$work/$form-2")" \
-    -v o="$(median "$work/$form-2-own")" \
-    'BEGIN {printf "  %-4s -j 1: %.3f s  -j 2: %.3f s  (%.2f x)  GNU parallel alone: %.3f s\n", f, a, b, b / a, o}'
-done
+  local k r start end
+  for ((r = 0; r < runs; r++)); do
+    for k in "${!commands[@]}"; do
+      start=$(date +%s.%N)
+      X=$exe sh -c "${commands[$k]}" <"$input" >"$work/out-$k"
+      end=$(date +%s.%N)
+      awk -v s="$start" -v e="$end" 'BEGIN {printf "%.3f\n", e - s}' >>"$work/$name-$k"
+      cmp -s "$work/out-0" "$work/out-$k" ||
+        { echo "parallel: '${labels[$k]}' printed other lines than '${labels[0]}'" >&2; exit 1; }
+    done
+  done
+  local first
+  first=$(sort -n "$work/$name-0" | sed -n "$(((runs + 1) / 2))p")
+  echo "$name, median of $runs runs:"
+  for k in "${!commands[@]}"; do
+    awk -v l="${labels[$k]}" -v m="$(sort -n "$work/$name-$k" | sed -n "$(((runs + 1) / 2))p")" -v f="$first" \
+      'BEGIN {printf "  %-40s %8.3f s  %.3f x\n", l, m, m / f}'
+  done
+}
+
+one_list=("--jobs 1" '$X --jobs 1' "--jobs 2" '$X --jobs 2' "plain" '$X')
+[ -z "${BASELINE:-}" ] || one_list+=("plain, $BASELINE" "$BASELINE")
+table "65536 numbers" "$work/small" "${one_list[@]}"
+
+table "1048576 numbers" "$work/large" \
+  "--all --jobs 1" '$X --all --jobs 1' \
+  "--all --jobs 2" '$X --all --jobs 2' \
+  "GNU parallel -j 2, runs of 65536" "tr -s ' \t\n\r,;' '\n' | parallel -j 2 --pipe -N 65536 -k \$X"
+
+yes 1234567 | head -n 10000000 | /usr/bin/time -f %M -o "$work/rss" "$exe" --all --jobs 2 --m0 >/dev/null
+echo "peak RSS of --all --jobs 2 --m0 on 10^7 numbers: $(cat "$work/rss") KiB"

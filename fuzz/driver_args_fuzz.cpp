@@ -1,5 +1,5 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
-// bytes): no crash, one line per accepted number after the header line if
+// bytes), --all and --jobs included: no crash, one line per accepted number after the header line if
 // --header asks for one, and every line with the field count of its mode;
 // or only the help or version text where the argument loop meets --help or
 // --version.
@@ -45,11 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const long long steps = std::strtoll(words[k + 1].c_str(), nullptr, 10);
       if (steps > 50) return 0;
       ++k;
+    } else if (words[k] == "--jobs" && k + 1 < words.size()) {
+      // Every thread is a real one; a few show the threaded path.
+      const long long jobs = std::strtoll(words[k + 1].c_str(), nullptr, 10);
+      if (jobs <= 0 || jobs > 4) return 0;
+      ++k;
     } else if (words[k] == "--m0") {
       circle = true;
     } else if (words[k] == "--header") {
       header = true;
-    } else if (words[k] != "--kuramoto") {
+    } else if (words[k] != "--kuramoto" && words[k] != "--all") {
       char* end = nullptr;
       std::strtoull(words[k].c_str(), &end, 10);
       if (end != words[k].c_str()) ++expected_lines;

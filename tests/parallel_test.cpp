@@ -1,5 +1,6 @@
-// The README's command for more than 65536 numbers and more than one core:
-// it must print exactly the lines of one run per chunk of 65536 numbers.
+// The README's GNU parallel commands for more than one machine: with --all
+// in every block, they must print exactly the lines of one run per chunk of
+// 65536 numbers, which is what one run with --all prints.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,8 +51,8 @@ std::string mixed_input() {
   return text;
 }
 
-// A scratch folder with the mixed input, the same with one token a line,
-// and a copy of the program in local/, removed at the end.
+// A scratch folder with the mixed input and a copy of the program in
+// local/, removed at the end.
 struct parallel_fixture {
   std::string dir;
   std::string input = mixed_input();
@@ -66,7 +67,6 @@ struct parallel_fixture {
     std::ofstream(dir + "/local/zorvindle", std::ios::binary)
         << std::ifstream(zorvindle_test::zorvindle_path()).rdbuf();
     ::chmod((dir + "/local/zorvindle").c_str(), 0755);
-    shell("tr -s ' \\t\\n\\r,;' '\\n' < ../numbers.txt > ../tokens.txt");
     // The same numbers, read independently, one run per 65536 of them.
     const std::vector<std::uint64_t> numbers = zorvindle_test::simple_split(input, SIZE_MAX);
     EXPECT_GT(numbers.size(), 2 * 65536u);
@@ -91,27 +91,19 @@ void expect_lines(const program_result& result, const std::string& expected, con
   EXPECT_TRUE(result.out == expected) << form << ": the lines differ from one run per chunk";
 }
 
+// GNU parallel's options for the two forms, with blocks of 256 KiB, small
+// enough that the mixed input makes several.
+const std::string PIPE_FORM = "--pipe --block 256k -k ./zorvindle --all ";
+const std::string PART_FORM = "--pipe-part -a ../numbers.txt --block 256k -k ./zorvindle --all ";
+
 TEST(ParallelCommand, PrintsTheLinesOfOneRunPerChunk) {
   ASSERT_EQ(::system("command -v parallel >/dev/null"), 0)
       << "GNU parallel is missing: install the Debian package parallel";
   const parallel_fixture f({"--steps", "1"});
-  // From a pipe: every byte through GNU parallel.
-  expect_lines(
-      f.shell(
-          "tr -s ' \\t\\n\\r,;' '\\n' < ../numbers.txt | parallel --pipe -N 65536 -k ./zorvindle --steps 1"),
-      f.expected, "--pipe");
-  // From a file of one token a line: GNU parallel reads parts of it itself.
-  expect_lines(f.shell("parallel --pipe-part -a ../tokens.txt --block 128k -k ./zorvindle --steps 1"),
-               f.expected, "--pipe-part");
-  // The densest file, every line a number of one digit: a 128 KiB block holds
-  // 65536 lines, and moving its end to the next line end adds none.
-  const program_result dense = f.shell(
-      "yes 7 | head -n 300000 > ../dense.txt && parallel --pipe-part -a ../dense.txt --block 128k -k "
-      "./zorvindle --m0");
-  const std::string seven = run_zorvindle({.args = {"--m0", "7"}}).out;
-  std::string sevens;
-  for (int k = 0; k < 300000; ++k) sevens += seven;
-  expect_lines(dense, sevens, "--pipe-part on one-digit lines");
+  expect_lines(f.shell("parallel " + PIPE_FORM + "--steps 1 < ../numbers.txt"), f.expected, "--pipe");
+  expect_lines(f.shell("parallel " + PART_FORM + "--steps 1"), f.expected, "--pipe-part");
+  expect_lines(f.shell("./zorvindle --all --jobs 2 --steps 1 < ../numbers.txt"), f.expected,
+               "--all --jobs 2");
 }
 
 TEST(ParallelCommand, RunsOnTwoSshHostsThatLackTheProgram) {
@@ -123,15 +115,10 @@ TEST(ParallelCommand, RunsOnTwoSshHostsThatLackTheProgram) {
   const std::string hosts = std::string(ZORVINDLE_SOURCE_DIR) + "/tests/with_ssh_hosts.sh '" + f.dir + "' ";
   const std::string ssh =
       "export PARALLEL_SSH=\"ssh -F $ZORVINDLE_SSH_CONFIG\" && cd '" + f.dir + "/local' && ";
-  const program_result piped = f.shell(hosts + "'" + ssh +
-                                       "tr -s \" \\t\\n\\r,;\" \"\\n\" < ../numbers.txt | parallel -S "
-                                       "1/alpha,1/beta --basefile zorvindle --cleanup "
-                                       "--pipe -N 65536 -k ./zorvindle --m0'");
+  const std::string remote = "parallel -S 1/alpha,1/beta --basefile zorvindle --cleanup ";
+  const program_result piped = f.shell(hosts + "'" + ssh + remote + PIPE_FORM + "--m0 < ../numbers.txt'");
   expect_lines(piped, f.expected, "two hosts, --pipe");
-  const program_result parts =
-      f.shell(hosts + "'" + ssh +
-              "parallel -S 1/alpha,1/beta --basefile zorvindle --cleanup --pipe-part -a "
-              "../tokens.txt --block 128k -k ./zorvindle --m0'");
+  const program_result parts = f.shell(hosts + "'" + ssh + remote + PART_FORM + "--m0'");
   expect_lines(parts, f.expected, "two hosts, --pipe-part");
   // Both hosts took part, and nothing is left on them.
   for (const char* host : {"alpha", "beta"}) {
