@@ -56,10 +56,13 @@ table() {
   done
 }
 
+# The commands expand $X themselves, in sh.
+# shellcheck disable=SC2016
 one_list=("--jobs 1" '$X --jobs 1' "--jobs 2" '$X --jobs 2' "plain" '$X')
 [ -z "${BASELINE:-}" ] || one_list+=("plain, $BASELINE" "$BASELINE")
 table "65536 numbers" "$work/small" "${one_list[@]}"
 
+# shellcheck disable=SC2016
 table "1048576 numbers" "$work/large" \
   "--all --jobs 1" '$X --all --jobs 1' \
   "--all --jobs 2" '$X --all --jobs 2' \

@@ -147,7 +147,7 @@ TEST(All, MemoryStaysBoundedWhateverTheInputsSize) {
   ASSERT_EQ(::access("/usr/bin/time", X_OK), 0)
       << "/usr/bin/time is missing: install the Debian package time";
   // 10^7 numbers of eight bytes: kept, they alone would take 80 MB.
-  constexpr std::size_t total = 10'000'000 * 8;
+  constexpr std::size_t total = std::size_t{10'000'000} * 8;
   const program_result result = run_zorvindle({.args = {"--all", "--jobs", "2", "--m0"},
                                                .input = "1234567\n",
                                                .out = stream_kind::path,
@@ -188,7 +188,7 @@ TEST(All, AnswersEachPartBeforeTheNextIsWritten) {
       // The input stays open: the lines must come all the same (a minute is
       // only the mark of a program that waits for input it does not need).
       std::size_t seen = 0;
-      while (seen < static_cast<std::size_t>(10 * (part + 1))) {
+      while (seen < std::size_t{10} * static_cast<std::size_t>(part + 1)) {
         pollfd entry{out[0], POLLIN, 0};
         ASSERT_EQ(::poll(&entry, 1, 60'000), 1) << "no answer to part " << part << " with --jobs " << jobs;
         char buffer[4096];
@@ -235,14 +235,14 @@ TEST(Jobs, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
 
 TEST(Jobs, AClosedOrFullOutputEndsTheRun) {
   // 10^6 numbers, many seconds of lattice work; the reader leaves after one line.
-  constexpr std::size_t total = 1'000'000 * 8;
+  constexpr std::size_t total = std::size_t{1'000'000} * 8;
   const program_result closed = run_zorvindle({.args = {"--all", "--jobs", "4"},
                                                .input = "1234567\n",
                                                .repeat_input_up_to = total,
                                                .close_output_after = 1});
   EXPECT_EQ(closed.signal, SIGPIPE);
   // It stopped reading soon after the reader left: a list and the pipe's buffer at the most.
-  EXPECT_LT(closed.input_written, std::size_t{65536 * 8 + (1 << 20)});
+  EXPECT_LT(closed.input_written, std::size_t{65536} * 8 + (std::size_t{1} << 20));
 
   const program_result full = run_zorvindle({.args = {"--all", "--jobs", "4", "--m0"},
                                              .input = "1234567\n",

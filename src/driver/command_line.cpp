@@ -42,10 +42,8 @@ bool takes_count(const char* word) {
 }
 
 bool is_flag(const char* word) {
-  for (const char* flag : {"--kuramoto", "--m0", "--header", "--all"}) {
-    if (std::strcmp(word, flag) == 0) return true;
-  }
-  return false;
+  constexpr const char* FLAGS[] = {"--kuramoto", "--m0", "--header", "--all"};
+  return std::ranges::any_of(FLAGS, [&](const char* flag) { return std::strcmp(word, flag) == 0; });
 }
 
 bool is_info(const char* word) {

@@ -46,7 +46,7 @@ struct job_pool {
   int start_error = 0;      // pthread_create's error for the first thread that did not start
   std::array<pthread_t, MAX_JOBS> threads{};
   std::size_t slot_count = 0;  // two for each job
-  std::array<job_slot, 2 * MAX_JOBS> slots{};
+  std::array<job_slot, std::size_t{2} * MAX_JOBS> slots{};
   char* storage = nullptr;
   std::atomic<std::uint64_t>* counted = nullptr;  // &work_done when the status line is shown
   std::atomic<std::uint64_t> work_done{0};
