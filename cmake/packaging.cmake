@@ -34,15 +34,20 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
      "License: Expat\n ${license_body}\n")
 
 # CHANGELOG.md in Debian's changelog format: "## VERSION (YYYY-MM-DD)"
-# headings and "- " items, continued on lines indented by two spaces.
+# headings and "- " items, continued on lines indented by two spaces. Each
+# entry is stamped a minute before the one above it, so that versions of
+# one day still come in order.
 file(STRINGS CHANGELOG.md changelog_lines)
 set(debian_changelog "")
 set(entry_date "")
+set(entry_index 0)
 macro(close_entry)
   if(entry_date)
-    execute_process(COMMAND date -u -R -d "${entry_date} 12:00" OUTPUT_VARIABLE entry_stamp
+    execute_process(COMMAND date -u -R -d "${entry_date} 12:00 UTC ${entry_index} minutes ago"
+                    OUTPUT_VARIABLE entry_stamp
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     string(APPEND debian_changelog "\n -- ${ZORVINDLE_MAINTAINER}  ${entry_stamp}\n\n")
+    math(EXPR entry_index "${entry_index} + 1")
   endif()
 endmacro()
 foreach(line IN LISTS changelog_lines)

@@ -1,20 +1,42 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
-// bytes), --all and --jobs included: no crash, one line per accepted number after the header line if
-// --header asks for one, and every line with the field count of its mode;
-// or only the help or version text where the argument loop meets --help or
-// --version.
+// bytes), with --all, --jobs and --strict among the words: no crash, one
+// line per accepted number after the header line if --header asks for
+// one, and every line with the field count of its mode; or only the help
+// or version text where the argument loop meets --help or --version. With
+// --strict: status 2 only with no output, and every line's number one of
+// the words that show a whole number; status 0 always with nothing told.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "driver/driver.hpp"
 #include "driver/number_input.hpp"
+
+namespace {
+
+// A word read whole as the number it shows, read here without the driver:
+// spaces, an optional sign, then digits only, no minus before a value other than
+// 0, and no more than 2^64 - 1.
+bool is_whole_number(const std::string& word) {
+  const std::size_t digits = word[0] == '+' || word[0] == '-' ? 1 : 0;
+  if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string::npos)
+    return false;
+  if (word[0] == '-' && word.find_first_not_of('0', 1) != std::string::npos) return false;
+  errno = 0;
+  std::strtoull(word.c_str(), nullptr, 10);
+  return errno != ERANGE;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> words{"zorvindle"};
@@ -34,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t expected_lines = 0;
   bool circle = false;
   bool header = false;
-  std::string info;  // what --help or --version prints first
+  bool strict = false;
+  std::set<std::string> whole;  // with --strict, the only numbers that may be printed
+  std::string info;             // what --help or --version prints first
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
+    if (words[k] == "--strict") strict = true;
+    if (is_whole_number(words[k])) whole.insert(std::to_string(std::strtoull(words[k].c_str(), nullptr, 10)));
     if (words[k] == "--help") {
       info = "Usage: zorvindle ";
     } else if (words[k] == "--version") {
@@ -54,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       circle = true;
     } else if (words[k] == "--header") {
       header = true;
-    } else if (words[k] != "--kuramoto" && words[k] != "--all") {
+    } else if (words[k] != "--kuramoto" && words[k] != "--all" && words[k] != "--strict") {
       char* end = nullptr;
       std::strtoull(words[k].c_str(), &end, 10);
       if (end != words[k].c_str()) ++expected_lines;
@@ -67,15 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
   const int in = ::open("/dev/null", O_RDONLY);
   const int out = ::memfd_create("zorvindle-out", 0);
-  const int err = ::open("/dev/null", O_WRONLY);
+  const int err = ::memfd_create("zorvindle-err", 0);
   const int status = zorvindle::run_program(static_cast<int>(words.size()), argv.data(), in, out, err);
-  if (status != 0) std::abort();
+  const bool told = ::lseek(err, 0, SEEK_END) > 0;
   ::close(err);
+  if (status != 0 && !(strict && (status == 1 || status == 2))) std::abort();
+  // Without --strict and with standard error no terminal, nothing is told.
+  if (status == 0 && told) std::abort();
 
   std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_END)), '\0');
   if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) std::abort();
   ::close(in);
   ::close(out);
+  if (status == 2 && !text.empty()) std::abort();
   if (!info.empty()) {
     // Only the text asked for, and no number's line.
     if (text.rfind(info, 0) != 0 || text.back() != '\n' || text.find('\t') != std::string::npos) std::abort();
@@ -90,6 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "log_range\tmean_square\tskewness\tlog_kurtosis\n";
     if (text.compare(0, names.size(), names) != 0) std::abort();
     text.erase(0, names.size());
+  }
+  if (strict) {
+    // Every line's number is one of the words that show a whole number.
+    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+      if (whole.count(text.substr(at, text.find('\t', at) - at)) == 0) std::abort();
+    }
+    return 0;
   }
   std::size_t lines = 0, tabs = 0;
   const std::size_t fields = circle ? 3 : 9;

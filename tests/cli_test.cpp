@@ -223,10 +223,10 @@ TEST(CommandLine, SummaryModeCases) {
 
 TEST(CommandLine, HelpAndVersion) {
   const std::string help = run_zorvindle({.args = {"--help"}}).out;
-  EXPECT_EQ(
-      help.rfind(
-          "Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--header] [--all] [--jobs N] [NUMBER]...\n", 0),
-      0u)
+  EXPECT_EQ(help.rfind("Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--header] [--all] [--jobs N]\n"
+                       "                 [--strict] [NUMBER]...\n",
+                       0),
+            0u)
       << help;
   for (const char* word : {"--steps N", "--kuramoto", "--m0", "--header", "--help", "--version",
                            "standard input", "log_kurtosis", "Exit status", "man zorvindle"})

@@ -67,7 +67,8 @@ TEST(ReadArguments, OptionsAndNumbers) {
     EXPECT_EQ(options.m0_requested, k.options.m0_requested);
     EXPECT_EQ(options.header_requested, k.options.header_requested);
     std::vector<std::pair<int, word_note>> noted;
-    for (std::size_t n = 0; n < notes.count; ++n) noted.emplace_back(notes.words[n], notes.kinds[n]);
+    for (std::size_t n = 0; n < notes.count; ++n)
+      noted.emplace_back(notes.words[n].word, notes.words[n].kind);
     EXPECT_EQ(noted, k.notes) << argv.size() << " words, from " << argv[1 % argv.size()];
     EXPECT_EQ(notes.unread, 0);
   }

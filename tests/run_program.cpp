@@ -140,9 +140,12 @@ program_result run_zorvindle(const program_run& run) {
       throw std::runtime_error("writing to the terminal failed");
   }
   // Repeated input goes in large writes.
-  std::string input = run.input;
-  while (run.repeat_input_up_to != 0 && !input.empty() && input.size() < (1 << 16)) input += run.input;
+  const std::string& unit = run.then_repeat.empty() ? run.input : run.then_repeat;
+  std::string repeated = unit;
+  while (run.repeat_input_up_to != 0 && !repeated.empty() && repeated.size() < (1 << 16)) repeated += unit;
+  std::string input = run.then_repeat.empty() ? repeated : run.input;
   std::size_t offset = 0;  // into input
+  int held_in = -1;        // the input pipe, written and kept open
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
   auto next_in = started, next_out = started;
   const auto pause = std::chrono::milliseconds(run.pace_ms);
@@ -200,15 +203,28 @@ program_result run_zorvindle(const program_run& run) {
       if (put > 0) {
         result.input_written += static_cast<std::size_t>(put);
         offset += static_cast<std::size_t>(put);
-        if (offset == input.size() && run.repeat_input_up_to != 0) offset = 0;
+        if (offset == input.size() && run.repeat_input_up_to != 0) {
+          input = repeated;
+          offset = 0;
+        }
       }
       if (run.paced_in) next_in = clock_type::now() + pause;
       const bool all_sent = run.repeat_input_up_to != 0 ? result.input_written >= run.repeat_input_up_to
                                                         : offset == input.size();
-      if ((put < 0 && errno != EAGAIN && errno != EINTR) || all_sent) close_fd(in_fd);
+      if (put < 0 && errno != EAGAIN && errno != EINTR) {
+        close_fd(in_fd);
+      } else if (all_sent) {
+        if (run.hold_input_open) {
+          held_in = in_fd;
+          in_fd = -1;
+        } else {
+          close_fd(in_fd);
+        }
+      }
     }
   }
   close_fd(in_fd);
+  close_fd(held_in);
 
   int wait_status = 0;
   rusage usage{};

@@ -29,6 +29,11 @@ struct program_run {
   // Write the input again and again until the child stops reading, or until
   // this many bytes have gone (then the input is closed).
   std::size_t repeat_input_up_to = 0;
+  // With repeat_input_up_to: the input once, then this again and again.
+  std::string then_repeat;
+  // The input pipe stays open once the input is written, as a producer
+  // that has more to say later.
+  bool hold_input_open = false;
   // Close the standard-output pipe once this many bytes have arrived, as a
   // reader that exits early does (0: read to the end).
   std::size_t close_output_after = 0;

@@ -167,7 +167,8 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
   ASSERT_GE(fd, 0);
   ::close(fd);
   const std::string options =
-      "the options are --steps N, --kuramoto, --m0, --header, --all, --jobs N, --help and --version";
+      "the options are --steps N, --kuramoto, --m0, --header, --all, --jobs N, --strict, --help and "
+      "--version";
   const std::string limit = "zorvindle: only the first 65536 numbers were processed; ";
   const std::string see = " (--all processes every number)";
   std::vector<std::string> over_limit = counting_words(65537);
@@ -211,8 +212,24 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
         "another number than they show (the first: '3.9' as 3)"}},
       {"standard input: a long token is cut",
        {.args = {"--m0"}, .input = std::string(100, 'z') + " 1"},
-       {"zorvindle: standard input: skipped 1 token with no number (the first: "
-        "'zzzzzzzzzzzzzzzzzzzzzzzz...')"}},
+       {"zorvindle: standard input: skipped 1 token with no number (the first: '" + std::string(40, 'z') +
+        "...')"}},
+      {"standard input: a token of 30 bytes is shown whole",
+       {.args = {"--m0"}, .input = std::string(30, 'z') + " 1"},
+       {"zorvindle: standard input: skipped 1 token with no number (the first: '" + std::string(30, 'z') +
+        "')"}},
+      {"a word of exactly 40 bytes is shown whole",
+       {.args = {"--m0", std::string(40, 'w'), "1"}},
+       {"zorvindle: ignored '" + std::string(40, 'w') + "': not a number"}},
+      {"bytes a terminal could act on, and UTF-8 text",
+       {.args = {"--m0",
+                 "a\x9b"
+                 "2J",
+                 "\xc2\x9b"
+                 "c",
+                 "caf\xc3\xa9", "\xe2\x82", "1"}},
+       {"zorvindle: ignored 'a?2J': not a number", "zorvindle: ignored '??c': not a number",
+        "zorvindle: ignored 'caf\xc3\xa9': not a number", "zorvindle: ignored '?" "?': not a number"}},
       {"the limit on the command line",
        {.args = over_limit},
        {limit + "the 2 arguments after them were ignored" + see}},

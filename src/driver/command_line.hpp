@@ -21,8 +21,9 @@ struct run_options {
   bool kuramoto_requested = false;
   bool m0_requested = false;
   bool header_requested = false;
-  bool all_requested = false;  // every number, batch after batch, not only the first MAX_NUMBERS
-  std::int32_t job_count = 1;  // as read: 0 for every CPU, at most MAX_JOBS
+  bool all_requested = false;     // every number, batch after batch, not only the first MAX_NUMBERS
+  bool strict_requested = false;  // bad input is an error, reported whatever standard error is
+  std::int32_t job_count = 1;     // as read: 0 for every CPU, at most MAX_JOBS
   info_request info = info_request::none;
 };
 
@@ -45,22 +46,41 @@ enum class word_note : std::uint8_t {
   jobs_without_count,   // a --jobs that is the last argument
 };
 
+// A word's one reading, kept for the messages.
+struct noted_word {
+  int word = 0;  // index into argv
+  word_note kind = word_note::ignored;
+  number_flaw flaw = number_flaw::none;  // ignored and read_as: why
+  std::uint64_t value = 0;               // read_as: the number read
+  std::int32_t count = 0;                // a count after --steps or --jobs, as read
+  word_reading count_reading = word_reading::as_shown;
+};
+
 inline constexpr std::size_t MAX_WORD_NOTES = 10;
 
 struct argument_notes {
-  int words[MAX_WORD_NOTES] = {};  // indices into argv
-  word_note kinds[MAX_WORD_NOTES] = {};
-  std::size_t count = 0;  // all notes, also those past MAX_WORD_NOTES
-  int unread = 0;         // arguments after the 65536th number, never looked at
+  noted_word words[MAX_WORD_NOTES];
+  std::size_t count = 0;     // all notes, also those past MAX_WORD_NOTES
+  std::size_t bad = 0;       // with --strict: words left out as not numbers as they stand
+  bool usage_error = false;  // with --strict: a note that ends the run, the first of them kept in usage
+  noted_word usage;
+  bool any_word = false;       // a word that is no option: with --strict, standard input is not read
+  int unread = 0;              // arguments after the 65536th number, never looked at
+  bool number_unread = false;  // a number among them
 };
 
-// Whether --all stands among the options, which then apply to every number
-// however many there are.
-bool asks_for_all(int argc, const char* const* argv);
+// With --strict, a note that ends the run before any output: an unknown
+// option, or a count that is missing or not a whole 32-bit number.
+bool is_usage_error(const noted_word& note, const char* word);
+
+// Whether --all and --strict stand among the options; both change how the
+// words before them are read.
+void read_switches(int argc, const char* const* argv, run_options& options);
 
 // Reads argv[1..argc-1]: options anywhere, numbers appended to the list,
 // stopping once the list is full or at --help or --version. With
-// options.all_requested set beforehand, a full list does not stop the
+// options.strict_requested set beforehand, a number not read whole as it
+// stands is left out; with options.all_requested, a full list does not stop the
 // options; returns the index of the first word whose number did not fit
 // (argc when every number did), for read_more_arguments.
 int read_arguments(int argc, const char* const* argv, run_options& options, number_list& list,
@@ -68,7 +88,8 @@ int read_arguments(int argc, const char* const* argv, run_options& options, numb
 
 // The numbers of argv[from..argc-1] until the list is full, passing over
 // the options; returns the index to go on from.
-int read_more_arguments(int argc, const char* const* argv, int from, number_list& list);
+int read_more_arguments(int argc, const char* const* argv, int from, const run_options& options,
+                        number_list& list);
 
 // What --help or --version prints.
 std::string_view info_text(info_request request);

@@ -27,6 +27,7 @@ struct run_context {
   output_stream& out;
   job_pool* pool;  // null for one job
   progress_meter progress;
+  bool failed;  // with --strict: a bad number, or numbers dropped at the limit
 };
 
 bool print_header_if_asked(run_context& run) {
@@ -40,7 +41,7 @@ bool shows_status_line(const terminals& seen) { return seen.err_redraws && !seen
 int finish(const run_context& run, int read_error, bool written) {
   if (read_error != 0) report_error(run.err_fd, "read error", read_error);
   if (!written) report_error(run.err_fd, "write error", run.out.error);
-  return read_error != 0 || !written ? 1 : 0;
+  return read_error != 0 || !written || run.failed ? 1 : 0;
 }
 
 // The lines of the listed numbers, by this thread or by the jobs; the list
@@ -52,19 +53,52 @@ bool process_list(run_context& run, number_list& list) {
   return process_numbers(numbers, run.options, run.out, run.progress);
 }
 
+// With --strict, the tokens left out since the last call, on their own lines.
+void report_new_bad_tokens(run_context& run, const input_scanner& scanner, std::size_t& told) {
+  if (!run.options.strict_requested) return;
+  report_bad_tokens(run.err_fd, scanner.report, told);
+  told = std::min(scanner.report.bad, MAX_BAD_TOKENS);
+}
+
+// After the lines: what standard input held besides numbers, and whether
+// a full list left numbers behind, from the bytes read or a look that
+// cannot block; nothing waits for input that will not be used.
+void tell_about_input(run_context& run, input_scanner& scanner, bool full, std::size_t& told) {
+  const bool strict = run.options.strict_requested;
+  if (full && !scanner.report.more_after_limit && (strict || run.seen.err))
+    look_past_limit(run.in_fd, scanner);
+  if (strict) {
+    report_new_bad_tokens(run, scanner, told);
+    report_more_bad_tokens(run.err_fd, scanner.report);
+    if (scanner.report.more_after_limit) report_limit(run.err_fd);
+    run.failed = run.failed || scanner.report.bad > 0 || scanner.report.more_after_limit;
+  } else if (run.seen.err) {
+    tell_input_report(run.err_fd, scanner.report);
+  }
+}
+
 // Standard input read to its end or to the limit, then every number.
 int read_then_process(run_context& run, number_list& list) {
   input_scanner scanner;
-  int read_error = 0;
-  if (list.count == 0) {
-    read_error = read_standard_input(run.in_fd, scanner, list, run.seen.err);
-    if (run.seen.err) tell_input_report(run.err_fd, scanner.report);
-  }
+  scanner.strict = run.options.strict_requested;
+  const int read_error = read_standard_input(run.in_fd, scanner, list);
+  const bool full = list.count == MAX_NUMBERS;
   if (shows_status_line(run.seen))
     start_progress(run.progress, run.err_fd, list.count, work_per_number(run.options));
   const bool written = print_header_if_asked(run) && process_list(run, list);
   clear_progress(run.progress);
+  std::size_t told = 0;
+  if (written) tell_about_input(run, scanner, full, told);
   return finish(run, read_error, written);
+}
+
+// The numbers of the command line.
+int process_arguments(run_context& run, number_list& list) {
+  if (shows_status_line(run.seen))
+    start_progress(run.progress, run.err_fd, list.count, work_per_number(run.options));
+  const bool written = print_header_if_asked(run) && process_list(run, list);
+  clear_progress(run.progress);
+  return finish(run, 0, written);
 }
 
 // Numbers typed at the terminal: each line's numbers are answered as soon
@@ -72,18 +106,20 @@ int read_then_process(run_context& run, number_list& list) {
 int answer_typed_lines(run_context& run, number_list& list) {
   if (run.seen.err) tell_reading_terminal(run.err_fd);
   input_scanner scanner;
+  scanner.strict = run.options.strict_requested;
   bool written = print_header_if_asked(run) && flush_output(run.out);
   int read_error = 0;
-  std::size_t taken = 0;
+  std::size_t taken = 0, told = 0;
   for (bool ended = false; !ended && written && read_error == 0;) {
     read_error = read_input_piece(run.in_fd, scanner, list, ended);
+    report_new_bad_tokens(run, scanner, told);
     // The list keeps filling up to the limit; only the new numbers are answered.
     const std::size_t count = list.count;
     number_list fresh{list.values + taken, count - taken};
     written = process_list(run, fresh);
     taken = count;
   }
-  if (run.seen.err) tell_input_report(run.err_fd, scanner.report);
+  if (written) tell_about_input(run, scanner, false, told);
   return finish(run, read_error, written);
 }
 
@@ -101,9 +137,11 @@ int stream_standard_input(run_context& run, number_list& list) {
   if (shows_status_line(run.seen) && !run.seen.in)
     start_progress(run.progress, run.err_fd, 0, work_per_number(run.options));
   input_scanner scanner;
+  scanner.strict = run.options.strict_requested;
   char piece[INPUT_PIECE_SIZE];
   bool written = print_header_if_asked(run) && flush_output(run.out);
   int read_error = 0;
+  std::size_t told = 0;
   for (bool ended = false; !ended && written;) {
     std::size_t got = 0;
     read_error = read_some(run.in_fd, piece, sizeof piece, got);
@@ -117,9 +155,10 @@ int stream_standard_input(run_context& run, number_list& list) {
       if (list.count == MAX_NUMBERS) written = process_list(run, list);
     }
     if (written && list.count > 0 && (ended || !input_waiting(run.in_fd))) written = process_list(run, list);
+    report_new_bad_tokens(run, scanner, told);
   }
   clear_progress(run.progress);
-  if (run.seen.err) tell_input_report(run.err_fd, scanner.report);
+  if (written) tell_about_input(run, scanner, false, told);
   return finish(run, read_error, written);
 }
 
@@ -131,18 +170,22 @@ int process_all_arguments(run_context& run, int argc, const char* const* argv, i
   for (;;) {
     written = written && process_list(run, list);
     if (!written || resume >= argc) break;
-    resume = read_more_arguments(argc, argv, resume, list);
+    resume = read_more_arguments(argc, argv, resume, run.options, list);
   }
   clear_progress(run.progress);
   return finish(run, 0, written);
 }
 
-int process_input(run_context& run, int argc, const char* const* argv, int resume, number_list& list) {
+// Standard input is read when the command line holds no number (with
+// --strict: no word but options).
+int process_input(run_context& run, int argc, const char* const* argv, int resume, number_list& list,
+                  bool read_input) {
   if (run.options.all_requested) {
-    return list.count == 0 ? stream_standard_input(run, list)
-                           : process_all_arguments(run, argc, argv, resume, list);
+    return read_input ? stream_standard_input(run, list)
+                      : process_all_arguments(run, argc, argv, resume, list);
   }
-  return list.count == 0 && run.seen.in ? answer_typed_lines(run, list) : read_then_process(run, list);
+  if (!read_input) return process_arguments(run, list);
+  return run.seen.in ? answer_typed_lines(run, list) : read_then_process(run, list);
 }
 
 std::size_t jobs_asked(const run_options& options) {
@@ -164,18 +207,28 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
       .fd = out_fd, .flush_each_line = seen.out, .capacity = sizeof out_buffer, .data = out_buffer};
 
   // Input from the arguments; a person at the terminal hears of every word
-  // not used as it stands. Then standard input when they hold no number,
-  // and processing.
+  // not used as it stands, and with --strict every bad word is an error.
+  // Then standard input when they hold no number, and processing.
   run_options options;
-  options.all_requested = asks_for_all(argc, argv);
+  read_switches(argc, argv, options);
   argument_notes notes;
   const int resume = read_arguments(argc, argv, options, list, notes);
+  const bool strict = options.strict_requested;
+  run_context run{in_fd, err_fd, seen, options, out, nullptr, {}, false};
   int status = 0;
-  run_context run{in_fd, err_fd, seen, options, out, nullptr, {}};
   if (options.info != info_request::none) {
     status = finish(run, 0, print_text(out, info_text(options.info)) && flush_output(out));
+  } else if (strict && notes.usage_error) {
+    report_usage_error(err_fd, argv, notes);
+    status = 2;
   } else {
-    if (seen.err) tell_argument_notes(err_fd, argv, notes);
+    const bool dropped = notes.number_unread && !options.all_requested;
+    if (strict) {
+      report_bad_arguments(err_fd, argv, notes, seen.err);
+      run.failed = notes.bad > 0 || dropped;
+    } else if (seen.err) {
+      tell_argument_notes(err_fd, argv, notes);
+    }
     const std::size_t jobs = jobs_asked(options);
     std::unique_ptr<job_pool> pool;
     if (jobs > 1) {
@@ -189,7 +242,9 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
         tell_jobs_started(err_fd, pool->helpers + 1, jobs, pool->start_error);
       run.pool = pool.get();
     }
-    status = process_input(run, argc, argv, resume, list);
+    const bool read_input = list.count == 0 && !(strict && notes.any_word);
+    status = process_input(run, argc, argv, resume, list, read_input);
+    if (strict && dropped) report_limit(err_fd);
     if (pool) stop_jobs(*pool);
   }
 

@@ -13,12 +13,74 @@ namespace zorvindle {
 
 namespace {
 
-constexpr char OPTION_LIST[] = "--steps N, --kuramoto, --m0, --header, --all, --jobs N, --help and --version";
+constexpr char OPTION_LIST[] =
+    "--steps N, --kuramoto, --m0, --header, --all, --jobs N, --strict, --help and --version";
 constexpr char MORE_NUMBERS[] = "--all processes every number";
-constexpr std::size_t SHOWN_CHARS = 40;
+constexpr char TRY_HELP[] = "Try 'zorvindle --help' for more information.\n";
+constexpr std::size_t SHOWN_CHARS = EXAMPLE_CHARS;
 
-// A word as a person may safely see it: quoted, at most SHOWN_CHARS bytes,
-// and no control character that a terminal would act on.
+// The bytes of the UTF-8 sequence that starts with lead, or 0 for a byte
+// that starts none.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead >= 0xc2 && lead <= 0xdf) return 2;
+  if (lead >= 0xe0 && lead <= 0xef) return 3;
+  if (lead >= 0xf0 && lead <= 0xf4) return 4;
+  return 0;
+}
+
+// The length of the valid UTF-8 sequence at text[0], or 0. A sequence
+// that encodes a C1 control (U+0080 to U+009F) counts as not valid, since
+// some terminals act on it.
+std::size_t valid_sequence(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = sequence_length(lead);
+  if (length == 0 || length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[k]) & 0xc0) != 0x80) return 0;
+  }
+  const auto second = static_cast<unsigned char>(text[1]);
+  if (lead == 0xc2 && second < 0xa0) return 0;                                       // C1 controls
+  if ((lead == 0xe0 && second < 0xa0) || (lead == 0xf0 && second < 0x90)) return 0;  // overlong
+  if ((lead == 0xed && second > 0x9f) || (lead == 0xf4 && second > 0x8f)) return 0;  // surrogates, too large
+  return length;
+}
+
+// The bytes of the character at text[0] when a terminal shows it as it is,
+// or 0: the C0 controls, DEL, and every byte of an invalid or C1 UTF-8
+// sequence could make a terminal act.
+std::size_t safe_length(std::string_view text) {
+  const auto byte = static_cast<unsigned char>(text[0]);
+  if (byte >= 0x20 && byte < 0x7f) return 1;
+  return byte >= 0x80 ? valid_sequence(text) : 0;
+}
+
+// Appends text with every byte a terminal could act on shown as '?'.
+std::size_t append_safe(char* out, std::string_view text) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < text.size();) {
+    if (const std::size_t length = safe_length(text.substr(k)); length > 0) {
+      std::memcpy(out + at, text.data() + k, length);
+      at += length;
+      k += length;
+    } else {
+      out[at++] = '?';
+      ++k;
+    }
+  }
+  return at;
+}
+
+bool shows_as_is(std::string_view text) {
+  for (std::size_t k = 0; k < text.size();) {
+    const std::size_t length = safe_length(text.substr(k));
+    if (length == 0) return false;
+    k += length;
+  }
+  return true;
+}
+
+// A word as a person may safely see it: quoted, at most SHOWN_CHARS bytes
+// of it, and no byte that a terminal would act on.
 struct shown_word {
   char text[SHOWN_CHARS + 8];
 };
@@ -27,10 +89,7 @@ shown_word show_word(std::string_view word, std::size_t full_size) {
   shown_word shown{};
   std::size_t at = 0;
   shown.text[at++] = '\'';
-  for (std::size_t k = 0; k < std::min(word.size(), SHOWN_CHARS); ++k) {
-    const auto byte = static_cast<unsigned char>(word[k]);
-    shown.text[at++] = byte < 0x20 || byte == 0x7f ? '?' : word[k];
-  }
+  at += append_safe(shown.text + at, word.substr(0, SHOWN_CHARS));
   if (full_size > SHOWN_CHARS) {
     std::memcpy(shown.text + at, "...", 3);
     at += 3;
@@ -45,9 +104,13 @@ shown_word show_token(const token_example& token) {
   return show_word({token.text, std::min(token.size, EXAMPLE_CHARS)}, token.size);
 }
 
+// The longest message line: a file name of PATH_MAX bytes quoted for sh,
+// where each byte may take four, and the words around it.
+constexpr std::size_t MAX_MESSAGE = 4 * 4096 + 512;
+
 // A line from a printf format, cut to one line of the buffer's size.
 __attribute__((format(printf, 2, 3))) void tell(int err_fd, const char* format, ...) {
-  char line[512];
+  char line[MAX_MESSAGE];
   std::va_list arguments;
   va_start(arguments, format);
   const int length = std::vsnprintf(line, sizeof line - 1, format, arguments);
@@ -63,27 +126,58 @@ bool names_a_file(const char* word) {
   return ::stat(word, &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-void tell_word(int err_fd, const char* word, word_note kind) {
+// "; to read the file: zorvindle < 'NAME'", the whole name quoted for sh,
+// or nothing for a word that names no file. A name that holds a byte a
+// terminal would act on is shown as the word is.
+struct file_hint {
+  char text[MAX_MESSAGE - 256];
+};
+
+file_hint hint_for(const char* word) {
+  file_hint hint{};
+  if (!names_a_file(word)) return hint;
+  const std::string_view name(word);
+  const std::string_view lead = "; to read the file: zorvindle < ";
+  std::size_t at = lead.size();
+  std::memcpy(hint.text, lead.data(), lead.size());
+  if (name.size() > 4096 || !shows_as_is(name)) {
+    const shown_word shown = show_word(name);
+    std::memcpy(hint.text + at, shown.text, std::strlen(shown.text));
+    return hint;
+  }
+  hint.text[at++] = '\'';
+  for (const char c : name) {
+    if (c == '\'') {
+      std::memcpy(hint.text + at, "'\\''", 4);
+      at += 4;
+    } else {
+      hint.text[at++] = c;
+    }
+  }
+  hint.text[at] = '\'';
+  return hint;
+}
+
+void tell_word(int err_fd, const char* word, const noted_word& note) {
   const shown_word shown = show_word(word);
-  switch (kind) {
+  switch (note.kind) {
     case word_note::read_as:
-      if (const auto value = parse_number(word))
-        tell(err_fd, "zorvindle: read %s as %llu", shown.text, static_cast<unsigned long long>(*value));
+      tell(err_fd, "zorvindle: read %s as %llu", shown.text, static_cast<unsigned long long>(note.value));
       return;
     case word_note::steps_read_as:
-      if (read_step_word(word) == word_reading::rejected) {
+      if (note.count_reading == word_reading::rejected) {
         tell(err_fd, "zorvindle: --steps %s holds no number; 0 steps are used", shown.text);
       } else {
-        tell(err_fd, "zorvindle: --steps %s read as %d steps", shown.text, parse_step_count(word));
+        tell(err_fd, "zorvindle: --steps %s read as %d steps", shown.text, note.count);
       }
       return;
     case word_note::jobs_read_as:
-      if (read_step_word(word) == word_reading::rejected) {
+      if (note.count_reading == word_reading::rejected) {
         tell(err_fd, "zorvindle: --jobs %s holds no number; one job per CPU is used", shown.text);
-      } else if (parse_step_count(word) <= 0) {
+      } else if (note.count <= 0) {
         tell(err_fd, "zorvindle: --jobs %s read as 0: one job per CPU", shown.text);
       } else {
-        tell(err_fd, "zorvindle: --jobs %s read as %d jobs", shown.text, parse_step_count(word));
+        tell(err_fd, "zorvindle: --jobs %s read as %d jobs", shown.text, note.count);
       }
       return;
     case word_note::jobs_capped:
@@ -97,13 +191,33 @@ void tell_word(int err_fd, const char* word, word_note kind) {
       if (word[0] == '-' && word[1] != '\0') {
         tell(err_fd, "zorvindle: ignored %s: not an option; the options are %s", shown.text, OPTION_LIST);
       } else if (names_a_file(word)) {
-        tell(err_fd, "zorvindle: ignored %s: a file name is not a number; to read the file: zorvindle < %s",
-             shown.text, shown.text);
+        tell(err_fd, "zorvindle: ignored %s: a file name is not a number%s", shown.text, hint_for(word).text);
       } else {
         tell(err_fd, "zorvindle: ignored %s: not a number", shown.text);
       }
       return;
   }
+}
+
+const char* flaw_text(number_flaw flaw) {
+  switch (flaw) {
+    case number_flaw::none:
+    case number_flaw::no_digit:
+      return "is not a number";
+    case number_flaw::left_over:
+      return "is not a whole number";
+    case number_flaw::negative:
+      return "is not an unsigned number";
+    case number_flaw::too_large:
+      return "is above 18446744073709551615";
+    case number_flaw::control:
+      return "holds a control character";
+  }
+  return "is not a number";
+}
+
+void tell_more(int err_fd, std::size_t shown, std::size_t all) {
+  if (all > shown) tell(err_fd, "zorvindle: %zu more were not numbers as they stand", all - shown);
 }
 
 }  // namespace
@@ -131,7 +245,7 @@ void tell_jobs_started(int err_fd, std::size_t started, std::size_t asked, int e
 
 void tell_argument_notes(int err_fd, const char* const* argv, const argument_notes& notes) {
   const std::size_t shown = std::min(notes.count, MAX_WORD_NOTES);
-  for (std::size_t k = 0; k < shown; ++k) tell_word(err_fd, argv[notes.words[k]], notes.kinds[k]);
+  for (std::size_t k = 0; k < shown; ++k) tell_word(err_fd, argv[notes.words[k].word], notes.words[k]);
   if (notes.count > shown)
     tell(err_fd, "zorvindle: %zu more words were not used as they stand", notes.count - shown);
   if (notes.unread > 0)
@@ -159,6 +273,59 @@ void tell_input_report(int err_fd, const input_report& report) {
          "zorvindle: only the first %zu numbers were processed; the rest of standard input was not read "
          "(%s)",
          MAX_NUMBERS, MORE_NUMBERS);
+}
+
+void report_usage_error(int err_fd, const char* const* argv, const argument_notes& notes) {
+  const noted_word& note = notes.usage;
+  const shown_word shown = show_word(argv[note.word]);
+  switch (note.kind) {
+    case word_note::steps_without_count:
+    case word_note::jobs_without_count:
+      tell(err_fd, "zorvindle: option %s requires a count", shown.text);
+      break;
+    case word_note::steps_read_as:
+    case word_note::jobs_read_as:
+      tell(err_fd, "zorvindle: %s: %s is not a whole number from -2147483648 to 2147483647",
+           argv[note.word - 1], shown.text);
+      break;
+    default:
+      tell(err_fd, "zorvindle: unrecognized option %s", shown.text);
+      break;
+  }
+  report(err_fd, TRY_HELP);
+}
+
+void report_bad_arguments(int err_fd, const char* const* argv, const argument_notes& notes, bool terminal) {
+  std::size_t told = 0;
+  for (std::size_t k = 0; k < std::min(notes.count, MAX_WORD_NOTES); ++k) {
+    const noted_word& note = notes.words[k];
+    const char* word = argv[note.word];
+    if (note.kind != word_note::ignored && note.kind != word_note::read_as) {
+      // What is not an error is a note for a person, as without --strict.
+      if (terminal) tell_word(err_fd, word, note);
+      continue;
+    }
+    tell(err_fd, "zorvindle: argument %d: %s %s%s", note.word, show_word(word).text, flaw_text(note.flaw),
+         note.flaw == number_flaw::no_digit ? hint_for(word).text : "");
+    ++told;
+  }
+  tell_more(err_fd, told, notes.bad);
+}
+
+void report_bad_tokens(int err_fd, const input_report& report, std::size_t from) {
+  for (std::size_t k = from; k < std::min(report.bad, MAX_BAD_TOKENS); ++k) {
+    const token_example& token = report.bad_tokens[k];
+    tell(err_fd, "zorvindle: standard input, line %zu: %s %s", token.line, show_token(token).text,
+         flaw_text(token.flaw));
+  }
+}
+
+void report_more_bad_tokens(int err_fd, const input_report& report) {
+  tell_more(err_fd, std::min(report.bad, MAX_BAD_TOKENS), report.bad);
+}
+
+void report_limit(int err_fd) {
+  tell(err_fd, "zorvindle: only the first %zu numbers were processed; %s", MAX_NUMBERS, MORE_NUMBERS);
 }
 
 }  // namespace zorvindle

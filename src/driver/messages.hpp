@@ -31,4 +31,18 @@ void tell_argument_notes(int err_fd, const char* const* argv, const argument_not
 // one when tokens were left after the 65536th number.
 void tell_input_report(int err_fd, const input_report& report);
 
+// With --strict, whatever standard error is:
+// the first usage error, then the line that points to --help;
+void report_usage_error(int err_fd, const char* const* argv, const argument_notes& notes);
+// a line for each word left out as not a number as it stands, at most
+// MAX_WORD_NOTES, then one counting the rest; on a terminal also the notes
+// that are no error;
+void report_bad_arguments(int err_fd, const char* const* argv, const argument_notes& notes, bool terminal);
+// a line for each token of standard input left out, from the kept one at
+// index from on, and at the end one counting those past MAX_BAD_TOKENS;
+void report_bad_tokens(int err_fd, const input_report& report, std::size_t from);
+void report_more_bad_tokens(int err_fd, const input_report& report);
+// and the numbers dropped after the 65536th.
+void report_limit(int err_fd);
+
 }  // namespace zorvindle

@@ -1,5 +1,7 @@
 #include "number_input.hpp"
 
+#include <poll.h>
+
 #include <array>
 #include <limits>
 
@@ -15,10 +17,13 @@ enum byte_class : std::uint8_t {
   DELIMITER = 4,
   PLUS = 8,
   MINUS = 16,
+  CONTROL = 32,  // below 0x20, or 0x7f
 };
 
 constexpr std::array<std::uint8_t, 256> make_byte_classes() {
   std::array<std::uint8_t, 256> classes{};
+  for (unsigned char c = 0; c < 0x20; ++c) classes[c] = CONTROL;
+  classes[0x7f] = CONTROL;
   for (unsigned char c = '0'; c <= '9'; ++c) classes[c] = DIGIT;
   for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[static_cast<unsigned char>(c)] |= SPACE;
   for (const char c : {' ', '\t', '\n', '\r', ',', ';'}) classes[static_cast<unsigned char>(c)] |= DELIMITER;
@@ -84,38 +89,55 @@ std::uint64_t scan_value(const number_scan& scan) {
   return scan.negative ? 0 - scan.magnitude : scan.magnitude;
 }
 
-// The number read is the one the token shows: nothing after the digits, no
-// saturation, no minus before a non-zero value.
-bool scan_as_shown(const number_scan& scan) {
-  return scan.phase == scan_phase::digits && !scan.saturated && (!scan.negative || scan.magnitude == 0);
+number_flaw flaw_of(const number_scan& scan, bool control) {
+  if (!scan_accepted(scan)) return number_flaw::no_digit;
+  if (scan.phase == scan_phase::tail) return number_flaw::left_over;
+  if (scan.saturated) return number_flaw::too_large;
+  if (scan.negative && scan.magnitude != 0) return number_flaw::negative;
+  return control ? number_flaw::control : number_flaw::none;
 }
 
-number_scan scan_word(std::string_view word) {
+struct word_scan {
   number_scan scan;
+  bool control = false;
+};
+
+word_scan scan_word(std::string_view word) {
+  word_scan out;
   for (const char c : word) {
-    scan_byte(scan, static_cast<unsigned char>(c));
-    if (scan.phase == scan_phase::tail || scan.phase == scan_phase::rejected) break;
+    const auto byte = static_cast<unsigned char>(c);
+    out.control = out.control || (BYTE_CLASSES[byte] & CONTROL) != 0;
+    scan_byte(out.scan, byte);
   }
-  return scan;
+  return out;
 }
 
-void keep_example(const token_example& token, token_example& example, std::uint64_t value) {
+void keep_example(const token_example& token, token_example& example, std::uint64_t value, number_flaw flaw) {
   example = token;
   example.value = value;
+  example.flaw = flaw;
 }
 
 // Stores an accepted token and counts the others; the first of each kind
-// is kept as an example.
+// is kept as an example. With --strict only tokens read whole as they
+// stand are stored.
 void store_token(input_scanner& scanner, number_list& list) {
   const number_scan& token = scanner.token;
   input_report& report = scanner.report;
-  if (!scan_accepted(token)) {
-    if (report.skipped++ == 0) keep_example(scanner.current, report.first_skipped, 0);
+  const number_flaw flaw = flaw_of(token, scanner.control);
+  const std::uint64_t value = scan_accepted(token) ? scan_value(token) : 0;
+  if (scanner.strict && flaw != number_flaw::none) {
+    if (report.bad < MAX_BAD_TOKENS)
+      keep_example(scanner.current, report.bad_tokens[report.bad], value, flaw);
+    ++report.bad;
     return;
   }
-  const std::uint64_t value = scan_value(token);
-  if (!scan_as_shown(token) && report.partial++ == 0)
-    keep_example(scanner.current, report.first_partial, value);
+  if (flaw == number_flaw::no_digit) {
+    if (report.skipped++ == 0) keep_example(scanner.current, report.first_skipped, 0, flaw);
+    return;
+  }
+  if (flaw != number_flaw::none && report.partial++ == 0)
+    keep_example(scanner.current, report.first_partial, value, flaw);
   list.values[list.count++] = value;
 }
 
@@ -128,45 +150,47 @@ bool more_tokens(const char* bytes, std::size_t size) {
 
 }  // namespace
 
-std::optional<std::uint64_t> parse_number(std::string_view word) {
-  const number_scan scan = scan_word(word);
-  if (!scan_accepted(scan)) return std::nullopt;
-  return scan_value(scan);
+number_reading read_number(std::string_view word) {
+  const word_scan read = scan_word(word);
+  number_reading reading;
+  reading.accepted = scan_accepted(read.scan);
+  reading.value = reading.accepted ? scan_value(read.scan) : 0;
+  reading.flaw = flaw_of(read.scan, read.control);
+  reading.control = read.control;
+  return reading;
 }
 
-std::int32_t parse_step_count(std::string_view word) {
-  const number_scan scan = scan_word(word);
-  if (!scan_accepted(scan)) return 0;
+word_reading reading_kind(const number_reading& reading) {
+  if (!reading.accepted) return word_reading::rejected;
+  return reading.flaw == number_flaw::none ? word_reading::as_shown : word_reading::partial;
+}
+
+count_reading read_count(std::string_view word) {
+  const word_scan read = scan_word(word);
+  const number_scan& scan = read.scan;
+  if (!scan_accepted(scan)) return {};
   constexpr std::uint64_t max_positive = std::numeric_limits<std::int32_t>::max();
-  if (!scan.negative) {
-    if (scan.saturated || scan.magnitude > max_positive) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(scan.magnitude);
+  const std::uint64_t limit = scan.negative ? max_positive + 1 : max_positive;
+  const bool fits = !scan.saturated && scan.magnitude <= limit;
+  count_reading reading;
+  if (!fits) {
+    reading.value =
+        scan.negative ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+  } else {
+    reading.value = static_cast<std::int32_t>(scan.negative ? -static_cast<std::int64_t>(scan.magnitude)
+                                                            : static_cast<std::int64_t>(scan.magnitude));
   }
-  if (scan.saturated || scan.magnitude > max_positive + 1) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(-static_cast<std::int64_t>(scan.magnitude));
-}
-
-word_reading read_number_word(std::string_view word) {
-  const number_scan scan = scan_word(word);
-  if (!scan_accepted(scan)) return word_reading::rejected;
-  return scan_as_shown(scan) ? word_reading::as_shown : word_reading::partial;
-}
-
-word_reading read_step_word(std::string_view word) {
-  const number_scan scan = scan_word(word);
-  if (!scan_accepted(scan)) return word_reading::rejected;
-  const bool whole = scan.phase == scan_phase::digits && !scan.saturated;
-  const std::int32_t steps = parse_step_count(word);
-  const bool fits = scan.negative
-                        ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(steps)) == scan.magnitude
-                        : static_cast<std::uint64_t>(steps) == scan.magnitude;
-  return whole && fits ? word_reading::as_shown : word_reading::partial;
+  const bool whole = scan.phase == scan_phase::digits && fits && !read.control;
+  reading.kind = whole ? word_reading::as_shown : word_reading::partial;
+  return reading;
 }
 
 std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
   for (std::size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (BYTE_CLASSES[byte] & DELIMITER) {
+    const std::uint8_t cls = BYTE_CLASSES[byte];
+    if (cls & DELIMITER) {
+      if (byte == '\n') ++scanner.line;
       if (scanner.in_token) {
         scanner.in_token = false;
         store_token(scanner, list);
@@ -176,9 +200,12 @@ std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size
     }
     if (!scanner.in_token) {
       scanner.token = number_scan{};
+      scanner.control = false;
       scanner.current.size = 0;
+      scanner.current.line = scanner.line;
       scanner.in_token = true;
     }
+    scanner.control = scanner.control || (cls & CONTROL) != 0;
     if (scanner.current.size < EXAMPLE_CHARS) scanner.current.text[scanner.current.size] = bytes[i];
     ++scanner.current.size;
     scan_byte(scanner.token, byte);
@@ -212,18 +239,20 @@ int read_input_piece(int fd, input_scanner& scanner, number_list& list, bool& en
   return 0;
 }
 
-int read_standard_input(int fd, input_scanner& scanner, number_list& list, bool look_past_limit) {
+int read_standard_input(int fd, input_scanner& scanner, number_list& list) {
   bool ended = false;
   while (!ended) {
     if (const int error = read_input_piece(fd, scanner, list, ended); error != 0) return error;
   }
-  if (list.count == MAX_NUMBERS && look_past_limit && !scanner.report.more_after_limit) {
-    char piece[INPUT_PIECE_SIZE];
-    std::size_t got = 0;
-    if (read_some(fd, piece, sizeof piece, got) == 0)
-      scanner.report.more_after_limit = more_tokens(piece, got);
-  }
   return 0;
+}
+
+void look_past_limit(int fd, input_scanner& scanner) {
+  pollfd entry{fd, POLLIN, 0};
+  if (::poll(&entry, 1, 0) != 1) return;
+  char piece[INPUT_PIECE_SIZE];
+  std::size_t got = 0;
+  if (read_some(fd, piece, sizeof piece, got) == 0) scanner.report.more_after_limit = more_tokens(piece, got);
 }
 
 }  // namespace zorvindle

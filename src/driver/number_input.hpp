@@ -16,11 +16,15 @@ struct number_list {
   std::size_t count;
 };
 
-// strtoull(word, &end, 10), accepted when it used at least one character.
-std::optional<std::uint64_t> parse_number(std::string_view word);
-
-// atoi's reading, saturated at the signed 32-bit limits; no digits give 0.
-std::int32_t parse_step_count(std::string_view word);
+// Why a word or token is not read whole as the number it shows.
+enum class number_flaw : std::uint8_t {
+  none,
+  no_digit,   // "abc", "-": rejected
+  left_over,  // "3.9", "12abc", "1e5": a part after the digits is ignored
+  negative,   // "-5": the two's complement of the value
+  too_large,  // above 18446744073709551615, which it becomes
+  control,    // a control byte inside, as "\v42" or "4\0"
+};
 
 // Whether a word is read as the number it shows, for telling a person.
 enum class word_reading : std::uint8_t {
@@ -28,9 +32,32 @@ enum class word_reading : std::uint8_t {
   partial,   // another number than it shows: "3.9", "0x1F", "-5", twenty nines
   rejected,  // no digit after the white space and the sign
 };
-word_reading read_number_word(std::string_view word);
-// The same for a step count, which also saturates at the 32-bit limits.
-word_reading read_step_word(std::string_view word);
+
+// One reading of a word: strtoull(word, &end, 10), accepted when it used at
+// least one character, and how the word compares with the value.
+struct number_reading {
+  std::uint64_t value = 0;
+  bool accepted = false;
+  number_flaw flaw = number_flaw::none;
+  bool control = false;  // a control byte anywhere in the word
+};
+number_reading read_number(std::string_view word);
+word_reading reading_kind(const number_reading& reading);
+
+// atoi's reading of a count, saturated at the signed 32-bit limits (no
+// digits give 0), and whether it is the whole decimal number the word shows.
+struct count_reading {
+  std::int32_t value = 0;
+  word_reading kind = word_reading::rejected;
+};
+count_reading read_count(std::string_view word);
+
+// The value alone.
+inline std::optional<std::uint64_t> parse_number(std::string_view word) {
+  const number_reading reading = read_number(word);
+  return reading.accepted ? std::optional(reading.value) : std::nullopt;
+}
+inline std::int32_t parse_step_count(std::string_view word) { return read_count(word).value; }
 
 // Streaming form of strtoull's base-10 reading: the state after any prefix
 // of a token, so a token of any length needs only these few bytes.
@@ -44,12 +71,17 @@ struct number_scan {
 };
 
 // The start of a token, to show a person.
-inline constexpr std::size_t EXAMPLE_CHARS = 24;
+inline constexpr std::size_t EXAMPLE_CHARS = 40;
 struct token_example {
   char text[EXAMPLE_CHARS];
   std::size_t size = 0;  // of the whole token; more than EXAMPLE_CHARS when cut
   std::uint64_t value = 0;
+  std::size_t line = 0;  // of its first byte, from 1
+  number_flaw flaw = number_flaw::none;
 };
+
+// With --strict, the first tokens that are not numbers as they stand are kept to be told.
+inline constexpr std::size_t MAX_BAD_TOKENS = 10;
 
 // What standard input held besides numbers read as they stand.
 struct input_report {
@@ -57,6 +89,8 @@ struct input_report {
   std::size_t partial = 0;  // tokens read as another number than they show
   token_example first_skipped;
   token_example first_partial;
+  std::size_t bad = 0;  // with --strict: tokens left out as not numbers as they stand
+  token_example bad_tokens[MAX_BAD_TOKENS];
   bool more_after_limit = false;  // a token after the last number that fitted
 };
 
@@ -66,8 +100,11 @@ inline constexpr std::size_t INPUT_PIECE_SIZE = 1 << 16;
 // Splits a byte stream into tokens at runs of the input delimiters
 // " \t\n\r,;", however the stream is cut into pieces.
 struct input_scanner {
+  bool strict = false;  // tokens not read whole as they stand are left out and kept in the report
   number_scan token;
   bool in_token = false;
+  bool control = false;   // the token holds a control byte
+  std::size_t line = 1;   // of the next byte
   token_example current;  // the token being read
   input_report report;
 };
@@ -86,10 +123,12 @@ void finish_input(input_scanner& scanner, number_list& list);
 // the input, after a failed read, or once the list is full.
 int read_input_piece(int fd, input_scanner& scanner, number_list& list, bool& ended);
 
-// Reads fd to its end or until the list is full. With look_past_limit, a
-// full list is followed by at most one more read, to learn whether a token
-// was left. Returns 0, or the errno of a failed read; the numbers read
-// before the failure stay in the list.
-int read_standard_input(int fd, input_scanner& scanner, number_list& list, bool look_past_limit);
+// Reads fd to its end or until the list is full. Returns 0, or the errno of
+// a failed read; the numbers read before the failure stay in the list.
+int read_standard_input(int fd, input_scanner& scanner, number_list& list);
+
+// After a full list whose last piece told nothing of what follows: one
+// look at fd that cannot block, for a token after the limit.
+void look_past_limit(int fd, input_scanner& scanner);
 
 }  // namespace zorvindle

@@ -1,0 +1,297 @@
+// --strict: usage errors end the run before any output with status 2; bad
+// numbers are reported where they stand and get no line, with status 1;
+// the same with standard error a pipe or a terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace zorvindle {
+namespace {
+
+using zorvindle_test::program_result;
+using zorvindle_test::program_run;
+using zorvindle_test::run_zorvindle;
+using zorvindle_test::stream_kind;
+
+// The lines of one ordinary run on these words, which --strict must print.
+std::string lines_of(std::vector<std::string> words) {
+  return words.empty() ? "" : run_zorvindle({.args = std::move(words)}).out;
+}
+
+std::vector<std::string> counting(int from, int count) {
+  std::vector<std::string> words;
+  for (int k = from; k < from + count; ++k) words.push_back(std::to_string(k));
+  return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const auto& w : words) text += w + "\n";
+  return text;
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::string TRY = "Try 'zorvindle --help' for more information.";
+
+struct strict_case {
+  const char* name;
+  program_run run;
+  std::vector<std::string> printed;  // the words whose lines are on standard output
+  std::vector<std::string> err;      // the lines on standard error
+  int status;
+};
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
+  char path[] = "/tmp/zorvindle-strict-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const std::string file(path);
+  const auto held = [](std::vector<std::string> args) {
+    // Standard input open and unwritten: a run that read it would wait until killed.
+    return program_run{.args = std::move(args), .in = stream_kind::held, .timeout_seconds = 60};
+  };
+  const std::string range = " is not a whole number from -2147483648 to 2147483647";
+  std::vector<std::string> many_bad{"--strict", "--m0"};
+  std::vector<std::string> many_told;
+  for (int k = 0; k < 12; ++k) many_bad.push_back("x" + std::to_string(k));
+  for (int k = 0; k < 10; ++k)
+    many_told.push_back("zorvindle: argument " + std::to_string(k + 3) + ": 'x" + std::to_string(k) +
+                        "' is not a number");
+  many_told.push_back("zorvindle: 2 more were not numbers as they stand");
+  const std::string limit =
+      "zorvindle: only the first 65536 numbers were processed; --all processes every number";
+  const strict_case cases[] = {
+      {"a clean run", held({"--strict", "--m0", "5", "+7", "007"}), {"--m0", "5", "7", "7"}, {}, 0},
+      {"an unknown option",
+       held({"--strict", "--hlep", "3"}),
+       {},
+       {"zorvindle: unrecognized option '--hlep'", TRY},
+       2},
+      {"an option with a value glued on",
+       held({"3", "--steps=5", "--strict"}),
+       {},
+       {"zorvindle: unrecognized option '--steps=5'", TRY},
+       2},
+      {"a short option", held({"--strict", "-h"}), {}, {"zorvindle: unrecognized option '-h'", TRY}, 2},
+      {"a double dash", held({"--strict", "--", "4"}), {}, {"zorvindle: unrecognized option '--'", TRY}, 2},
+      {"--steps at the end",
+       held({"--strict", "4", "--steps"}),
+       {},
+       {"zorvindle: option '--steps' requires a count", TRY},
+       2},
+      {"--jobs at the end",
+       held({"--strict", "4", "--jobs"}),
+       {},
+       {"zorvindle: option '--jobs' requires a count", TRY},
+       2},
+      {"a count without a number",
+       held({"--strict", "--steps", "abc", "5"}),
+       {},
+       {"zorvindle: --steps: 'abc'" + range, TRY},
+       2},
+      {"a count with a fraction",
+       held({"--strict", "--steps", "3.9", "5"}),
+       {},
+       {"zorvindle: --steps: '3.9'" + range, TRY},
+       2},
+      {"a count out of range",
+       held({"--strict", "--steps", "3000000000", "5"}),
+       {},
+       {"zorvindle: --steps: '3000000000'" + range, TRY},
+       2},
+      {"a job count without a number",
+       held({"--strict", "--jobs", "x", "5"}),
+       {},
+       {"zorvindle: --jobs: 'x'" + range, TRY},
+       2},
+      {"whole counts, negative too",
+       held({"--strict", "--steps", "-4", "--jobs", "+2", "5"}),
+       {"--steps", "0", "5"},
+       {},
+       0},
+      {"the first usage error wins",
+       held({"--strict", "abc", "--hlep", "-x"}),
+       {},
+       {"zorvindle: unrecognized option '--hlep'", TRY},
+       2},
+      {"help still wins over what follows", held({"--strict", "--help", "--hlep"}), {"--help"}, {}, 0},
+      {"bad numbers among good ones",
+       held({"--strict", "--m0", "abc", "7", "3.9", "12abc", "1e5", "-5", "99999999999999999999", "-0", "8"}),
+       {"--m0", "7", "0", "8"},
+       {"zorvindle: argument 3: 'abc' is not a number", "zorvindle: argument 5: '3.9' is not a whole number",
+        "zorvindle: argument 6: '12abc' is not a whole number",
+        "zorvindle: argument 7: '1e5' is not a whole number",
+        "zorvindle: argument 8: '-5' is not an unsigned number",
+        "zorvindle: argument 9: '99999999999999999999' is above 18446744073709551615"},
+       1},
+      {"a control byte in a word",
+       held({"--strict", "--m0", "\v8", "9"}),
+       {"--m0", "9"},
+       {"zorvindle: argument 3: '?8' holds a control character"},
+       1},
+      {"a file name",
+       held({"--strict", file}),
+       {},
+       {"zorvindle: argument 2: '" + file + "' is not a number; to read the file: zorvindle < '" + file +
+        "'"},
+       1},
+      {"ten lines, then a count", held(many_bad), {}, many_told, 1},
+      {"standard input",
+       {.args = {"--strict", "--m0"}, .input = std::string("1 abc\n3.9\n\n5,-2\n12abc 4\0 \v8", 27)},
+       {"--m0", "1", "5"},
+       {"zorvindle: standard input, line 1: 'abc' is not a number",
+        "zorvindle: standard input, line 2: '3.9' is not a whole number",
+        "zorvindle: standard input, line 4: '-2' is not an unsigned number",
+        "zorvindle: standard input, line 5: '12abc' is not a whole number",
+        "zorvindle: standard input, line 5: '4?' is not a whole number",
+        "zorvindle: standard input, line 5: '?8' holds a control character"},
+       1},
+      {"standard input with --all",
+       {.args = {"--strict", "--all", "--m0"}, .input = "2 x 3\n"},
+       {"--m0", "2", "3"},
+       {"zorvindle: standard input, line 1: 'x' is not a number"},
+       1},
+      {"more than 65536 arguments",
+       {.args = with({"--strict", "--m0"}, counting(1, 65537))},
+       with({"--m0"}, counting(1, 65536)),
+       {limit},
+       1},
+      {"exactly 65536 arguments",
+       {.args = with({"--strict", "--m0"}, counting(1, 65536))},
+       with({"--m0"}, counting(1, 65536)),
+       {},
+       0},
+      {"more than 65536 arguments with --all",
+       {.args = with({"--strict", "--all", "--m0"}, counting(1, 65537))},
+       with({"--all", "--m0"}, counting(1, 65537)),
+       {},
+       0},
+      {"more than 65536 numbers on standard input",
+       {.args = {"--strict", "--m0"}, .input = joined(counting(1, 65537))},
+       with({"--m0"}, counting(1, 65536)),
+       {limit},
+       1},
+      {"exactly 65536 numbers on standard input",
+       {.args = {"--strict", "--m0"}, .input = joined(counting(1, 65536)) + ",;\n"},
+       with({"--m0"}, counting(1, 65536)),
+       {},
+       0},
+  };
+  for (const auto& k : cases) {
+    const std::string expected = lines_of(k.printed);
+    for (const stream_kind err : {stream_kind::pipe, stream_kind::terminal}) {
+      program_run run = k.run;
+      run.err = err;
+      const program_result result = run_zorvindle(run);
+      const char* where =
+          err == stream_kind::pipe ? " (standard error a pipe)" : " (standard error a terminal)";
+      EXPECT_FALSE(result.timed_out) << k.name << where;
+      EXPECT_EQ(result.status, k.status) << k.name << where;
+      EXPECT_TRUE(result.out == expected) << k.name << where << ": " << result.out.substr(0, 300);
+      EXPECT_EQ(split_lines(err == stream_kind::pipe ? result.err : result.terminal), k.err)
+          << k.name << where;
+    }
+  }
+  ::unlink(path);
+}
+
+TEST(Strict, AShellLoopOverWordsGoesOnPastABadOne) {
+  char path[] = "/tmp/zorvindle-words-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  std::ofstream(path) << "5\nabc\n7\n";
+  const std::string loop = std::string("while read -r x; do '") + zorvindle_test::zorvindle_path() +
+                           "' --strict --m0 \"$x\" || echo \"status $?\"; done < " + path;
+  const program_result result = run_zorvindle({.args = {"-c", loop}, .program = "/bin/sh"});
+  EXPECT_EQ(result.out, lines_of({"--m0", "5"}) + "status 1\n" + lines_of({"--m0", "7"}));
+  EXPECT_EQ(result.err, "zorvindle: argument 3: 'abc' is not a number\n");
+  ::unlink(path);
+}
+
+TEST(Strict, TheFileHintPastesIntoSh) {
+  char dir_template[] = "/tmp/zorvindle-names-XXXXXX";
+  const std::string dir = ::mkdtemp(dir_template);
+  const std::string long_dir = "a_rather_long_directory_name_that_goes_on_and_on";
+  ASSERT_EQ(::mkdir((dir + "/" + long_dir).c_str(), 0755), 0);
+  for (const std::string& name : std::vector<std::string>{"it's.txt", "a b.txt", long_dir + "/numbers.txt"}) {
+    std::ofstream(dir + "/" + name) << "12 34\n";
+    for (const bool strict : {true, false}) {
+      program_run run{.args = {"-c",
+                               "cd '" + dir + "' && exec '" + zorvindle_test::zorvindle_path() + "' " +
+                                   (strict ? "--strict " : "") + "\"$0\"",
+                               name},
+                      .in = stream_kind::held,
+                      .program = "/bin/sh",
+                      .timeout_seconds = 60};
+      if (!strict) {
+        // Without --strict the word does not keep standard input from being read.
+        run.in = stream_kind::pipe;
+        run.err = stream_kind::terminal;
+      }
+      const program_result result = run_zorvindle(run);
+      const std::string told = strict ? result.err : result.terminal;
+      const std::string lead = "to read the file: zorvindle < ";
+      const std::size_t at = told.find(lead);
+      ASSERT_NE(at, std::string::npos) << name << ": " << told;
+      std::string quoted = told.substr(at + lead.size());
+      quoted = quoted.substr(0, quoted.find_first_of("\r\n"));
+      const program_result pasted =
+          run_zorvindle({.args = {"-c", "cd '" + dir + "' && cat < " + quoted}, .program = "/bin/sh"});
+      EXPECT_EQ(pasted.status, 0) << name << ": " << quoted << ": " << pasted.err;
+      EXPECT_EQ(pasted.out, "12 34\n") << name << ": " << quoted;
+    }
+  }
+  run_zorvindle({.args = {"-c", "rm -rf '" + dir + "'"}, .program = "/bin/sh"});
+}
+
+TEST(Strict, NothingWaitsForInputItWillNotUse) {
+  // A producer that keeps the pipe open after 65536 numbers: the lines and
+  // the exit come at once, with or without a person to tell.
+  const std::string input = joined(counting(1, 65536));
+  const std::string expected = lines_of(with({"--m0"}, counting(1, 65536)));
+  for (const auto& args : {std::vector<std::string>{"--m0"}, std::vector<std::string>{"--m0", "--strict"}}) {
+    for (const stream_kind err : {stream_kind::pipe, stream_kind::terminal}) {
+      const program_result result = run_zorvindle(
+          {.args = args, .input = input, .err = err, .hold_input_open = true, .timeout_seconds = 60});
+      EXPECT_FALSE(result.timed_out) << args.size() << " arguments";
+      EXPECT_EQ(result.status, 0);
+      EXPECT_TRUE(result.out == expected);
+      EXPECT_EQ(result.err + result.terminal, "");
+    }
+  }
+  // One number more, in the same read: told from the bytes already read.
+  const program_result over = run_zorvindle({.args = {"--m0", "--strict"},
+                                             .input = joined(counting(1, 65537)),
+                                             .hold_input_open = true,
+                                             .timeout_seconds = 60});
+  EXPECT_FALSE(over.timed_out);
+  EXPECT_EQ(over.status, 1);
+  EXPECT_EQ(over.err,
+            "zorvindle: only the first 65536 numbers were processed; --all processes every number\n");
+}
+
+}  // namespace
+}  // namespace zorvindle
