@@ -229,7 +229,9 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
                  "c",
                  "caf\xc3\xa9", "\xe2\x82", "1"}},
        {"zorvindle: ignored 'a?2J': not a number", "zorvindle: ignored '??c': not a number",
-        "zorvindle: ignored 'caf\xc3\xa9': not a number", "zorvindle: ignored '?" "?': not a number"}},
+        "zorvindle: ignored 'caf\xc3\xa9': not a number",
+        "zorvindle: ignored '?"
+        "?': not a number"}},
       {"the limit on the command line",
        {.args = over_limit},
        {limit + "the 2 arguments after them were ignored" + see}},
@@ -244,9 +246,37 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
       {"only delimiters after the 65536th number",
        {.args = {"--m0"}, .input = counting(1, 65536) + ",;\n"},
        {}},
+      {"only delimiters after the 65536th number, in later reads",
+       {.args = {"--m0"},
+        .input = counting(1, 65536),
+        .repeat_input_up_to = 1 << 20,
+        .then_repeat = ",;\n",
+        .paced_in = true,
+        .pace_bytes = 1 << 16},
+       {}},
   };
   for (const auto& k : cases) expect_told(k);
   ::unlink(path);
+}
+
+TEST(Terminal, EndlessEmptyLinesAfterTheLimitAreLookedAtOnce) {
+  constexpr std::size_t give_up = 64 << 20;
+  const program_result result = run_zorvindle({.args = {"--m0"},
+                                               .input = counting(1, 65536),
+                                               .err = stream_kind::terminal,
+                                               .repeat_input_up_to = give_up,
+                                               .then_repeat = "\n"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 65536);
+  EXPECT_LT(result.input_written, std::size_t{2} << 20) << "standard input was read past the limit";
+  EXPECT_EQ(result.terminal, "");
+}
+
+TEST(Terminal, TheHeaderComesBeforeTheFirstTypedLine) {
+  const program_result typed =
+      run_zorvindle({.args = {"--m0", "--header"}, .in = stream_kind::terminal, .timeout_seconds = 1});
+  EXPECT_TRUE(typed.timed_out);
+  EXPECT_EQ(typed.out, "number\tcoordinate\tmagnitude\n");
 }
 
 TEST(Terminal, EndlessInputIsToldAndReadOnlyOnceMore) {
