@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "driver/command_line.hpp"
 #include "literal_lattice.hpp"
 #include "models/circle.hpp"
 #include "models/coordinate.hpp"

@@ -20,6 +20,7 @@
 
 #include "driver/driver.hpp"
 #include "driver/number_input.hpp"
+#include "models/types.hpp"
 
 namespace {
 
@@ -114,10 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (header) {
     // The column names first.
-    const std::string names =
-        circle ? "number\tcoordinate\tmagnitude\n"
-               : "number\tlog_mean_abs\tlog_std_dev\tring_lag_correlation\tsign_change_rate\t"
-                 "log_range\tmean_square\tskewness\tlog_kurtosis\n";
+    std::string names = "number";
+    const auto add = [&](const auto& columns) {
+      for (const std::string_view name : columns) (names += '\t') += name;
+    };
+    if (circle) {
+      add(zorvindle::CIRCLE_COLUMNS);
+    } else {
+      add(zorvindle::SUMMARY_COLUMNS);
+    }
+    names += '\n';
     if (text.compare(0, names.size(), names) != 0) std::abort();
     text.erase(0, names.size());
   }

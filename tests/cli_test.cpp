@@ -87,10 +87,15 @@ std::vector<std::string> concat(std::vector<std::string> first, const T&... rest
   return first;
 }
 
-const std::string CIRCLE_HEADER = "number\tcoordinate\tmagnitude\n";
-const std::string SUMMARY_HEADER =
-    "number\tlog_mean_abs\tlog_std_dev\tring_lag_correlation\tsign_change_rate\tlog_range\tmean_square\t"
-    "skewness\tlog_kurtosis\n";
+template <std::size_t N>
+std::string header_of(const std::array<std::string_view, N>& names) {
+  std::string header = "number";
+  for (const std::string_view name : names) (header += '\t') += name;
+  return header + "\n";
+}
+
+const std::string CIRCLE_HEADER = header_of(CIRCLE_COLUMNS);
+const std::string SUMMARY_HEADER = header_of(SUMMARY_COLUMNS);
 
 struct cli_case {
   const char* name;

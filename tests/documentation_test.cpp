@@ -7,7 +7,9 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "models/types.hpp"
 #include "run_program.hpp"
 
 namespace zorvindle {
@@ -57,6 +59,23 @@ TEST(Documentation, NamesTheSameOptionsEverywhere) {
   EXPECT_GE(in_help.size(), 5u);
   EXPECT_EQ(in_manual, in_help) << "the manual's OPTIONS section against --help";
   EXPECT_EQ(in_readme, in_help) << "the README's option table against --help";
+}
+
+TEST(Documentation, NamesTheColumnsInSlotOrder) {
+  // "| `log_mean_abs` | ..." rows of the README, ".B log_mean_abs" tags of the manual.
+  std::vector<std::string> names{"number"};
+  for (const std::string_view name : SUMMARY_COLUMNS) names.emplace_back(name);
+  for (const std::string_view name : CIRCLE_COLUMNS) names.emplace_back(name);
+  const std::string readme = file_text(ZORVINDLE_SOURCE_DIR "/README.md");
+  const std::string manual = file_text(ZORVINDLE_MANUAL);
+  std::size_t in_readme = 0, in_manual = manual.find(".SH OUTPUT");
+  for (const std::string& name : names) {
+    in_readme = readme.find("| `" + name + "` |", in_readme);
+    EXPECT_NE(in_readme, std::string::npos) << name << " in the README's column tables, in order";
+    if (name == "number") continue;
+    in_manual = manual.find(".TP\n.B " + name + "\n", in_manual);
+    EXPECT_NE(in_manual, std::string::npos) << name << " in the manual's OUTPUT section, in order";
+  }
 }
 
 TEST(Documentation, OneVersionAndDateEverywhere) {

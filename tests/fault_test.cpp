@@ -128,6 +128,15 @@ TEST(InjectedFaults, NothingIsLost) {
   EXPECT_EQ(cut.err, "zorvindle: read error: Input/output error\n");
   EXPECT_EQ(cut.status, 1);
 
+  // A write that takes nothing of a full buffer would otherwise be retried forever.
+  program_run zero = with_fault("zero-writes", {"--m0"}, "1 2");
+  zero.timeout_seconds = 60;
+  const program_result stuck = run_zorvindle(zero);
+  EXPECT_FALSE(stuck.timed_out);
+  EXPECT_EQ(stuck.out, "");
+  EXPECT_EQ(stuck.err, "zorvindle: write error: No space left on device\n");
+  EXPECT_EQ(stuck.status, 1);
+
   const std::string input = counting_lines(20000);
   for (const char* fault : {"short-writes", "interrupted-writes"}) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--m0"}, {"--steps", "0"}}) {

@@ -5,6 +5,7 @@
 //   second-read-fails  the second read of standard input fails with EIO
 //   short-writes       each write to standard output takes only part of the buffer
 //   interrupted-writes every other write to standard output fails with EINTR
+//   zero-writes        every write to standard output takes no byte and returns 0
 //   no-threads         every pthread_create fails with EAGAIN
 //   one-thread         the second and later pthread_create fail with EAGAIN
 // Link-time wrapping needs no preloading, so it works under the sanitizers too.
@@ -58,6 +59,7 @@ extern "C" ssize_t __wrap_write(int fd, const void* buffer, std::size_t size) {
       errno = EINTR;
       return -1;
     }
+    if (fault_is("zero-writes")) return 0;
     // Sizes that never line up with a line or the buffer.
     if (fault_is("short-writes") && size > 1)
       size = 1 + (std::size_t{writes} * 7919) % (size < 4099 ? size - 1 : 4099);

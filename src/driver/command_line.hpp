@@ -13,6 +13,9 @@ namespace zorvindle {
 // run prints it instead of reading or processing any number.
 enum class info_request : std::uint8_t { none, help, version };
 
+// The step count when --steps is not given.
+inline constexpr std::int32_t DEFAULT_STEPS = 30;
+
 // The most threads --jobs starts; more would only share the same cores.
 inline constexpr std::int32_t MAX_JOBS = 256;
 

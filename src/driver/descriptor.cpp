@@ -32,6 +32,8 @@ int write_all(int fd, const char* data, std::size_t size) {
       if (const int error = retry_after(fd, POLLOUT); error != 0) return error;
       continue;
     }
+    // Nothing taken of a buffer that is not empty: no room, and none to come.
+    if (wrote == 0) return ENOSPC;
     data += wrote;
     size -= static_cast<std::size_t>(wrote);
   }

@@ -10,6 +10,9 @@
 
 namespace zorvindle {
 
+// The most numbers one list holds; without --all, the most a run processes.
+inline constexpr std::size_t MAX_NUMBERS = 65536;
+
 // The driver's one allocation: MAX_NUMBERS entries, filled in input order.
 struct number_list {
   std::uint64_t* values;

@@ -17,6 +17,14 @@ __extension__ typedef unsigned __int128 uint128;
 
 constexpr std::uint64_t TEN_TO_THE_TEN = 10'000'000'000ULL;
 
+// A double's layout: 52 fraction bits, and an exponent field that gives
+// the value mantissa * 2^(exponent - EXPONENT_BIAS - FRACTION_BITS).
+constexpr int FRACTION_BITS = 52;
+constexpr int EXPONENT_BIAS = 1023;
+// mantissa * 10^10 < 2^53 * 2^34 = 2^87, so from this shift on the scaled
+// value is below one half and rounds to 0.
+constexpr int VANISHING_SHIFT = 53 + 34 + 1;
+
 // "00" to "99", for writing two digits at a time.
 constexpr char DIGIT_PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -44,15 +52,15 @@ char* format_value(char* out, double v) {
     return std::to_chars(out, out + MAX_VALUE_CHARS, v, std::chars_format::fixed, 10).ptr;
   }
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const auto exponent_bits = static_cast<int>(bits >> 52);
-  const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << 52) - 1);
+  const auto exponent_bits = static_cast<int>(bits >> FRACTION_BITS);
+  const std::uint64_t fraction_bits = bits & ((std::uint64_t{1} << FRACTION_BITS) - 1);
   // magnitude = mantissa * 2^-shift; below 1e9 the shift is always positive.
+  // A subnormal (exponent field 0) has no implicit bit and the exponent of 1.
   const std::uint64_t mantissa =
-      exponent_bits == 0 ? fraction_bits : fraction_bits | (std::uint64_t{1} << 52);
-  const int shift = 1075 - (exponent_bits == 0 ? 1 : exponent_bits);
+      exponent_bits == 0 ? fraction_bits : fraction_bits | (std::uint64_t{1} << FRACTION_BITS);
+  const int shift = EXPONENT_BIAS + FRACTION_BITS - (exponent_bits == 0 ? 1 : exponent_bits);
   std::uint64_t scaled = 0;
-  // mantissa * 10^10 < 2^87: from a shift of 88 on the value is below one half.
-  if (shift < 88) {
+  if (shift < VANISHING_SHIFT) {
     const uint128 product = static_cast<uint128>(mantissa) * TEN_TO_THE_TEN;
     scaled = static_cast<std::uint64_t>(product >> shift);
     const uint128 remainder = product - (static_cast<uint128>(scaled) << shift);

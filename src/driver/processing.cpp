@@ -12,12 +12,6 @@ namespace zorvindle {
 
 namespace {
 
-constexpr char CIRCLE_HEADER[] = "number\tcoordinate\tmagnitude\n";
-// The summary's slots in order.
-constexpr char SUMMARY_HEADER[] =
-    "number\tlog_mean_abs\tlog_std_dev\tring_lag_correlation\tsign_change_rate\tlog_range\tmean_square\t"
-    "skewness\tlog_kurtosis\n";
-
 void add_work(work_count& count, std::uint64_t units) {
   std::uint64_t total = 0;
   if (count.shared != nullptr) {
@@ -91,7 +85,17 @@ std::uint64_t work_per_number(const run_options& options) {
 }
 
 bool print_header(output_stream& out, run_mode mode) {
-  return print_text(out, mode == run_mode::circle ? CIRCLE_HEADER : SUMMARY_HEADER);
+  bool written = print_text(out, "number");
+  const auto print_names = [&](const auto& names) {
+    for (const std::string_view name : names)
+      written = written && print_text(out, "\t") && print_text(out, name);
+  };
+  if (mode == run_mode::circle) {
+    print_names(CIRCLE_COLUMNS);
+  } else {
+    print_names(SUMMARY_COLUMNS);
+  }
+  return written && print_text(out, "\n");
 }
 
 bool print_lines(std::span<const std::uint64_t> numbers, run_mode mode, std::int32_t steps,

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace zorvindle {
 
@@ -13,12 +14,14 @@ inline constexpr std::size_t NODE_COUNT = 8;
 // Lattice ring values, or the cosines of the oscillators' final phases.
 using state_vector = std::array<double, NODE_COUNT>;
 
-// Slots: log_mean_abs, log_std_dev, ring_lag_correlation, sign_change_rate,
-// log_range, mean_square, skewness, log_kurtosis.
+// The summary's slots, in order; also the names of the output's columns.
 using summary_vector = std::array<double, NODE_COUNT>;
+inline constexpr std::array<std::string_view, NODE_COUNT> SUMMARY_COLUMNS = {
+    "log_mean_abs", "log_std_dev", "ring_lag_correlation", "sign_change_rate", "log_range",
+    "mean_square",  "skewness",    "log_kurtosis"};
 
-inline constexpr std::size_t MAX_NUMBERS = 65536;
-inline constexpr std::int32_t DEFAULT_STEPS = 30;
+// The circle mode's two values, in the order they are printed.
+inline constexpr std::array<std::string_view, 2> CIRCLE_COLUMNS = {"coordinate", "magnitude"};
 
 // The constants are given by their bit patterns so that no decimal
 // conversion can pick a neighbouring double.
