@@ -83,10 +83,18 @@ TEST(HostileInput, RightNumbersInBoundedMemory) {
 TEST(VanishingReader, EndsPromptlyThroughSigpipe) {
   std::string numbers;
   for (int k = 1; k <= 65536; ++k) numbers += std::to_string(k) + "\n";
-  // Roughly two seconds of lattice output in all; the reader leaves after one line.
-  const program_result result = run_zorvindle({.input = numbers, .close_output_after = 1});
+  // The reader leaves after one line. The twin tells its work before every
+  // write: the program must end at a write soon after, not after all lines.
+  const program_result result = run_zorvindle({.input = numbers,
+                                               .environment = {"ZORVINDLE_FAULT=count-work"},
+                                               .close_output_after = 1,
+                                               .program = ZORVINDLE_FAULTS_EXE});
   EXPECT_EQ(result.signal, SIGPIPE);
-  EXPECT_LT(result.wall_seconds, 0.5);
+  const std::size_t last = result.err.rfind("tanh ");
+  ASSERT_NE(last, std::string::npos) << result.err;
+  // 32 tanh a step at 30 steps a number.
+  constexpr unsigned long long all_work = 65536ULL * 30 * 32;
+  EXPECT_LT(std::stoull(result.err.substr(last + 5)), all_work / 8) << result.err;
 }
 
 // The program's output for the input without any fault, to compare with.

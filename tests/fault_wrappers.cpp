@@ -1,5 +1,5 @@
-// Linked into a twin of the program with -Wl,--wrap=malloc,--wrap=read,
-// --wrap=write,--wrap=pthread_create, so that the program's own calls come here first. Makes the
+// Linked into a twin of the program with -Wl,--wrap= for malloc, read,
+// write, pthread_create, clock_gettime and tanh, so that the program's own calls come here first. Makes the
 // outside world fail in one chosen way, named by ZORVINDLE_FAULT:
 //   list-alloc         every malloc of exactly the number list's size fails
 //   second-read-fails  the second read of standard input fails with EIO
@@ -8,12 +8,19 @@
 //   zero-writes        every write to standard output takes no byte and returns 0
 //   no-threads         every pthread_create fails with EAGAIN
 //   one-thread         the second and later pthread_create fail with EAGAIN
+//   fast-clock         each clock_gettime returns 100 ms later than the one before
+//   count-work         before each write to standard output, "tanh N" on standard
+//                      error: the lattice's tanh calls so far, a count of its work
 // Link-time wrapping needs no preloading, so it works under the sanitizers too.
 #include <pthread.h>
 #include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +29,8 @@
 extern "C" void* __real_malloc(std::size_t size);
 extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t size);
 extern "C" ssize_t __real_write(int fd, const void* buffer, std::size_t size);
+extern "C" int __real_clock_gettime(clockid_t clock, timespec* now);
+extern "C" double __real_tanh(double x);
 extern "C" int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
                                      void* argument);
 
@@ -33,6 +42,8 @@ bool fault_is(const char* name) {
 }
 
 unsigned reads = 0, writes = 0, threads = 0;
+unsigned long long clock_reads = 0;
+std::atomic<unsigned long long> tanh_calls{0};  // the jobs' threads count too
 
 }  // namespace
 
@@ -55,6 +66,11 @@ extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t size) {
 extern "C" ssize_t __wrap_write(int fd, const void* buffer, std::size_t size) {
   if (fd == 1) {
     ++writes;
+    if (fault_is("count-work")) {
+      char line[64];
+      const int length = std::snprintf(line, sizeof line, "tanh %llu\n", tanh_calls.load());
+      if (length > 0) __real_write(2, line, static_cast<std::size_t>(length));
+    }
     if (fault_is("interrupted-writes") && writes % 2 == 1) {
       errno = EINTR;
       return -1;
@@ -71,5 +87,21 @@ extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* at
   ++threads;
   if (fault_is("no-threads") || (threads > 1 && fault_is("one-thread"))) return EAGAIN;
   return __real_pthread_create(thread, attributes, run, argument);
+}
+extern "C" int __wrap_clock_gettime(clockid_t clock, timespec* now) {
+  const int result = __real_clock_gettime(clock, now);
+  if (result == 0 && fault_is("fast-clock")) {
+    static timespec first = *now;
+    const unsigned long long ns =
+        ++clock_reads * 100'000'000ULL + static_cast<unsigned long long>(first.tv_nsec);
+    now->tv_sec = first.tv_sec + static_cast<time_t>(ns / 1'000'000'000ULL);
+    now->tv_nsec = static_cast<long>(ns % 1'000'000'000ULL);
+  }
+  return result;
+}
+
+extern "C" double __wrap_tanh(double x) {
+  ++tanh_calls;
+  return __real_tanh(x);
 }
 // NOLINTEND(bugprone-reserved-identifier)

@@ -77,13 +77,16 @@ TEST(Terminal, HintBeforeReadingTheKeyboard) {
   EXPECT_EQ(unseen.err, "");
 }
 
-// A run whose lines go to a file and whose standard error is the terminal.
+// A run whose lines go to a file and whose standard error is the terminal,
+// by the program's twin whose clock moves 100 ms at every look: the status
+// line shows after ten looks, whatever the machine's speed.
 struct watched_run {
   program_result shown;
   std::string written;  // what went to the file
 };
 
 watched_run watch(const std::vector<std::string>& args, std::vector<std::string> environment = {}) {
+  environment.emplace_back("ZORVINDLE_FAULT=fast-clock");
   char path[] = "/tmp/zorvindle-progress-XXXXXX";
   const int fd = ::mkstemp(path);
   EXPECT_GE(fd, 0);
@@ -92,7 +95,8 @@ watched_run watch(const std::vector<std::string>& args, std::vector<std::string>
                                  .out = stream_kind::path,
                                  .out_path = path,
                                  .err = stream_kind::terminal,
-                                 .environment = std::move(environment)}),
+                                 .environment = std::move(environment),
+                                 .program = ZORVINDLE_FAULTS_EXE}),
                   ""};
   std::stringstream written;
   written << std::ifstream(path).rdbuf();
@@ -102,27 +106,46 @@ watched_run watch(const std::vector<std::string>& args, std::vector<std::string>
 }
 
 TEST(Terminal, ProgressInsideOneLongNumberLeavesItClean) {
-  // One number of about 1.7 seconds: the status line counts its steps.
-  const std::vector<std::string> args{"--steps", "3500000", "1"};
+  // One number of 15 slices of steps, 1.5 s on the twin's clock: the status line counts its steps.
+  const std::vector<std::string> args{"--steps", "60000", "1"};
   const watched_run run = watch(args, {"TERM=xterm"});
   // Standard error a pipe: not a byte of progress.
   const program_result piped = run_zorvindle({.args = args});
   EXPECT_EQ(piped.err, "");
   EXPECT_EQ(run.written, piped.out);
   EXPECT_EQ(run.shown.status, 0);
-  ASSERT_GT(run.shown.wall_seconds, 1.25) << "the run was too short to show progress";
   EXPECT_NE(run.shown.terminal.find("zorvindle: 0/1 numbers ("), std::string::npos) << run.shown.terminal;
   EXPECT_EQ(run.shown.terminal.find("(0.0%)"), std::string::npos) << run.shown.terminal;
   EXPECT_EQ(screen(run.shown.terminal), std::vector<std::string>{""}) << run.shown.terminal;
 }
 
+TEST(Terminal, AStatusLineOnTheTerminalOfTheLinesNeverMixesWithThem) {
+  // Standard output and standard error on one terminal, two numbers of 15
+  // slices each on the twin's clock: the status line shows within each, and
+  // is erased before each line.
+  const std::vector<std::string> args{"--steps", "60000", "1", "2"};
+  const program_result shown = run_zorvindle({.args = args,
+                                              .out = stream_kind::terminal,
+                                              .err = stream_kind::terminal,
+                                              .environment = {"TERM=xterm", "ZORVINDLE_FAULT=fast-clock"},
+                                              .program = ZORVINDLE_FAULTS_EXE});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.terminal.find("zorvindle: 0/2 numbers ("), std::string::npos) << shown.terminal;
+  EXPECT_NE(shown.terminal.find("zorvindle: 1/2 numbers ("), std::string::npos) << shown.terminal;
+  const std::string lines = run_zorvindle({.args = args}).out;
+  std::vector<std::string> expected;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) expected.push_back(line);
+  expected.emplace_back();
+  EXPECT_EQ(screen(shown.terminal), expected) << shown.terminal;
+}
+
 TEST(Terminal, NoStatusLineWhereTheTerminalCannotRedraw) {
   // An unknown word, so that the messages are seen to stay.
-  const std::vector<std::string> args{"--steps", "3500000", "1", "x"};
+  const std::vector<std::string> args{"--steps", "60000", "1", "x"};
   for (const char* term : {"TERM=dumb", "TERM="}) {
     const watched_run run = watch(args, {term});
     EXPECT_EQ(run.shown.status, 0) << term;
-    ASSERT_GT(run.shown.wall_seconds, 1.25) << "the run was too short to show progress";
     EXPECT_EQ(without_returns(run.shown.terminal), "zorvindle: ignored 'x': not a number\n") << term;
   }
 }

@@ -34,8 +34,9 @@ bool print_header_if_asked(run_context& run) {
   return !run.options.header_requested || print_header(run.out, chosen_mode(run.options));
 }
 
-// A status line when a person watches standard error and the lines go elsewhere.
-bool shows_status_line(const terminals& seen) { return seen.err_redraws && !seen.out; }
+// A status line when a person watches standard error; on the terminal of
+// the lines too, it is erased before each line.
+bool shows_status_line(const terminals& seen) { return seen.err_redraws; }
 
 // The status of a run that ended with these errors (0: none), which it reports.
 int finish(const run_context& run, int read_error, bool written) {
@@ -215,6 +216,7 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   const int resume = read_arguments(argc, argv, options, list, notes);
   const bool strict = options.strict_requested;
   run_context run{in_fd, err_fd, seen, options, out, nullptr, {}, false};
+  if (seen.out_is_err) out.status_line = &run.progress;
   int status = 0;
   if (options.info != info_request::none) {
     status = finish(run, 0, print_text(out, info_text(options.info)) && flush_output(out));

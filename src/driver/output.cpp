@@ -75,6 +75,7 @@ char* format_value(char* out, double v) {
 
 bool flush_output(output_stream& stream) {
   if (stream.error != 0) return false;
+  if (stream.status_line != nullptr && stream.used > 0) clear_progress(*stream.status_line);
   stream.error = write_all(stream.fd, stream.data, stream.used);
   stream.used = 0;
   return stream.error == 0;

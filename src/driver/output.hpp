@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "../models/types.hpp"
+#include "terminal.hpp"
 
 namespace zorvindle {
 
@@ -26,6 +27,9 @@ struct output_stream {
   std::size_t used = 0;
   std::size_t capacity = 0;
   char* data = nullptr;
+  // A status line on the same terminal, erased before any line is written,
+  // so that no line is mixed with it; it is drawn again at the next look.
+  progress_meter* status_line = nullptr;
 };
 
 // Write n as "%llu" does; returns the end of the text.

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,10 @@ terminals find_terminals(int in_fd, int out_fd, int err_fd) {
   terminals seen{::isatty(in_fd) != 0, ::isatty(out_fd) != 0, ::isatty(err_fd) != 0};
   const char* term = std::getenv("TERM");
   seen.err_redraws = seen.err && term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+  struct stat out {
+  }, err{};
+  seen.out_is_err = seen.out && seen.err && ::fstat(out_fd, &out) == 0 && ::fstat(err_fd, &err) == 0 &&
+                    out.st_rdev == err.st_rdev;
   return seen;
 }
 

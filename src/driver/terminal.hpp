@@ -1,6 +1,6 @@
 // What a person sees: which streams are terminals, asked once at start, and
-// a status line on standard error during long runs whose output goes to a
-// file or pipe: numbers done, the share, the time so far and the time left.
+// a status line on standard error during long runs: numbers done, the
+// share, the time so far and the time left.
 #pragma once
 
 #include <time.h>
@@ -15,6 +15,7 @@ struct terminals {
   bool out = false;
   bool err = false;
   bool err_redraws = false;  // standard error can redraw a line: a terminal whose TERM is set and not "dumb"
+  bool out_is_err = false;   // standard output and standard error are the same terminal
 };
 
 terminals find_terminals(int in_fd, int out_fd, int err_fd);
