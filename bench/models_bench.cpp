@@ -98,46 +98,17 @@ BENCHMARK(BM_OscillatorStep);
 [[gnu::noinline]] double separate_sin(double a) { return std::sin(a); }
 [[gnu::noinline]] double separate_cos(double a) { return std::cos(a); }
 
-// step_oscillators as it stands, but with a separate sin and cos call per
-// angle instead of one sincos: the only difference the comparison measures.
-void stage_point_separate(const state_vector& theta, double h, const state_vector& k, state_vector& cs,
-                          state_vector& sn) {
-  state_vector p;
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) p[i] = theta[i] + h * k[i];
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    sn[i] = separate_sin(p[i]);
-    cs[i] = separate_cos(p[i]);
-  }
-}
-
-void step_oscillators_separate(oscillator_state& s) {
-  state_vector cs, sn;
-  const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
-  stage_point_separate(s.theta, KURAMOTO_HALF_DT, k1, cs, sn);
-  const state_vector k2 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point_separate(s.theta, KURAMOTO_HALF_DT, k2, cs, sn);
-  const state_vector k3 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point_separate(s.theta, KURAMOTO_DT, k3, cs, sn);
-  const state_vector k4 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    double sum = k1[i] + 2 * k2[i];
-    sum = sum + 2 * k3[i];
-    sum = sum + k4[i];
-    double t = s.theta[i] + KURAMOTO_SIXTH_DT * sum;
-    if (!(std::fabs(t) < TWO_PI)) t = std::fmod(t, TWO_PI);
-    if (t < 0.0) t = TWO_PI + t;
-    s.theta[i] = t;
-  }
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    s.y[i] = separate_sin(s.theta[i]);
-    s.x[i] = separate_cos(s.theta[i]);
-  }
+// The oscillator step itself, with a separate sin and cos call per angle
+// instead of one sincos: the only difference the comparison measures.
+void separate_sin_cos(double angle, double& sine, double& cosine) {
+  sine = separate_sin(angle);
+  cosine = separate_cos(angle);
 }
 
 void BM_OscillatorStepSeparateSinCos(benchmark::State& state) {
   oscillator_state s = warm_oscillators();
   for (auto _ : state) {
-    step_oscillators_separate(s);
+    step_oscillators_with<separate_sin_cos>(s);
     benchmark::DoNotOptimize(s);
   }
 }

@@ -6,8 +6,6 @@
 
 namespace zorvindle {
 
-namespace {
-
 void sin_cos(double angle, double& sine, double& cosine) {
 #if defined(__GLIBC__)
   // One call for both; bit-identical to separate sin and cos in glibc.
@@ -17,16 +15,6 @@ void sin_cos(double angle, double& sine, double& cosine) {
   cosine = std::cos(angle);
 #endif
 }
-
-// Stage phases theta + h k, unreduced, and their cosines and sines.
-void stage_point(const state_vector& theta, double h, const state_vector& k, state_vector& cs,
-                 state_vector& sn) {
-  state_vector p;
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) p[i] = theta[i] + h * k[i];
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) sin_cos(p[i], sn[i], cs[i]);
-}
-
-}  // namespace
 
 oscillator_state init_oscillators(double c, double f) {
   oscillator_state s;
@@ -61,29 +49,7 @@ state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, co
   return rate;
 }
 
-void step_oscillators(oscillator_state& s) {
-  state_vector cs, sn;
-  const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
-  stage_point(s.theta, KURAMOTO_HALF_DT, k1, cs, sn);
-  const state_vector k2 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point(s.theta, KURAMOTO_HALF_DT, k2, cs, sn);
-  const state_vector k3 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point(s.theta, KURAMOTO_DT, k3, cs, sn);
-  const state_vector k4 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    double sum = k1[i] + 2 * k2[i];
-    sum = sum + 2 * k3[i];
-    sum = sum + k4[i];
-    double t = s.theta[i] + KURAMOTO_SIXTH_DT * sum;
-    // fmod returns t itself whenever |t| < 2 pi, as almost every step does;
-    // skip the call there.
-    if (!(std::fabs(t) < TWO_PI)) t = std::fmod(t, TWO_PI);
-    // False for -0.0 and NaN, which stay as they are.
-    if (t < 0.0) t = TWO_PI + t;
-    s.theta[i] = t;
-  }
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) sin_cos(s.theta[i], s.y[i], s.x[i]);
-}
+void step_oscillators(oscillator_state& state) { step_oscillators_with<sin_cos>(state); }
 
 oscillator_state start_oscillators(std::uint64_t n) {
   const double c = golden_coordinate(n);

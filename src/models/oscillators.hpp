@@ -2,6 +2,8 @@
 // integrated with the classical fourth-order Runge-Kutta method.
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 
 #include "types.hpp"
@@ -40,7 +42,47 @@ oscillator_state init_oscillators(double c, double f);
 state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, const state_vector& omega,
                               double coupling);
 
-// One Runge-Kutta step of KURAMOTO_DT; the new phases are wrapped into [0, 2 pi].
+// An angle's sine and cosine, in one call where the C library has one.
+void sin_cos(double angle, double& sine, double& cosine);
+
+// Stage phases theta + h k, unreduced, and their cosines and sines.
+template <void (*SinCos)(double, double&, double&)>
+void stage_point(const state_vector& theta, double h, const state_vector& k, state_vector& cs,
+                 state_vector& sn) {
+  state_vector p;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) p[i] = theta[i] + h * k[i];
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) SinCos(p[i], sn[i], cs[i]);
+}
+
+// One Runge-Kutta step of KURAMOTO_DT; the new phases are wrapped into
+// [0, 2 pi]. The trigonometry is a parameter only so that a benchmark can
+// time the same step with another one; the program's is sin_cos.
+template <void (*SinCos)(double, double&, double&)>
+void step_oscillators_with(oscillator_state& s) {
+  state_vector cs, sn;
+  const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
+  stage_point<SinCos>(s.theta, KURAMOTO_HALF_DT, k1, cs, sn);
+  const state_vector k2 = oscillator_rates(cs, sn, s.omega, s.coupling);
+  stage_point<SinCos>(s.theta, KURAMOTO_HALF_DT, k2, cs, sn);
+  const state_vector k3 = oscillator_rates(cs, sn, s.omega, s.coupling);
+  stage_point<SinCos>(s.theta, KURAMOTO_DT, k3, cs, sn);
+  const state_vector k4 = oscillator_rates(cs, sn, s.omega, s.coupling);
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    double sum = k1[i] + 2 * k2[i];
+    sum = sum + 2 * k3[i];
+    sum = sum + k4[i];
+    double t = s.theta[i] + KURAMOTO_SIXTH_DT * sum;
+    // fmod returns t itself whenever |t| < 2 pi, as almost every step does;
+    // skip the call there.
+    if (!(std::fabs(t) < TWO_PI)) t = std::fmod(t, TWO_PI);
+    // False for -0.0 and NaN, which stay as they are.
+    if (t < 0.0) t = TWO_PI + t;
+    s.theta[i] = t;
+  }
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) SinCos(s.theta[i], s.y[i], s.x[i]);
+}
+
+// One Runge-Kutta step of KURAMOTO_DT with sin_cos.
 void step_oscillators(oscillator_state& state);
 
 // The initial ensemble of n, from its coordinate and fraction.
