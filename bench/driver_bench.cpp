@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +95,29 @@ void BM_PrintfLines(benchmark::State& state) {
 }
 BENCHMARK(BM_PrintfLines<false>)->Name("BM_PrintfSummaryLines");
 BENCHMARK(BM_PrintfLines<true>)->Name("BM_PrintfCircleLines");
+
+// The same summary lines with every value through std::to_chars(fixed, 10),
+// which gives the same bytes as the program's format_value.
+void BM_ToCharsSummaryLines(benchmark::State& state) {
+  const auto& lines = sample_summaries();
+  static char buffer[OUTPUT_BUFFER_SIZE];
+  std::size_t used = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < LINE_COUNT; ++k) {
+      if (sizeof buffer - used < MAX_LINE_CHARS) used = 0;
+      char* p = format_number(buffer + used, lines.numbers[k]);
+      for (const double v : lines.summaries[k]) {
+        *p++ = '\t';
+        p = std::to_chars(p, p + MAX_VALUE_CHARS, v, std::chars_format::fixed, 10).ptr;
+      }
+      *p++ = '\n';
+      used = static_cast<std::size_t>(p - buffer);
+    }
+    benchmark::DoNotOptimize(buffer);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(LINE_COUNT));
+}
+BENCHMARK(BM_ToCharsSummaryLines);
 
 // The whole-program input, one number per line.
 const std::string& sample_input() {

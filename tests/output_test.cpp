@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -71,9 +72,17 @@ std::vector<double> sample_values() {
   return values;
 }
 
-TEST(FormatValue, SameTextAsPrintf) {
-  for (const double v : sample_values())
-    ASSERT_EQ(formatted_value(v), printf_value(v)) << "bits " << std::bit_cast<std::uint64_t>(v);
+std::string to_chars_value(double v) {
+  char text[MAX_VALUE_CHARS];
+  return {text, std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 10).ptr};
+}
+
+TEST(FormatValue, SameTextAsPrintfAndToChars) {
+  for (const double v : sample_values()) {
+    const std::string own = formatted_value(v);
+    ASSERT_EQ(own, printf_value(v)) << "bits " << std::bit_cast<std::uint64_t>(v);
+    ASSERT_EQ(own, to_chars_value(v)) << "bits " << std::bit_cast<std::uint64_t>(v);
+  }
 }
 
 TEST(FormatNumber, SameTextAsPrintf) {
