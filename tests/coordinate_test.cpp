@@ -81,11 +81,10 @@ TEST(GoldenCoordinate, NeverDecreasesAcrossTheRange) {
 }
 
 TEST(CircleMagnitude, TraceForTen) {
-  // The intermediate values of the computation for n = 10.
-  const double c = golden_coordinate(10);
-  const double a = PI * c;
-  EXPECT_EQ(a, 16.444105054906593);
-  EXPECT_EQ(circle_magnitude(c), 0.7196324029023846);
+  // The trace's coordinate as a literal, apart from golden_coordinate, and
+  // the trace's magnitude: sqrt((cos a + 1)^2 + sin^2 a) for a = pi c.
+  EXPECT_EQ(golden_coordinate(10), 5.234321208421615);
+  EXPECT_EQ(circle_magnitude(5.234321208421615), 0.7196324029023846);
 }
 
 TEST(CircleMagnitude, WorkedLines) {

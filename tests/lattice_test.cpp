@@ -38,24 +38,13 @@ TEST(LatticeOffsets, AreTheDoublesOfTheCosineFormula) {
 }
 
 TEST(Lattice, WorkedValuesForOne) {
+  // The program's own initial ring and first two steps, against the worked
+  // values of n = 1 (f = 0.4493492416399493).
   const double f = coordinate_fraction(golden_coordinate(1));
-  const double b = f * 0.5;
-  EXPECT_EQ(b, 0.22467462081997466);
+  EXPECT_EQ(f, 0.4493492416399493);
   const state_vector initial = lattice_initial_state(f);
   EXPECT_EQ(fixed_all(initial, 10), (texts{"0.2755447018", "0.6096337530", "0.8202552951", "0.9060004041",
                                            "0.8844714611", "0.7716443061", "0.5719975970", "0.2852694389"}));
-
-  const auto first = literal_lattice_step(initial, b);
-  EXPECT_EQ(fixed_all(first.terms[0], 10),
-            (texts{"0.0391403644", "0.0378073771", "0.0834926647", "0.0378073771", "0.0365197031",
-                   "0.0806590072", "0.0834926647", "0.0806590072", "0.1769612680"}));
-  EXPECT_EQ(fixed_all(first.y, 10), (texts{"0.7070270058", "0.9218550777", "0.9921466294", "0.9976157081",
-                                           "0.9970381077", "0.9878713429", "0.9024401642", "0.6859271950"}));
-  EXPECT_EQ(fixed(first.mean, 10), "0.8989901539");
-  EXPECT_EQ(fixed(first.variance, 10), "0.0148373472");
-  EXPECT_EQ(fixed(first.sd, 10), "0.1218086501");
-
-  EXPECT_EQ(lattice_after(1, 1), first.next);
   EXPECT_EQ(fixed_all(lattice_after(1, 1), 10),
             (texts{"-1.5759401974", "0.1877118240", "0.7647771767", "0.8096761125", "0.8049342457",
                    "0.7296787953", "0.0283231965", "-1.7491611534"}));

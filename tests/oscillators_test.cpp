@@ -27,8 +27,6 @@ oscillator_state state_after(std::uint64_t n, int steps) {
 }
 
 TEST(OscillatorConstants, AreTheGivenDoubles) {
-  EXPECT_EQ(KURAMOTO_HALF_DT, 0.01 / 2);
-  EXPECT_EQ(KURAMOTO_SIXTH_DT, 0.01 / 6);
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     // Within an ulp of the library's pow; the table, not pow, is binding.
     const double factor = std::pow(PHI, 1.0 + static_cast<double>(i) * KURAMOTO_PHASE_SPACING);
@@ -73,7 +71,11 @@ TEST(Oscillators, WorkedValuesAfterThirtySteps) {
     state_vector out;
     run_oscillators(n, 30, out);
     EXPECT_EQ(fixed_all(out, 8), x) << "n = " << n;
-    EXPECT_EQ(out, state_after(n, 30).x);
+    // The driver advances a number in slices: any split gives the same bits.
+    oscillator_state sliced = start_oscillators(n);
+    for (const std::int32_t slice : {1, 7, 0, -3, 22}) advance_oscillators(sliced, slice);
+    EXPECT_EQ(sliced.x, out) << "n = " << n;
+    EXPECT_EQ(sliced.theta, state_after(n, 30).theta) << "n = " << n;
   }
 }
 
@@ -126,6 +128,7 @@ TEST(Oscillators, WrapOfTheNewPhase) {
 [[gnu::noinline]] double separate_cos(double a) { return std::cos(a); }
 
 TEST(Oscillators, SinCosEqualsSeparateSinAndCos) {
+  // The program's one call for both against the library's two, bit for bit.
   std::mt19937_64 random(99);
   std::vector<double> angles = {0.0, -0.0, 1e-300, PI, TWO_PI, -TWO_PI, 1e22, -1e22};
   for (int k = 0; k < 200000; ++k) {
@@ -134,11 +137,7 @@ TEST(Oscillators, SinCosEqualsSeparateSinAndCos) {
   }
   for (const double a : angles) {
     double s, c;
-#if defined(__GLIBC__)
-    ::sincos(a, &s, &c);
-#else
-    GTEST_SKIP() << "separate sin and cos are used without glibc";
-#endif
+    sin_cos(a, s, c);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(separate_sin(a))) << a;
     ASSERT_EQ(std::bit_cast<std::uint64_t>(c), std::bit_cast<std::uint64_t>(separate_cos(a))) << a;
   }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cmath>
-
 #include <cstdint>
 
 #include "types.hpp"
@@ -23,6 +22,7 @@ inline constexpr double KURAMOTO_COUPLING = 3.0;
 inline constexpr double KURAMOTO_DT = 0.01;
 inline constexpr double KURAMOTO_HALF_DT = 0.005;                   // 0.01 / 2 in doubles
 inline constexpr double KURAMOTO_SIXTH_DT = 0.0016666666666666668;  // 0.01 / 6 in doubles
+static_assert(KURAMOTO_HALF_DT == KURAMOTO_DT / 2 && KURAMOTO_SIXTH_DT == KURAMOTO_DT / 6);
 inline constexpr double KURAMOTO_FREQ_SCALE = 0.01;
 inline constexpr double KURAMOTO_PHASE_SPACING = 0.732;
 
