@@ -66,10 +66,46 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 const char* zorvindle_path() { return ZORVINDLE_EXE; }
 
-program_result run_zorvindle(const program_run& run) {
-  // The test process must survive a child that stops reading its input.
-  ::signal(SIGPIPE, SIG_IGN);
+namespace {
 
+// The child's command line and environment: the run's own entries replace
+// inherited ones of the same name; /usr/bin/time in front to measure memory.
+struct child_command {
+  std::string exe;
+  std::vector<std::string> args;
+  std::vector<std::string> environment;
+  char rss_path[32] = "/tmp/zorvindle-rss-XXXXXX";
+};
+
+void build_command(const program_run& run, child_command& command) {
+  command.environment = run.environment;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    if (std::none_of(run.environment.begin(), run.environment.end(),
+                     [&](const std::string& own) { return own.compare(0, name.size(), name) == 0; }))
+      command.environment.push_back(entry);
+  }
+  command.exe = run.program.empty() ? ZORVINDLE_EXE : run.program;
+  command.args = {command.exe};
+  if (run.measure_rss) {
+    const int fd = ::mkstemp(command.rss_path);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    ::close(fd);
+    command.args = {"/usr/bin/time", "-f", "%M", "-o", command.rss_path, command.exe};
+    command.exe = "/usr/bin/time";
+  }
+  command.args.insert(command.args.end(), run.args.begin(), run.args.end());
+}
+
+// The parent's ends of the child's streams; -1 where there is none.
+struct child_ends {
+  pid_t pid = -1;
+  int in = -1, out = -1, err = -1, terminal = -1;
+};
+
+// Starts the child with its streams as the run asks.
+child_ends start_child(const program_run& run, child_command& command) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   make_pipe(in_pipe);
   make_pipe(out_pipe);
@@ -85,34 +121,8 @@ program_result run_zorvindle(const program_run& run) {
   }
   if (run.nonblocking_in) ::fcntl(in_pipe[0], F_SETFL, O_NONBLOCK);
   if (run.nonblocking_out) ::fcntl(out_pipe[1], F_SETFL, O_NONBLOCK);
-
-  // The run's own entries replace inherited ones of the same name.
-  std::vector<std::string> env_strings = run.environment;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry(*e);
-    const std::string name = entry.substr(0, entry.find('=') + 1);
-    if (std::none_of(run.environment.begin(), run.environment.end(),
-                     [&](const std::string& own) { return own.compare(0, name.size(), name) == 0; }))
-      env_strings.push_back(entry);
-  }
-  std::vector<char*> envp = pointers(env_strings);
-
-  std::string exe = run.program.empty() ? ZORVINDLE_EXE : run.program;
-  std::vector<std::string> arg_strings{exe};
-  char rss_path[] = "/tmp/zorvindle-rss-XXXXXX";
-  if (run.measure_rss) {
-    const int fd = ::mkstemp(rss_path);
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    ::close(fd);
-    arg_strings = {"/usr/bin/time", "-f", "%M", "-o", rss_path, exe};
-    exe = "/usr/bin/time";
-  }
-  arg_strings.insert(arg_strings.end(), run.args.begin(), run.args.end());
-  std::vector<char*> argv = pointers(arg_strings);
-
-  const auto started = clock_type::now();
-  const auto deadline = started + std::chrono::duration_cast<clock_type::duration>(
-                                      std::chrono::duration<double>(run.timeout_seconds));
+  std::vector<char*> argv = pointers(command.args);
+  std::vector<char*> envp = pointers(command.environment);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -122,17 +132,24 @@ program_result run_zorvindle(const program_run& run) {
     child_stream(STDIN_FILENO, run.in, run.in_path, in_pipe[0], slave, O_RDONLY);
     child_stream(STDOUT_FILENO, run.out, run.out_path, out_pipe[1], slave, O_WRONLY);
     child_stream(STDERR_FILENO, run.err, "", err_pipe[1], slave, O_WRONLY);
-    ::execve(exe.c_str(), argv.data(), envp.data());
+    ::execve(command.exe.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   close_fd(slave);
+  ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  return {pid, in_pipe[1], out_pipe[0], err_pipe[0], master};
+}
 
-  program_result result;
-  int in_fd = in_pipe[1];
-  ::fcntl(in_fd, F_SETFL, O_NONBLOCK);
+// Feeds the input and collects the output until every stream has ended,
+// killing the child at the deadline.
+void pump_streams(const program_run& run, child_ends ends, clock_type::time_point started,
+                  program_result& result) {
+  const auto deadline = started + std::chrono::duration_cast<clock_type::duration>(
+                                      std::chrono::duration<double>(run.timeout_seconds));
+  int in_fd = ends.in, master = ends.terminal;
   const bool feeding = run.in == stream_kind::pipe && (!run.input.empty() || run.repeat_input_up_to != 0);
   if (!feeding && run.in != stream_kind::held) close_fd(in_fd);
   if (master >= 0 && !run.terminal_input.empty()) {
@@ -146,7 +163,7 @@ program_result run_zorvindle(const program_run& run) {
   std::string input = run.then_repeat.empty() ? repeated : run.input;
   std::size_t offset = 0;  // into input
   int held_in = -1;        // the input pipe, written and kept open
-  int out_fd = out_pipe[0], err_fd = err_pipe[0];
+  int out_fd = ends.out, err_fd = ends.err;
   auto next_in = started, next_out = started;
   const auto pause = std::chrono::milliseconds(run.pace_ms);
   char buffer[1 << 16];
@@ -168,7 +185,7 @@ program_result run_zorvindle(const program_run& run) {
   while (out_fd >= 0 || err_fd >= 0 || master >= 0) {
     const auto now = clock_type::now();
     if (now >= deadline && !result.timed_out) {
-      ::kill(-pid, SIGKILL);
+      ::kill(-ends.pid, SIGKILL);
       result.timed_out = true;
     }
     const bool in_ready = in_fd >= 0 && feeding && (!run.paced_in || now >= next_in);
@@ -225,18 +242,31 @@ program_result run_zorvindle(const program_run& run) {
   }
   close_fd(in_fd);
   close_fd(held_in);
+}
+
+}  // namespace
+
+program_result run_zorvindle(const program_run& run) {
+  // The test process must survive a child that stops reading its input.
+  ::signal(SIGPIPE, SIG_IGN);
+  child_command command;
+  build_command(run, command);
+  const auto started = clock_type::now();
+  const child_ends ends = start_child(run, command);
+  program_result result;
+  pump_streams(run, ends, started, result);
 
   int wait_status = 0;
   rusage usage{};
-  while (::wait4(pid, &wait_status, 0, &usage) < 0 && errno == EINTR) {
+  while (::wait4(ends.pid, &wait_status, 0, &usage) < 0 && errno == EINTR) {
   }
   result.wall_seconds = std::chrono::duration<double>(clock_type::now() - started).count();
   if (run.measure_rss) {
-    if (std::FILE* file = std::fopen(rss_path, "r")) {
+    if (std::FILE* file = std::fopen(command.rss_path, "r")) {
       if (std::fscanf(file, "%ld", &result.max_rss_kib) != 1) result.max_rss_kib = -1;
       std::fclose(file);
     }
-    ::unlink(rss_path);
+    ::unlink(command.rss_path);
   }
   result.user_seconds =
       static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
