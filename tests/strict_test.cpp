@@ -75,6 +75,7 @@ TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
   const std::string range = " is not a whole number from -2147483648 to 2147483647";
   std::vector<std::string> many_bad{"--strict", "--m0"};
   std::vector<std::string> many_told;
+  many_told.reserve(11);
   for (int k = 0; k < 12; ++k) many_bad.push_back("x" + std::to_string(k));
   for (int k = 0; k < 10; ++k)
     many_told.push_back("zorvindle: argument " + std::to_string(k + 3) + ": 'x" + std::to_string(k) +
@@ -237,7 +238,7 @@ TEST(Strict, TheFileHintPastesIntoSh) {
   const std::string long_dir = "a_rather_long_directory_name_that_goes_on_and_on";
   ASSERT_EQ(::mkdir((dir + "/" + long_dir).c_str(), 0755), 0);
   for (const std::string& name : std::vector<std::string>{"it's.txt", "a b.txt", long_dir + "/numbers.txt"}) {
-    std::ofstream(dir + "/" + name) << "12 34\n";
+    std::ofstream(dir + '/' += name) << "12 34\n";
     for (const bool strict : {true, false}) {
       program_run run{.args = {"-c",
                                "cd '" + dir + "' && exec '" + zorvindle_test::zorvindle_path() + "' " +
@@ -259,7 +260,7 @@ TEST(Strict, TheFileHintPastesIntoSh) {
       std::string quoted = told.substr(at + lead.size());
       quoted = quoted.substr(0, quoted.find_first_of("\r\n"));
       const program_result pasted =
-          run_zorvindle({.args = {"-c", "cd '" + dir + "' && cat < " + quoted}, .program = "/bin/sh"});
+          run_zorvindle({.args = {"-c", "cd '" + dir + "' && cat < " += quoted}, .program = "/bin/sh"});
       EXPECT_EQ(pasted.status, 0) << name << ": " << quoted << ": " << pasted.err;
       EXPECT_EQ(pasted.out, "12 34\n") << name << ": " << quoted;
     }

@@ -245,12 +245,8 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
        {.args = {"--m0", std::string(40, 'w'), "1"}},
        {"zorvindle: ignored '" + std::string(40, 'w') + "': not a number"}},
       {"bytes a terminal could act on, and UTF-8 text",
-       {.args = {"--m0",
-                 "a\x9b"
-                 "2J",
-                 "\xc2\x9b"
-                 "c",
-                 "caf\xc3\xa9", "\xe2\x82", "1"}},
+       {.args = {"--m0", std::string("a\x9b") + "2J", std::string("\xc2\x9b") + "c", "caf\xc3\xa9",
+                 "\xe2\x82", "1"}},
        {"zorvindle: ignored 'a?2J': not a number", "zorvindle: ignored '??c': not a number",
         "zorvindle: ignored 'caf\xc3\xa9': not a number",
         "zorvindle: ignored '?"

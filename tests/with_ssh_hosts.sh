@@ -5,6 +5,8 @@
 # WORKDIR/ssh/beta, as on two machines. The command finds the ssh
 # configuration that reaches them in $ZORVINDLE_SSH_CONFIG. sshd is stopped
 # afterwards, also when the command fails; the status is the command's.
+# As root or as any other user: sshd then runs as that user, on its own
+# host key and high ports, and takes logins only as that same user.
 #   with_ssh_hosts.sh WORKDIR COMMAND
 set -euo pipefail
 work=$1/ssh
@@ -14,14 +16,14 @@ for tool in "$sshd:openssh-server" ssh:openssh-client ssh-keygen:openssh-client 
   command -v "${tool%%:*}" >/dev/null ||
     { echo "with_ssh_hosts: ${tool%%:*} is missing: install the Debian package ${tool#*:}" >&2; exit 1; }
 done
-[ "$(id -u)" = 0 ] || { echo "with_ssh_hosts: starting sshd needs root" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/alpha" "$work/beta"
 ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
 ssh-keygen -q -t ed25519 -N '' -f "$work/user_key"
 cp "$work/user_key.pub" "$work/authorized_keys"
-# sshd's directory for its unprivileged child.
-mkdir -p /run/sshd
+# As root, sshd's directory for its unprivileged child; as another user,
+# sshd does without.
+[ "$(id -u)" != 0 ] || mkdir -p /run/sshd
 
 pid=""
 stop() {
