@@ -35,15 +35,6 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-std::string written_file(const std::string& text) {
-  char path[] = "/tmp/zorvindle-input-XXXXXX";
-  const int fd = ::mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::close(fd);
-  return path;
-}
-
 TEST(Jobs, SameBytesAsOneJobAcrossEveryBoundary) {
   struct input_case {
     const char* name;
@@ -72,7 +63,7 @@ TEST(Jobs, SameBytesAsOneJobAcrossEveryBoundary) {
       program_run run{.args = with(mode.args, {"--all"}), .input = text};
       std::string path;
       if (in.from_file) {
-        path = written_file(text);
+        path = zorvindle_test::scratch_file(text);
         run = {.args = run.args, .in = stream_kind::path, .in_path = path};
       }
       run.paced_in = in.paced;

@@ -66,6 +66,16 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 const char* zorvindle_path() { return ZORVINDLE_EXE; }
 
+std::string scratch_file(const std::string& contents) {
+  char path[] = "/tmp/zorvindle-test-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  const bool written = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+  ::close(fd);
+  if (!written) throw std::runtime_error("writing a scratch file failed");
+  return path;
+}
+
 namespace {
 
 // The child's command line and environment: the run's own entries replace

@@ -79,4 +79,7 @@ program_result run_zorvindle(const program_run& run);
 // The built zorvindle executable.
 const char* zorvindle_path();
 
+// A new file in /tmp holding contents; its path. The caller removes it.
+std::string scratch_file(const std::string& contents = "");
+
 }  // namespace zorvindle_test

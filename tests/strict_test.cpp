@@ -63,11 +63,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 }
 
 TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
-  char path[] = "/tmp/zorvindle-strict-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  const std::string file(path);
+  const std::string file = zorvindle_test::scratch_file();
   const auto held = [](std::vector<std::string> args) {
     // Standard input open and unwritten: a run that read it would wait until killed.
     return program_run{.args = std::move(args), .in = stream_kind::held, .timeout_seconds = 60};
@@ -215,21 +211,17 @@ TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
           << k.name << where;
     }
   }
-  ::unlink(path);
+  ::unlink(file.c_str());
 }
 
 TEST(Strict, AShellLoopOverWordsGoesOnPastABadOne) {
-  char path[] = "/tmp/zorvindle-words-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  std::ofstream(path) << "5\nabc\n7\n";
+  const std::string path = zorvindle_test::scratch_file("5\nabc\n7\n");
   const std::string loop = std::string("while read -r x; do '") + zorvindle_test::zorvindle_path() +
                            "' --strict --m0 \"$x\" || echo \"status $?\"; done < " + path;
   const program_result result = run_zorvindle({.args = {"-c", loop}, .program = "/bin/sh"});
   EXPECT_EQ(result.out, lines_of({"--m0", "5"}) + "status 1\n" + lines_of({"--m0", "7"}));
   EXPECT_EQ(result.err, "zorvindle: argument 3: 'abc' is not a number\n");
-  ::unlink(path);
+  ::unlink(path.c_str());
 }
 
 TEST(Strict, TheFileHintPastesIntoSh) {

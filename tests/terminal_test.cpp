@@ -87,10 +87,7 @@ struct watched_run {
 
 watched_run watch(const std::vector<std::string>& args, std::vector<std::string> environment = {}) {
   environment.emplace_back("ZORVINDLE_FAULT=fast-clock");
-  char path[] = "/tmp/zorvindle-progress-XXXXXX";
-  const int fd = ::mkstemp(path);
-  EXPECT_GE(fd, 0);
-  ::close(fd);
+  const std::string path = zorvindle_test::scratch_file();
   watched_run run{run_zorvindle({.args = args,
                                  .out = stream_kind::path,
                                  .out_path = path,
@@ -101,7 +98,7 @@ watched_run watch(const std::vector<std::string>& args, std::vector<std::string>
   std::stringstream written;
   written << std::ifstream(path).rdbuf();
   run.written = written.str();
-  ::unlink(path);
+  ::unlink(path.c_str());
   return run;
 }
 
@@ -185,10 +182,7 @@ std::vector<std::string> counting_words(int count) {
 }
 
 TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
-  char path[] = "/tmp/zorvindle-nums-XXXXXX";
-  const int fd = ::mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  const std::string path = zorvindle_test::scratch_file();
   const std::string options =
       "the options are --steps N, --kuramoto, --m0, --header, --all, --jobs N, --strict, --help and "
       "--version";
@@ -275,7 +269,7 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
        {}},
   };
   for (const auto& k : cases) expect_told(k);
-  ::unlink(path);
+  ::unlink(path.c_str());
 }
 
 TEST(Terminal, EndlessEmptyLinesAfterTheLimitAreLookedAtOnce) {
