@@ -68,5 +68,6 @@ table "1048576 numbers" "$work/large" \
   "--all --jobs 2" '$X --all --jobs 2' \
   "GNU parallel -j 2, runs of 65536" "tr -s ' \t\n\r,;' '\n' | parallel -j 2 --pipe -N 65536 -k \$X"
 
-yes 1234567 | head -n 10000000 | /usr/bin/time -f %M -o "$work/rss" "$exe" --all --jobs 2 --m0 >/dev/null
+# yes ends through SIGPIPE when head has its lines, which is no failure.
+{ yes 1234567 || true; } | head -n 10000000 | /usr/bin/time -f %M -o "$work/rss" "$exe" --all --jobs 2 --m0 >/dev/null
 echo "peak RSS of --all --jobs 2 --m0 on 10^7 numbers: $(cat "$work/rss") KiB"
