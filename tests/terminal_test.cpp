@@ -85,10 +85,12 @@ struct watched_run {
   std::string written;  // what went to the file
 };
 
-watched_run watch(const std::vector<std::string>& args, std::vector<std::string> environment = {}) {
+watched_run watch(const std::vector<std::string>& args, std::vector<std::string> environment = {},
+                  std::string input = "") {
   environment.emplace_back("ZORVINDLE_FAULT=fast-clock");
   const std::string path = zorvindle_test::scratch_file();
   watched_run run{run_zorvindle({.args = args,
+                                 .input = std::move(input),
                                  .out = stream_kind::path,
                                  .out_path = path,
                                  .err = stream_kind::terminal,
@@ -114,6 +116,24 @@ TEST(Terminal, ProgressInsideOneLongNumberLeavesItClean) {
   EXPECT_NE(run.shown.terminal.find("zorvindle: 0/1 numbers ("), std::string::npos) << run.shown.terminal;
   EXPECT_EQ(run.shown.terminal.find("(0.0%)"), std::string::npos) << run.shown.terminal;
   EXPECT_EQ(screen(run.shown.terminal), std::vector<std::string>{""}) << run.shown.terminal;
+}
+
+TEST(Terminal, TheStatusLineCountsTheWorkOfEveryJob) {
+  // Known numbers: the share of all jobs' steps; a stream read with --all:
+  // the numbers done and the rate, with no share and no time left.
+  const std::vector<std::string> numbers{"--jobs", "2", "--steps", "60000", "1", "2", "3", "4"};
+  const watched_run known = watch(numbers, {"TERM=xterm"});
+  EXPECT_EQ(known.shown.status, 0);
+  EXPECT_EQ(known.written, run_zorvindle({.args = numbers}).out);
+  EXPECT_NE(known.shown.terminal.find("/4 numbers ("), std::string::npos) << known.shown.terminal;
+  EXPECT_EQ(screen(known.shown.terminal), std::vector<std::string>{""}) << known.shown.terminal;
+  std::vector<std::string> streamed{"--all"};
+  streamed.insert(streamed.end(), numbers.begin(), numbers.begin() + 4);
+  const watched_run unknown = watch(streamed, {"TERM=xterm"}, "1 2 3 4\n");
+  EXPECT_EQ(unknown.written, known.written);
+  EXPECT_NE(unknown.shown.terminal.find(" numbers/s, "), std::string::npos) << unknown.shown.terminal;
+  EXPECT_EQ(unknown.shown.terminal.find("left"), std::string::npos) << unknown.shown.terminal;
+  EXPECT_EQ(screen(unknown.shown.terminal), std::vector<std::string>{""}) << unknown.shown.terminal;
 }
 
 TEST(Terminal, AStatusLineOnTheTerminalOfTheLinesNeverMixesWithThem) {
