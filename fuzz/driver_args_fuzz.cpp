@@ -106,7 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) std::abort();
   ::close(in);
   ::close(out);
-  if (status == 2 && !text.empty()) std::abort();
+  if (status == 2) {
+    // A usage error: nothing on standard output, not even the header.
+    if (!text.empty()) std::abort();
+    return 0;
+  }
   if (!info.empty()) {
     // Only the text asked for, and no number's line.
     if (text.rfind(info, 0) != 0 || text.back() != '\n' || text.find('\t') != std::string::npos) std::abort();
