@@ -218,11 +218,13 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   run_context run{in_fd, err_fd, seen, options, out, nullptr, {}, false};
   if (seen.out_is_err) out.status_line = &run.progress;
   int status = 0;
-  if (options.info != info_request::none) {
-    status = finish(run, 0, print_text(out, info_text(options.info)) && flush_output(out));
-  } else if (strict && notes.usage_error) {
+  if (strict && notes.usage_error) {
+    // The argument loop ends at --help or --version, so a usage error stands
+    // before it and wins, as the order of the words says.
     report_usage_error(err_fd, argv, notes);
     status = 2;
+  } else if (options.info != info_request::none) {
+    status = finish(run, 0, print_text(out, info_text(options.info)) && flush_output(out));
   } else {
     const bool dropped = notes.number_unread && !options.all_requested;
     if (strict) {
