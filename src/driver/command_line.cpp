@@ -50,6 +50,12 @@ bool is_flag(const char* word) {
   return std::ranges::any_of(FLAGS, [&](const char* flag) { return std::strcmp(word, flag) == 0; });
 }
 
+// Whether a word's number goes to the list: with --strict only one read
+// whole as it stands.
+bool takes_number(const number_reading& reading, const run_options& options) {
+  return reading.accepted && (!options.strict_requested || reading.flaw == number_flaw::none);
+}
+
 bool is_info(const char* word) {
   return std::strcmp(word, "--help") == 0 || std::strcmp(word, "--version") == 0;
 }
@@ -69,27 +75,28 @@ void keep_usage_error(argument_notes& notes, const noted_word& entry, const char
   }
 }
 
-void read_count_word(const char* word, std::int32_t& count, word_note kind, argument_notes& notes, int at) {
-  const count_reading reading = read_count(word);
-  count = reading.value;
-  if (reading.kind == word_reading::as_shown) return;
+void note_count(argument_notes& notes, int at, word_note kind, const count_reading& reading,
+                const char* word) {
   noted_word& entry = note(notes, at, kind);
   entry.count = reading.value;
   entry.count_reading = reading.kind;
   keep_usage_error(notes, entry, word);
 }
 
+void read_steps(const char* word, run_options& options, argument_notes& notes, int at) {
+  const count_reading reading = read_count(word);
+  options.step_count = reading.value;
+  if (reading.kind != word_reading::as_shown) note_count(notes, at, word_note::steps_read_as, reading, word);
+}
+
 void read_jobs(const char* word, run_options& options, argument_notes& notes, int at) {
   const count_reading reading = read_count(word);
   options.job_count = std::clamp(reading.value, std::int32_t{0}, MAX_JOBS);
-  if (reading.kind == word_reading::as_shown && reading.value >= 0 && reading.value <= MAX_JOBS) return;
-  noted_word& entry =
-      note(notes, at,
-           reading.kind == word_reading::as_shown && reading.value > MAX_JOBS ? word_note::jobs_capped
-                                                                              : word_note::jobs_read_as);
-  entry.count = reading.value;
-  entry.count_reading = reading.kind;
-  keep_usage_error(notes, entry, word);
+  if (reading.kind != word_reading::as_shown || reading.value < 0) {
+    note_count(notes, at, word_note::jobs_read_as, reading, word);
+  } else if (reading.value > MAX_JOBS) {
+    note_count(notes, at, word_note::jobs_capped, reading, word);
+  }
 }
 
 // A word that is no option: stored when it is a number (with --strict, one
@@ -98,7 +105,7 @@ void read_number_word(const char* word, int at, const run_options& options, numb
                       argument_notes& notes, int& resume) {
   notes.any_word = true;
   const number_reading reading = read_number(word);
-  const bool stored = reading.accepted && (!options.strict_requested || reading.flaw == number_flaw::none);
+  const bool stored = takes_number(reading, options);
   if (stored) {
     if (list.count < MAX_NUMBERS) {
       list.values[list.count++] = reading.value;
@@ -155,7 +162,7 @@ int read_arguments(int argc, const char* const* argv, run_options& options, numb
     const char* word = argv[i];
     // --steps and --jobs always take the next argument, whatever it holds.
     if (std::strcmp(word, "--steps") == 0 && i + 1 < argc) {
-      read_count_word(argv[i + 1], options.step_count, word_note::steps_read_as, notes, i + 1);
+      read_steps(argv[i + 1], options, notes, i + 1);
       i += 2;
       continue;
     }
@@ -202,8 +209,7 @@ int read_more_arguments(int argc, const char* const* argv, int from, const run_o
     if (takes_count(argv[i]) && i + 1 < argc) {
       ++i;
     } else if (!is_flag(argv[i])) {
-      const number_reading reading = read_number(argv[i]);
-      if (reading.accepted && (!options.strict_requested || reading.flaw == number_flaw::none))
+      if (const number_reading reading = read_number(argv[i]); takes_number(reading, options))
         list.values[list.count++] = reading.value;
     }
   }
