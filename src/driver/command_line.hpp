@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "../library/batch.hpp"
 #include "../models/types.hpp"
 #include "number_input.hpp"
 
@@ -15,9 +16,6 @@ enum class info_request : std::uint8_t { none, help, version };
 
 // The step count when --steps is not given.
 inline constexpr std::int32_t DEFAULT_STEPS = 30;
-
-// The most threads --jobs starts; more would only share the same cores.
-inline constexpr std::int32_t MAX_JOBS = 256;
 
 struct run_options {
   std::int32_t step_count = DEFAULT_STEPS;

@@ -190,7 +190,7 @@ int process_input(run_context& run, int argc, const char* const* argv, int resum
 }
 
 std::size_t jobs_asked(const run_options& options) {
-  return options.job_count == 0 ? available_cpus() : static_cast<std::size_t>(options.job_count);
+  return jobs_for(static_cast<std::size_t>(options.job_count));
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "jobs.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -49,13 +47,6 @@ std::size_t slice_numbers(std::uint64_t work_per_number) {
   const std::uint64_t by_work =
       std::max<std::uint64_t>(1, SLICE_WORK / std::max<std::uint64_t>(work_per_number, 1));
   return static_cast<std::size_t>(std::min<std::uint64_t>(by_work, SLOT_BYTES / MAX_LINE_CHARS));
-}
-
-std::size_t available_cpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
 }
 
 bool start_jobs(job_pool& pool, std::size_t jobs, const run_options& options, bool count_work) {

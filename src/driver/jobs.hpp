@@ -23,11 +23,6 @@ namespace zorvindle {
 // One slice's lines, kept until the slices before it are written. Every
 // line of a slice fits: a slice holds at most SLOT_BYTES / MAX_LINE_CHARS numbers.
 inline constexpr std::size_t SLOT_BYTES = 1 << 20;
-// A slice's work in number-steps: about a millisecond at 30 steps, so that
-// the last slices of a batch leave no core idle for long, and handing one
-// out (a lock and a wake-up) costs nothing measurable.
-inline constexpr std::uint64_t SLICE_WORK = 2048;
-
 // The numbers of one slice: as many as make SLICE_WORK, at least one, and
 // no more than their lines' room in a slot.
 std::size_t slice_numbers(std::uint64_t work_per_number);
@@ -75,8 +70,5 @@ bool process_numbers_in_jobs(job_pool& pool, std::span<const std::uint64_t> numb
 
 // Ends the threads and releases the slots; no thread is left running.
 void stop_jobs(job_pool& pool);
-
-// The CPUs this process may run on (at least one).
-std::size_t available_cpus();
 
 }  // namespace zorvindle

@@ -33,7 +33,4 @@ lattice_run start_lattice(std::uint64_t n);
 // slices gives the same ring.
 void advance_lattice(lattice_run& run, std::int32_t steps);
 
-// The final ring for n after `steps` updates; none for steps <= 0.
-void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state);
-
 }  // namespace zorvindle

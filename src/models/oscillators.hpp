@@ -91,7 +91,4 @@ oscillator_state start_oscillators(std::uint64_t n);
 // gives the same ensemble.
 void advance_oscillators(oscillator_state& state, std::int32_t steps);
 
-// The cosines of the final phases for n after `steps` steps; none for steps <= 0.
-void run_oscillators(std::uint64_t n, std::int32_t steps, state_vector& out);
-
 }  // namespace zorvindle

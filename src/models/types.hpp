@@ -1,27 +1,12 @@
-// Shared types and constants of the number models and the driver.
+// Shared types and constants of the number models and the driver; the
+// types and the models' functions are the installed header's.
 #pragma once
 
-#include <array>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <zorvindle/models.hpp>
 
 namespace zorvindle {
-
-inline constexpr std::size_t NODE_COUNT = 8;
-
-// Lattice ring values, or the cosines of the oscillators' final phases.
-using state_vector = std::array<double, NODE_COUNT>;
-
-// The summary's slots, in order; also the names of the output's columns.
-using summary_vector = std::array<double, NODE_COUNT>;
-inline constexpr std::array<std::string_view, NODE_COUNT> SUMMARY_COLUMNS = {
-    "log_mean_abs", "log_std_dev", "ring_lag_correlation", "sign_change_rate", "log_range",
-    "mean_square",  "skewness",    "log_kurtosis"};
-
-// The circle mode's two values, in the order they are printed.
-inline constexpr std::array<std::string_view, 2> CIRCLE_COLUMNS = {"coordinate", "magnitude"};
 
 // The constants are given by their bit patterns so that no decimal
 // conversion can pick a neighbouring double.

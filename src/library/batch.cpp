@@ -1,0 +1,117 @@
+#include "batch.hpp"
+
+#include <sched.h>
+
+#include <algorithm>
+
+#include "../models/circle.hpp"
+#include "../models/coordinate.hpp"
+#include "../models/lattice.hpp"
+#include "../models/oscillators.hpp"
+#include "../models/summary.hpp"
+
+namespace zorvindle {
+
+namespace {
+
+// The rows of numbers in the mode given at compile time, so that the loop
+// holds no test of the mode.
+template <batch_mode mode>
+void compute_rows(std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows) {
+  for (const std::uint64_t n : numbers) {
+    if constexpr (mode == batch_mode::circle) {
+      const double c = golden_coordinate(n);
+      rows[0] = c;
+      rows[1] = circle_magnitude(c);
+    } else {
+      state_vector state;
+      summary_vector summary;
+      if constexpr (mode == batch_mode::lattice) {
+        run_lattice(n, steps, state);
+      } else {
+        run_oscillators(n, steps, state);
+      }
+      summarize_state(state, summary);
+      std::copy(summary.begin(), summary.end(), rows);
+    }
+    rows += row_values(mode);
+  }
+}
+
+void* run_helper(void* argument) {
+  batch_run& run = *static_cast<batch_run*>(argument);
+  while (compute_next_slice(run)) {
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::size_t available_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
+}
+
+std::size_t jobs_for(std::size_t jobs) {
+  return std::min(jobs == 0 ? available_cpus() : jobs, std::size_t{MAX_JOBS});
+}
+
+void start_batch(batch_run& run, batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
+                 double* rows, std::size_t jobs) {
+  run.mode = mode;
+  run.steps = steps;
+  run.numbers = numbers;
+  run.rows = rows;
+  const std::uint64_t work = mode == batch_mode::circle ? 1 : static_cast<std::uint64_t>(std::max(steps, 1));
+  run.slice_size = static_cast<std::size_t>(std::max<std::uint64_t>(1, SLICE_WORK / work));
+  run.slice_count = (numbers.size() + run.slice_size - 1) / run.slice_size;
+  run.next_slice.store(0, std::memory_order_relaxed);
+  run.cancelled.store(false, std::memory_order_relaxed);
+  // No more threads than slices: a short batch starts none.
+  const std::size_t wanted = std::min(jobs_for(jobs), std::max<std::size_t>(run.slice_count, 1));
+  for (run.helpers = 0; run.helpers + 1 < wanted; ++run.helpers) {
+    if (::pthread_create(&run.threads[run.helpers], nullptr, run_helper, &run) != 0) break;
+  }
+}
+
+bool compute_next_slice(batch_run& run) {
+  if (run.cancelled.load(std::memory_order_relaxed)) return false;
+  const std::size_t slice = run.next_slice.fetch_add(1, std::memory_order_relaxed);
+  if (slice >= run.slice_count) return false;
+  const std::size_t begin = slice * run.slice_size;
+  const std::span<const std::uint64_t> numbers =
+      run.numbers.subspan(begin, std::min(run.slice_size, run.numbers.size() - begin));
+  double* rows = run.rows + begin * row_values(run.mode);
+  switch (run.mode) {
+    case batch_mode::lattice:
+      compute_rows<batch_mode::lattice>(numbers, run.steps, rows);
+      break;
+    case batch_mode::oscillators:
+      compute_rows<batch_mode::oscillators>(numbers, run.steps, rows);
+      break;
+    case batch_mode::circle:
+      compute_rows<batch_mode::circle>(numbers, run.steps, rows);
+      break;
+  }
+  return true;
+}
+
+void cancel_batch(batch_run& run) { run.cancelled.store(true, std::memory_order_relaxed); }
+
+void finish_batch(batch_run& run) {
+  while (compute_next_slice(run)) {
+  }
+  for (std::size_t k = 0; k < run.helpers; ++k) ::pthread_join(run.threads[k], nullptr);
+  run.helpers = 0;
+}
+
+void run_batch(batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
+               std::size_t jobs) {
+  batch_run run;
+  start_batch(run, mode, numbers, steps, rows, jobs);
+  finish_batch(run);
+}
+
+}  // namespace zorvindle

@@ -1,0 +1,74 @@
+// A batch of numbers computed by several threads straight into the
+// caller's rows. The threads share nothing but the numbers, the rows (each
+// writes its own slices') and the count of slices handed out. The calling
+// thread takes slices too, one at a time, so that a caller can look at
+// something between two of them (the Python module looks for Ctrl-C).
+#pragma once
+
+#include <pthread.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "../models/types.hpp"
+
+namespace zorvindle {
+
+// The most threads a batch or --jobs starts; more would only share the same cores.
+inline constexpr std::int32_t MAX_JOBS = 256;
+
+// A slice's work in number-steps: about a millisecond at 30 steps, so that
+// the last slices of a batch leave no core idle for long, and handing one
+// out costs nothing measurable.
+inline constexpr std::uint64_t SLICE_WORK = 2048;
+
+// The CPUs this process may run on (at least one).
+std::size_t available_cpus();
+
+// Threads for a request of `jobs`: 0 is one per CPU, and at most MAX_JOBS.
+std::size_t jobs_for(std::size_t jobs);
+
+enum class batch_mode { lattice, oscillators, circle };
+
+// The doubles of one number's row.
+constexpr std::size_t row_values(batch_mode mode) { return mode == batch_mode::circle ? 2 : NODE_COUNT; }
+
+struct batch_run {
+  // Fixed when the batch starts.
+  batch_mode mode = batch_mode::lattice;
+  std::int32_t steps = 0;
+  std::span<const std::uint64_t> numbers;
+  double* rows = nullptr;  // numbers.size() rows of row_values(mode)
+  std::size_t slice_size = 1;
+  std::size_t slice_count = 0;
+  std::size_t helpers = 0;  // threads started besides the calling one
+  std::array<pthread_t, MAX_JOBS> threads{};
+
+  std::atomic<std::size_t> next_slice{0};
+  std::atomic<bool> cancelled{false};
+};
+
+// Fixes the batch and starts up to jobs_for(jobs) - 1 helper threads; a
+// thread that cannot be started leaves its work to the others.
+void start_batch(batch_run& run, batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
+                 double* rows, std::size_t jobs);
+
+// Computes the next slice on the calling thread; false when none is left
+// (or the batch was cancelled).
+bool compute_next_slice(batch_run& run);
+
+// No slice starts after this; those under way are finished.
+void cancel_batch(batch_run& run);
+
+// Computes what is left on the calling thread (nothing after a cancel) and
+// waits for the helpers: no thread is left running.
+void finish_batch(batch_run& run);
+
+// The whole batch: start_batch, then finish_batch.
+void run_batch(batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
+               std::size_t jobs);
+
+}  // namespace zorvindle

@@ -1,0 +1,139 @@
+// The library's batch forms against the models' own functions, number by
+// number, bit for bit; and the C interface's checks of its arguments.
+#include <gtest/gtest.h>
+
+#include <zorvindle/zorvindle.h>
+
+#include <zorvindle/zorvindle.hpp>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace zorvindle {
+namespace {
+
+using bits = std::vector<std::uint64_t>;
+
+// 0 (whose summary holds NaNs), the edges, and numbers of every size; 1000
+// of them, so that a batch at one step is cut into several slices and the
+// last is short.
+std::vector<std::uint64_t> sample_numbers() {
+  std::vector<std::uint64_t> numbers = {0, 1, 2, 3, 10, 9007199254740993, std::numeric_limits<std::uint64_t>::max()};
+  std::mt19937_64 random(7);
+  while (numbers.size() < 1000) numbers.push_back(random() >> (random() % 64));
+  return numbers;
+}
+
+template <std::size_t width>
+bits bits_of(const std::vector<std::array<double, width>>& rows) {
+  bits out;
+  for (const auto& row : rows) {
+    for (const double value : row) out.push_back(std::bit_cast<std::uint64_t>(value));
+  }
+  return out;
+}
+
+bits bits_of(const std::vector<double>& values) {
+  bits out;
+  for (const double value : values) out.push_back(std::bit_cast<std::uint64_t>(value));
+  return out;
+}
+
+enum class kind { lattice, oscillators };
+
+std::vector<summary_vector> one_by_one(kind mode, const std::vector<std::uint64_t>& numbers, std::int32_t steps) {
+  std::vector<summary_vector> rows(numbers.size());
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    state_vector state;
+    if (mode == kind::lattice) {
+      run_lattice(numbers[k], steps, state);
+    } else {
+      run_oscillators(numbers[k], steps, state);
+    }
+    summarize_state(state, rows[k]);
+  }
+  return rows;
+}
+
+TEST(Library, BatchesEqualTheModelsForEveryJobCount) {
+  const std::vector<std::uint64_t> numbers = sample_numbers();
+  for (const kind mode : {kind::lattice, kind::oscillators}) {
+    for (const std::int32_t steps : {-3, 0, 1, 30}) {
+      const bits expected = bits_of(one_by_one(mode, numbers, steps));
+      for (const std::size_t jobs : {1UL, 2UL, 3UL, 0UL}) {
+        SCOPED_TRACE(testing::Message() << (mode == kind::lattice ? "lattice" : "oscillators") << " steps " << steps
+                                        << " jobs " << jobs);
+        std::vector<summary_vector> rows(numbers.size());
+        if (mode == kind::lattice) {
+          lattice_batch(numbers, steps, rows, jobs);
+        } else {
+          oscillators_batch(numbers, steps, rows, jobs);
+        }
+        EXPECT_EQ(bits_of(rows), expected);
+        std::vector<double> flat(numbers.size() * NODE_COUNT);
+        const int status = mode == kind::lattice
+                               ? zorvindle_lattice(numbers.data(), numbers.size(), steps, flat.data(), jobs)
+                               : zorvindle_oscillators(numbers.data(), numbers.size(), steps, flat.data(), jobs);
+        ASSERT_EQ(status, ZORVINDLE_OK);
+        EXPECT_EQ(bits_of(flat), expected);
+      }
+    }
+  }
+}
+
+TEST(Library, CircleBatchEqualsTheModels) {
+  const std::vector<std::uint64_t> numbers = sample_numbers();
+  bits expected;
+  for (const std::uint64_t n : numbers) {
+    const double c = golden_coordinate(n);
+    expected.push_back(std::bit_cast<std::uint64_t>(c));
+    expected.push_back(std::bit_cast<std::uint64_t>(circle_magnitude(c)));
+  }
+  for (const std::size_t jobs : {1UL, 3UL}) {
+    std::vector<circle_values> rows(numbers.size());
+    circle_batch(numbers, rows, jobs);
+    EXPECT_EQ(bits_of(rows), expected) << jobs;
+    std::vector<double> flat(numbers.size() * 2);
+    ASSERT_EQ(zorvindle_circle(numbers.data(), numbers.size(), flat.data(), jobs), ZORVINDLE_OK);
+    EXPECT_EQ(bits_of(flat), expected) << jobs;
+  }
+}
+
+TEST(Library, BadArgumentsAreRefusedAndTouchNothing) {
+  const std::uint64_t numbers[] = {1, 2};
+  double out[16];
+  std::fill(std::begin(out), std::end(out), 42.0);
+  struct refused {
+    const std::uint64_t* numbers;
+    std::size_t count;
+    double* out;
+    int status;
+  };
+  const std::size_t too_many = std::numeric_limits<std::size_t>::max() / 16;
+  for (const refused& c : {refused{nullptr, 2, out, ZORVINDLE_NULL_POINTER},
+                           refused{numbers, 2, nullptr, ZORVINDLE_NULL_POINTER},
+                           refused{numbers, too_many, out, ZORVINDLE_COUNT_TOO_LARGE},
+                           refused{nullptr, 0, nullptr, ZORVINDLE_OK}}) {
+    EXPECT_EQ(zorvindle_lattice(c.numbers, c.count, 30, c.out, 1), c.status);
+    EXPECT_EQ(zorvindle_oscillators(c.numbers, c.count, 30, c.out, 1), c.status);
+    EXPECT_EQ(zorvindle_circle(c.numbers, c.count, c.out, 1), c.status);
+  }
+  // A count whose rows of 2 fit but whose rows of 8 do not.
+  const std::size_t for_two = static_cast<std::size_t>(PTRDIFF_MAX) / 16;
+  EXPECT_EQ(zorvindle_lattice(numbers, for_two, 30, out, 1), ZORVINDLE_COUNT_TOO_LARGE);
+  for (const double value : out) EXPECT_EQ(value, 42.0);
+  EXPECT_STREQ(zorvindle_status_text(ZORVINDLE_NULL_POINTER), "null pointer");
+  EXPECT_STREQ(zorvindle_status_text(99), "unknown status");
+
+  std::vector<summary_vector> one(1);
+  EXPECT_THROW(lattice_batch(std::vector<std::uint64_t>{1, 2}, 30, one), std::invalid_argument);
+  std::vector<circle_values> none;
+  EXPECT_THROW(circle_batch(std::vector<std::uint64_t>{1}, none), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace zorvindle
