@@ -1,0 +1,264 @@
+// The Python module zorvindle: numpy arrays of the models' values, filled by
+// the library's batch with the GIL released. Numbers are read strictly:
+// nothing is wrapped, truncated or rounded on the way in.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+#include <zorvindle/zorvindle.hpp>
+
+#include "library/batch.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+using zorvindle::batch_mode;
+
+// Numbers are read into a buffer of this many at a time, so that a call
+// holds nothing that grows with its input besides the returned array.
+constexpr std::size_t CHUNK_NUMBERS = 65536;
+
+[[noreturn]] void bad_number(py::handle item, std::size_t index, const char* why) {
+  const std::string shown = py::repr(item).cast<std::string>();
+  throw py::value_error("numbers[" + std::to_string(index) + "] = " + shown + " " + why);
+}
+
+[[noreturn]] void not_an_integer(py::handle item, std::size_t index) {
+  throw py::type_error("numbers[" + std::to_string(index) + "] is " +
+                       std::string(Py_TYPE(item.ptr())->tp_name) + ", not an integer");
+}
+
+// One Python object as an unsigned 64-bit number: an int or anything with
+// __index__ (numpy's integers), but not a bool.
+std::uint64_t read_object(py::handle item, std::size_t index) {
+  if (PyBool_Check(item.ptr()) || !PyIndex_Check(item.ptr())) not_an_integer(item, index);
+  const py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
+  if (!value) throw py::error_already_set();
+  const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
+  if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) {
+    PyErr_Clear();
+    bad_number(item, index, "is not in 0 ... 18446744073709551615");
+  }
+  return n;
+}
+
+// Where the numbers come from: a one-dimensional integer array read in
+// place, or a sequence of Python objects.
+struct number_source {
+  py::object owner;  // keeps the array or sequence alive
+  std::size_t size = 0;
+  // The array's elements.
+  const char* data = nullptr;
+  py::ssize_t stride = 0;
+  char kind = 0;  // 'u' or 'i'; 0 for a sequence
+  py::ssize_t item_size = 0;
+};
+
+template <typename T>
+void read_array_items(const number_source& source, std::size_t begin, std::size_t count, std::uint64_t* out) {
+  for (std::size_t k = 0; k < count; ++k) {
+    T value;
+    std::copy_n(source.data + static_cast<py::ssize_t>(begin + k) * source.stride, sizeof value,
+                reinterpret_cast<char*>(&value));
+    if constexpr (std::numeric_limits<T>::is_signed) {
+      if (value < 0)
+        bad_number(py::int_(static_cast<long long>(value)), begin + k,
+                   "is not in 0 ... 18446744073709551615");
+    }
+    out[k] = static_cast<std::uint64_t>(value);
+  }
+}
+
+// numbers[begin, begin + count) into out; raises on the first bad one.
+void read_numbers(const number_source& source, std::size_t begin, std::size_t count, std::uint64_t* out) {
+  if (source.kind == 0) {
+    PyObject* sequence = source.owner.ptr();
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto index = static_cast<py::ssize_t>(begin + k);
+      const py::object item = py::reinterpret_steal<py::object>(PySequence_GetItem(sequence, index));
+      if (!item) throw py::error_already_set();
+      out[k] = read_object(item, begin + k);
+    }
+    return;
+  }
+  const bool is_signed = source.kind == 'i';
+  switch (source.item_size) {
+    case 1:
+      return is_signed ? read_array_items<std::int8_t>(source, begin, count, out)
+                       : read_array_items<std::uint8_t>(source, begin, count, out);
+    case 2:
+      return is_signed ? read_array_items<std::int16_t>(source, begin, count, out)
+                       : read_array_items<std::uint16_t>(source, begin, count, out);
+    case 4:
+      return is_signed ? read_array_items<std::int32_t>(source, begin, count, out)
+                       : read_array_items<std::uint32_t>(source, begin, count, out);
+    default:
+      return is_signed ? read_array_items<std::int64_t>(source, begin, count, out)
+                       : read_array_items<std::uint64_t>(source, begin, count, out);
+  }
+}
+
+number_source number_source_of(const py::object& numbers) {
+  number_source source;
+  if (py::isinstance<py::array>(numbers)) {
+    auto array = py::reinterpret_borrow<py::array>(numbers);
+    if (array.ndim() != 1) {
+      throw py::value_error("numbers must be one-dimensional, not an array of " +
+                            std::to_string(array.ndim()) + " dimensions");
+    }
+    source.size = static_cast<std::size_t>(array.shape(0));
+    const char kind = array.dtype().kind();
+    if (kind == 'O') {
+      source.owner = array;
+      return source;
+    }
+    if (kind != 'u' && kind != 'i') {
+      if (source.size > 0) not_an_integer(py::object(array[py::int_(0)]), 0);
+      source.owner = array;
+      source.kind = 'u';
+      source.item_size = 8;
+      return source;
+    }
+    // Integers in the other byte order are brought to this machine's first.
+    if (array.dtype().attr("isnative").cast<bool>() == false) {
+      array =
+          py::reinterpret_borrow<py::array>(array.attr("astype")(array.dtype().attr("newbyteorder")("=")));
+    }
+    source.owner = array;
+    source.data = static_cast<const char*>(array.data());
+    source.stride = array.strides(0);
+    source.kind = kind;
+    source.item_size = array.itemsize();
+    return source;
+  }
+  if (PyUnicode_Check(numbers.ptr()) || PyBytes_Check(numbers.ptr()) || PyByteArray_Check(numbers.ptr()) ||
+      !PySequence_Check(numbers.ptr())) {
+    throw py::type_error("numbers must be a sequence of integers or a one-dimensional integer array, not " +
+                         std::string(Py_TYPE(numbers.ptr())->tp_name));
+  }
+  const py::ssize_t size = PySequence_Size(numbers.ptr());
+  if (size < 0) throw py::error_already_set();
+  source.owner = numbers;
+  source.size = static_cast<std::size_t>(size);
+  return source;
+}
+
+// An int in the signed 32-bit range, as the program takes --steps.
+std::int32_t read_steps(const py::object& steps) {
+  if (PyBool_Check(steps.ptr()) || !PyLong_Check(steps.ptr())) {
+    throw py::type_error("steps must be an int, not " + std::string(Py_TYPE(steps.ptr())->tp_name));
+  }
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(steps.ptr(), &overflow);
+  if (overflow != 0 || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    throw py::value_error("steps must be from -2147483648 to 2147483647, not " +
+                          py::repr(steps).cast<std::string>());
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::size_t read_jobs(const py::object& jobs) {
+  if (PyBool_Check(jobs.ptr()) || !PyLong_Check(jobs.ptr())) {
+    throw py::type_error("jobs must be an int, not " + std::string(Py_TYPE(jobs.ptr())->tp_name));
+  }
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(jobs.ptr(), &overflow);
+  if (overflow < 0 || (overflow == 0 && value < 0)) {
+    throw py::value_error("jobs must be 0 (one per CPU) or more, not " + py::repr(jobs).cast<std::string>());
+  }
+  // More than the most threads is the most, as --jobs takes it.
+  return overflow > 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(value);
+}
+
+// Computes one chunk with the GIL released, looking for a signal (Ctrl-C)
+// between two of this thread's slices; on one the batch is cancelled, its
+// threads are joined and the signal's exception is raised.
+void compute_chunk(batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
+                   std::size_t jobs) {
+  zorvindle::batch_run run;
+  bool interrupted = false;
+  {
+    const py::gil_scoped_release released;
+    zorvindle::start_batch(run, mode, numbers, steps, rows, jobs);
+    while (zorvindle::compute_next_slice(run)) {
+      const py::gil_scoped_acquire held;
+      if (PyErr_CheckSignals() != 0) {
+        interrupted = true;
+        zorvindle::cancel_batch(run);
+        break;
+      }
+    }
+    zorvindle::finish_batch(run);
+  }
+  if (interrupted) throw py::error_already_set();
+}
+
+py::array_t<double> compute(batch_mode mode, const py::object& numbers, std::int32_t steps,
+                            std::size_t jobs) {
+  const number_source source = number_source_of(numbers);
+  std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
+  // Every number is checked before any is computed, so that a bad one is
+  // told at once; unsigned arrays hold only good ones.
+  if (source.kind != 'u') {
+    for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
+      read_numbers(source, begin, std::min(CHUNK_NUMBERS, source.size - begin), chunk.data());
+    }
+  }
+  const std::size_t width = zorvindle::row_values(mode);
+  py::array_t<double> rows({static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)});
+  double* out = rows.mutable_data();
+  for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
+    const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
+    read_numbers(source, begin, count, chunk.data());
+    compute_chunk(mode, {chunk.data(), count}, steps, out + begin * width, jobs);
+  }
+  return rows;
+}
+
+py::tuple names(std::span<const std::string_view> columns) {
+  py::tuple tuple(columns.size());
+  for (std::size_t k = 0; k < columns.size(); ++k) tuple[k] = py::str(columns[k].data(), columns[k].size());
+  return tuple;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(zorvindle, m) {
+  m.doc() =
+      "The zorvindle program's values as numpy arrays: each double is the one the program prints\n"
+      "with ten decimals.";
+  m.attr("__version__") = zorvindle::library_version();
+  m.attr("SUMMARY_COLUMNS") = names(zorvindle::SUMMARY_COLUMNS);
+  m.attr("CIRCLE_COLUMNS") = names(zorvindle::CIRCLE_COLUMNS);
+  m.def(
+      "lattice",
+      [](const py::object& numbers, const py::object& steps, const py::object& jobs) {
+        return compute(batch_mode::lattice, numbers, read_steps(steps), read_jobs(jobs));
+      },
+      py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1,
+      "The summary of the tanh ring lattice after `steps` steps (none for steps <= 0) for each number:\n"
+      "a float64 array of shape (n, 8) in the order of SUMMARY_COLUMNS. `numbers` is a sequence of ints\n"
+      "or a one-dimensional integer array, each from 0 to 2**64 - 1. `jobs` threads share the work\n"
+      "(0: one per CPU); the values do not depend on it.");
+  m.def(
+      "oscillators",
+      [](const py::object& numbers, const py::object& steps, const py::object& jobs) {
+        return compute(batch_mode::oscillators, numbers, read_steps(steps), read_jobs(jobs));
+      },
+      py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1,
+      "The summary of the Kuramoto oscillators' cosines after `steps` steps for each number: as lattice().");
+  m.def(
+      "circle",
+      [](const py::object& numbers, const py::object& jobs) {
+        return compute(batch_mode::circle, numbers, 0, read_jobs(jobs));
+      },
+      py::arg("numbers"), py::arg("jobs") = 1,
+      "The golden coordinate and circle magnitude of each number: a float64 array of shape (n, 2) in the\n"
+      "order of CIRCLE_COLUMNS.");
+}
