@@ -12,11 +12,16 @@ case "${1:-}" in
     # peak memory, file and dpkg-shlibdeps for the Debian package, man and
     # groff for the manual page, GNU parallel for the many-core command.
     # libssl-dev for the digit guard's SHA-256, lintian for the package,
-    # openssh and rsync for the parallel command across ssh hosts.
-    packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
-      parallel openssh-server openssh-client rsync"
+    # openssh and rsync for the parallel command across ssh hosts;
+    # pybind11, numpy and pytest for the Python module and its tests,
+    # pkg-config and a C compiler for the library's consumer test.
+    packages="g++ gcc cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
+      parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config"
     ;;
-  lint) packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev clang-format clang-tidy shellcheck" ;;
+  lint)
+    packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
+      clang-format clang-tidy shellcheck"
+    ;;
   *)
     echo "usage: tools/install-deps.sh build|test|lint" >&2
     exit 2

@@ -1,0 +1,198 @@
+"""The Python module against the program: the same doubles, strict input,
+threads that change nothing, bounded memory and Ctrl-C."""
+
+import math
+import os
+import re
+import signal
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+
+import zorvindle
+
+PROGRAM = os.environ["ZORVINDLE_EXE"]
+GUARD_PLAN = os.environ["ZORVINDLE_GUARD_PLAN"]
+
+
+def program(args, text):
+    return subprocess.run([PROGRAM, *args], input=text, capture_output=True, text=True, check=True).stdout
+
+
+def guard_runs():
+    runs = subprocess.run([GUARD_PLAN, "runs"], capture_output=True, text=True, check=True).stdout
+    return [line.split() for line in runs.splitlines()]
+
+
+def python_text(value):
+    # printf's "%.10f" writes the sign of a NaN, Python's does not.
+    if math.isnan(value):
+        return "-nan" if math.copysign(1.0, value) < 0 else "nan"
+    return "%.10f" % value
+
+
+@pytest.mark.parametrize("run", guard_runs(), ids=lambda run: run[0])
+def test_every_value_is_the_programs(run):
+    name, corpus, *args = run
+    text = subprocess.run([GUARD_PLAN, corpus], capture_output=True, text=True, check=True).stdout
+    numbers = [int(word) for word in text.split()]
+    steps = int(args[args.index("--steps") + 1])
+    if "--m0" in args:
+        values = zorvindle.circle(numbers)
+    elif "--kuramoto" in args:
+        values = zorvindle.oscillators(numbers, steps=steps)
+    else:
+        values = zorvindle.lattice(numbers, steps=steps)
+    lines = program(args, text).splitlines()
+    assert len(lines) == len(numbers) == values.shape[0]
+    for n, line, row in zip(numbers, lines, values):
+        assert line == "\t".join([str(n)] + [python_text(v) for v in row]), name
+
+
+def test_names_and_version_are_the_programs():
+    assert zorvindle.__version__ == program(["--version"], "").split("\n")[0].split()[-1]
+    assert program(["--header"], "").rstrip("\n").split("\t") == ["number", *zorvindle.SUMMARY_COLUMNS]
+    assert program(["--header", "--m0"], "").rstrip("\n").split("\t") == ["number", *zorvindle.CIRCLE_COLUMNS]
+
+
+BIG = 2**64
+BAD_NUMBERS = [
+    ([1, -1], ValueError, "numbers[1] = -1 "),
+    ([0, 1, BIG], ValueError, "numbers[2] = 18446744073709551616 "),
+    ([1, 2.0], TypeError, "numbers[1] is float"),
+    ([1, 2, 3, "4"], TypeError, "numbers[3] is str"),
+    ([None], TypeError, "numbers[0] is NoneType"),
+    ([True], TypeError, "numbers[0] is bool"),
+    (np.array([5, 6, -7]), ValueError, "numbers[2] = -7 "),
+    (np.array([1, -1], dtype=np.int8), ValueError, "numbers[1] = -1 "),
+    (np.array([1.0, 2.0]), TypeError, "numbers[0] is numpy.float64"),
+    (np.array([True]), TypeError, "numbers[0] is numpy.bool_"),
+    (np.array([1, BIG], dtype=object), ValueError, "numbers[1] = 18446744073709551616 "),
+    (np.zeros((2, 2), dtype=np.uint64), ValueError, "one-dimensional"),
+    (np.uint64(5), TypeError, "not numpy.uint64"),
+    ("123", TypeError, "not str"),
+    (b"12", TypeError, "not bytes"),
+    (7, TypeError, "not int"),
+    (None, TypeError, "not NoneType"),
+]
+
+
+@pytest.mark.parametrize("function", [zorvindle.lattice, zorvindle.oscillators, zorvindle.circle])
+@pytest.mark.parametrize("numbers,error,words", BAD_NUMBERS)
+def test_bad_numbers_are_refused_by_the_first_bad_index(function, numbers, error, words):
+    with pytest.raises(error, match=re.escape(words)):
+        function(numbers)
+
+
+@pytest.mark.parametrize(
+    "keywords,error,words",
+    [
+        ({"steps": 2**31}, ValueError, "steps must be from -2147483648 to 2147483647, not 2147483648"),
+        ({"steps": -(2**31) - 1}, ValueError, "not -2147483649"),
+        ({"steps": 2**70}, ValueError, "not 1180591620717411303424"),
+        ({"steps": 3.0}, TypeError, "steps must be an int, not float"),
+        ({"steps": "3"}, TypeError, "not str"),
+        ({"jobs": -1}, ValueError, "jobs must be 0"),
+        ({"jobs": 1.5}, TypeError, "jobs must be an int"),
+    ],
+)
+def test_bad_counts_are_refused(keywords, error, words):
+    with pytest.raises(error, match=words):
+        zorvindle.lattice([1, 2], **keywords)
+
+
+def test_the_step_count_follows_the_program():
+    # Any count <= 0 is no step; the extremes of the range are taken.
+    no_step = zorvindle.lattice([1, 2, 3], steps=0)
+    for steps in (-1, -(2**31)):
+        assert zorvindle.lattice([1, 2, 3], steps=steps).tobytes() == no_step.tobytes()
+    assert zorvindle.lattice([], steps=2**31 - 1).shape == (0, 8)
+
+
+@pytest.mark.parametrize(
+    "function,width", [(zorvindle.lattice, 8), (zorvindle.oscillators, 8), (zorvindle.circle, 2)]
+)
+@pytest.mark.parametrize("empty", [[], (), range(0), np.array([], dtype=np.uint64), np.array([])])
+def test_no_numbers_give_no_rows(function, width, empty):
+    values = function(empty)
+    assert values.shape == (0, width) and values.dtype == np.float64
+
+
+def test_every_form_of_the_numbers_and_every_job_count_give_the_same_bytes():
+    rng = np.random.default_rng(3)
+    numbers = (rng.integers(0, 2**63, 5000, dtype=np.uint64) >> rng.integers(0, 63, 5000).astype(np.uint64)) * 2 + 1
+    numbers[:3] = [0, 1, 2**64 - 1]
+    forms = [
+        numbers,
+        numbers.tolist(),
+        tuple(numbers.tolist()),
+        numbers.astype(object),
+        numbers.astype(">u8"),
+        np.repeat(numbers, 2)[::2],  # a strided view
+    ]
+    for function in (zorvindle.lattice, zorvindle.oscillators):
+        expected = function(numbers, steps=7).tobytes()
+        for form in forms:
+            assert function(form, steps=7).tobytes() == expected
+        for jobs in (2, 3, 0, 1000):
+            assert function(numbers, steps=7, jobs=jobs).tobytes() == expected
+    small = np.arange(0, 300, dtype=np.int64)
+    assert zorvindle.circle(small).tobytes() == zorvindle.circle(small.astype(np.uint16), jobs=2).tobytes()
+    assert zorvindle.circle(range(300)).tobytes() == zorvindle.circle(small).tobytes()
+
+
+def run_python(code):
+    result = subprocess.run(
+        [sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, timeout=600, env=os.environ
+    )
+    assert result.returncode == 0, result.stderr
+    return result.stdout
+
+
+@pytest.mark.parametrize("form", ["np.arange(10**6, dtype=np.uint64)", "list(range(10**6))"])
+def test_a_million_numbers_take_the_output_array_and_little_more(form):
+    # The peak resident memory grows by the (10**6, 8) result and no copy of the numbers.
+    grown = run_python(
+        f"""
+        import resource
+        import numpy as np
+        import zorvindle
+        numbers = {form}
+        zorvindle.lattice(numbers[:70000], steps=1, jobs=2)  # the threads' and chunk's memory, once
+        before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+        values = zorvindle.lattice(numbers, steps=1, jobs=2)
+        print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
+        """
+    )
+    output_kib = 10**6 * 8 * 8 // 1024
+    assert int(grown) < output_kib + 4096
+
+
+def test_ctrl_c_ends_a_long_call_and_leaves_no_thread():
+    # The signal is sent once the call's helper thread runs, so it lands in
+    # the call; the call would take minutes if the signal were not honoured.
+    out = run_python(
+        """
+        import os, signal, threading, time
+        import zorvindle
+        def threads():
+            return len(os.listdir("/proc/self/task"))
+        before = threads()
+        def interrupt():
+            while threads() < before + 2:
+                time.sleep(0.001)
+            os.kill(os.getpid(), signal.SIGINT)
+        sender = threading.Thread(target=interrupt)
+        sender.start()
+        try:
+            zorvindle.lattice(range(1, 10**6), steps=100000, jobs=2)
+            print("finished")
+        except KeyboardInterrupt:
+            sender.join()
+            print("interrupted", threads() == before)
+        """
+    )
+    assert out.split() == ["interrupted", "True"]
