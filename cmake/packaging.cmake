@@ -1,8 +1,13 @@
 # Installing, and the Debian package: the program, its compressed manual
 # page, the licence as a machine-readable copyright file, and the changelog.
 
+# Debian's multiarch library folder (lib/x86_64-linux-gnu) when the
+# compiler names one: ld.so, pkg-config and CMake look there under /usr and
+# /usr/local, and lintian asks for it.
+if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND CMAKE_LIBRARY_ARCHITECTURE)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (LIBDIR)")
+endif()
 include(GNUInstallDirs)
-set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/zorvindle)
 
 # The package's maintainer: ZORVINDLE_MAINTAINER when set, otherwise the
 # packager's own DEBFULLNAME and DEBEMAIL as Debian's tools take them,
@@ -75,27 +80,141 @@ add_custom_command(
   VERBATIM)
 add_custom_target(compressed_docs ALL DEPENDS zorvindle.1.gz changelog.gz)
 
-install(TARGETS zorvindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/zorvindle.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
+install(TARGETS zorvindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zorvindle)
+install(FILES ${PROJECT_BINARY_DIR}/zorvindle.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zorvindle)
 if(ZORVINDLE_STATIC AND NOT ZORVINDLE_SANITIZE AND NOT ZORVINDLE_FUZZ)
   install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME zorvindle)
+          RENAME zorvindle COMPONENT zorvindle)
 endif()
+
+# The library: the shared one alone for programs that use it, and for
+# building against it the headers, the static library, the link to the
+# shared one, a CMake package and a pkg-config file. Shared objects are not
+# executable files.
+set(zorvindle_runtime libzorvindle${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+set(library_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+set(cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/zorvindle)
+install(TARGETS zorvindle_shared EXPORT zorvindle_targets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} PERMISSIONS ${library_permissions}
+                COMPONENT ${zorvindle_runtime} NAMELINK_COMPONENT libzorvindle-dev)
+install(TARGETS zorvindle_models EXPORT zorvindle_targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libzorvindle-dev
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES packaging/lintian-overrides-library DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME ${zorvindle_runtime} COMPONENT ${zorvindle_runtime})
+install(DIRECTORY include/zorvindle DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libzorvindle-dev)
+install(EXPORT zorvindle_targets NAMESPACE zorvindle:: DESTINATION ${cmake_dir} COMPONENT libzorvindle-dev)
+include(CMakePackageConfigHelpers)
+file(WRITE ${PROJECT_BINARY_DIR}/zorvindleConfig.cmake
+     "# zorvindle::zorvindle, the shared library, and zorvindle::zorvindle_static.\n"
+     "include(CMakeFindDependencyMacro)\n"
+     "find_dependency(Threads)\n"
+     "include(\${CMAKE_CURRENT_LIST_DIR}/zorvindle_targets.cmake)\n")
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/zorvindleConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/zorvindleConfig.cmake ${PROJECT_BINARY_DIR}/zorvindleConfigVersion.cmake
+        DESTINATION ${cmake_dir} COMPONENT libzorvindle-dev)
+# Found from wherever the tree is installed: the prefix is the file's own place.
+file(RELATIVE_PATH pc_to_prefix ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+file(WRITE ${PROJECT_BINARY_DIR}/zorvindle.pc
+     "prefix=\${pcfiledir}/${pc_to_prefix}\n"
+     "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
+     "includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\n"
+     "Name: zorvindle\n"
+     "Description: golden log-log coordinates driving a tanh lattice, oscillators or a circle\n"
+     "Version: ${PROJECT_VERSION}\n"
+     "Cflags: -I\${includedir}\n"
+     "Libs: -L\${libdir} -lzorvindle\n"
+     "Libs.private: -lstdc++ -lm -pthread\n")
+install(FILES ${PROJECT_BINARY_DIR}/zorvindle.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT libzorvindle-dev)
+
+# The Python module, in the interpreter's own dist-packages: Debian's
+# /usr/lib/python3/dist-packages for the prefix /usr, where the packages put
+# it, lib/python3.X/dist-packages under any other (/usr/local's is on
+# Debian's path too). The prefix is known only when installing.
+set(python_component python3-zorvindle)
+if(zorvindle_python_built)
+  set(python_version ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(python_dir lib/python3/dist-packages)
+    else()
+      set(python_dir lib/python${python_version}/dist-packages)
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${python_dir}\" TYPE FILE
+         PERMISSIONS ${library_permissions} FILES \"$<TARGET_FILE:zorvindle_python>\")
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${python_dir}/$<TARGET_FILE_NAME:zorvindle_python>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+    " COMPONENT ${python_component})
+endif()
+
+# Each package carries the copyright file and the changelog.
+set(zorvindle_components zorvindle ${zorvindle_runtime} libzorvindle-dev)
+if(zorvindle_python_built)
+  list(APPEND zorvindle_components ${python_component})
+endif()
+foreach(component IN LISTS zorvindle_components)
+  install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${component} COMPONENT ${component})
+endforeach()
 
 set(CPACK_PACKAGE_NAME zorvindle)
 set(CPACK_PACKAGE_CONTACT "${ZORVINDLE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "golden log-log coordinates driving a tanh lattice, oscillators or a circle")
-set(CPACK_PACKAGE_DESCRIPTION
-    "zorvindle is a Unix filter that reads unsigned 64-bit integers, maps each\n"
-    "to a coordinate on a golden-ratio log-log scale, drives a small\n"
-    "eight-element dynamical system from it (a ring lattice of nested\n"
-    "hyperbolic tangents, Kuramoto oscillators, or a circle magnitude) and\n"
-    "prints one tab-separated line of results per number. The same input\n"
-    "gives byte-identical output on every run and with every compiler.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(about_zorvindle
+    "zorvindle reads unsigned 64-bit integers, maps each to a coordinate on a\n"
+    "golden-ratio log-log scale, drives a small eight-element dynamical system\n"
+    "from it (a ring lattice of nested hyperbolic tangents, Kuramoto\n"
+    "oscillators, or a circle magnitude) and gives eight summary values per\n"
+    "number. The same input gives byte-identical results on every run and\n"
+    "with every compiler.")
+string(JOIN "" about_zorvindle ${about_zorvindle})
+# Each package's description begins with its own synopsis line.
+set(CPACK_DEBIAN_ZORVINDLE_DESCRIPTION
+    "golden log-log coordinates driving a tanh lattice, oscillators or a circle\n${about_zorvindle}\n.\n"
+    "This package holds the program, a Unix filter that prints one tab-separated\nline per number.")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${zorvindle_components})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_ZORVINDLE_PACKAGE_NAME zorvindle)
+set(CPACK_DEBIAN_ZORVINDLE_PACKAGE_SECTION utils)
+
+string(TOUPPER ${zorvindle_runtime} runtime_var)
+set(CPACK_DEBIAN_${runtime_var}_PACKAGE_NAME ${zorvindle_runtime})
+set(CPACK_DEBIAN_${runtime_var}_PACKAGE_SECTION libs)
+# The shlibs file (written for the one package with a shared library), and
+# the ldconfig trigger; CPack also writes an ldconfig call into the
+# maintainer scripts, which the trigger makes redundant (packaging/lintian-overrides-library).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+configure_file(packaging/library-triggers ${PROJECT_BINARY_DIR}/triggers COPYONLY)
+set(CPACK_DEBIAN_${runtime_var}_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/triggers)
+set(CPACK_DEBIAN_${runtime_var}_DESCRIPTION
+    "zorvindle's number models as a shared library\n${about_zorvindle}\n.\n"
+    "This package holds the shared library libzorvindle, with C and C++ interfaces.")
+
+set(CPACK_DEBIAN_LIBZORVINDLE-DEV_PACKAGE_NAME libzorvindle-dev)
+set(CPACK_DEBIAN_LIBZORVINDLE-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_LIBZORVINDLE-DEV_PACKAGE_DEPENDS "${zorvindle_runtime} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_LIBZORVINDLE-DEV_DESCRIPTION
+    "zorvindle's number models for C and C++: headers and libraries\n${about_zorvindle}\n.\n"
+    "This package holds the headers zorvindle/zorvindle.h and\n"
+    "zorvindle/zorvindle.hpp, the static library, a CMake package\n"
+    "(zorvindle::zorvindle) and a pkg-config file.")
+
+set(CPACK_DEBIAN_PYTHON3-ZORVINDLE_PACKAGE_NAME python3-zorvindle)
+set(CPACK_DEBIAN_PYTHON3-ZORVINDLE_PACKAGE_SECTION python)
+if(zorvindle_python_built)
+  math(EXPR next_minor "${Python3_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON3-ZORVINDLE_PACKAGE_DEPENDS
+      "python3 (>= ${python_version}), python3 (<< ${Python3_VERSION_MAJOR}.${next_minor}), python3-numpy")
+endif()
+set(CPACK_DEBIAN_PYTHON3-ZORVINDLE_DESCRIPTION
+    "zorvindle's number models for Python, as numpy arrays\n${about_zorvindle}\n.\n"
+    "This package holds the Python 3 module zorvindle.")
 include(CPack)

@@ -1,0 +1,36 @@
+/* A C program that uses the installed library: prints the program's lines
+ * for the numbers after MODE and STEPS, through the C interface.
+ *   consumer lattice|oscillators|circle STEPS N...  */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <zorvindle/zorvindle.h>
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  size_t count = (size_t)(argc - 3);
+  int circle = strcmp(argv[1], "circle") == 0;
+  size_t width = circle ? 2 : 8;
+  int32_t steps = (int32_t)atoi(argv[2]);
+  uint64_t* numbers = malloc((count + 1) * sizeof *numbers);
+  double* out = malloc((count * width + 1) * sizeof *out);
+  if (numbers == NULL || out == NULL) return 1;
+  for (size_t k = 0; k < count; ++k) numbers[k] = strtoull(argv[k + 3], NULL, 10);
+  int status = circle ? zorvindle_circle(numbers, count, out, 2)
+               : strcmp(argv[1], "oscillators") == 0 ? zorvindle_oscillators(numbers, count, steps, out, 2)
+                                                     : zorvindle_lattice(numbers, count, steps, out, 2);
+  if (status != ZORVINDLE_OK) {
+    fprintf(stderr, "consumer: %s\n", zorvindle_status_text(status));
+    return 1;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    printf("%llu", (unsigned long long)numbers[k]);
+    for (size_t j = 0; j < width; ++j) printf("\t%.10f", out[k * width + j]);
+    printf("\n");
+  }
+  if (zorvindle_lattice(NULL, 1, 30, out, 1) != ZORVINDLE_NULL_POINTER) return 1;
+  fprintf(stderr, "libzorvindle %s\n", zorvindle_version());
+  free(numbers);
+  free(out);
+  return 0;
+}
