@@ -3,8 +3,10 @@
 # Debian 12 (debootstrap --variant=minbase) in a scratch folder, copies a
 # clean clone of this repository in, runs the README's two Quick start lines
 # there exactly as written, and reports each line's status and time and the
-# test summary. Any failure of the lines, or a skipped test, fails; a
-# minimal system that cannot be made (no mirror) is reported and skipped.
+# test summary, then installs the Debian packages of that build with
+# dpkg -i and runs them. Any failure of the lines or the packages, or a
+# skipped test, fails; a minimal system that cannot be made (no mirror) is
+# reported and skipped.
 #   tools/fresh-machine.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -86,5 +88,32 @@ if [ "$status" = 0 ]; then
     status=1
   fi
   [[ $summary == "100% tests passed"* ]] || status=1
+fi
+
+# The Debian packages of that build, installed with dpkg -i on the same
+# machine: the program, the Python module and a C program built with
+# pkg-config against /usr must each give the example's line.
+if [ "$status" = 0 ]; then
+  set +e
+  # shellcheck disable=SC2016 # expanded on the fresh machine
+  env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    chroot "$root" /bin/bash -euo pipefail -c '
+    cd /root/zorvindle/build/release
+    rm -rf /tmp/packages && cpack -G DEB -B /tmp/packages >/dev/null 2>&1
+    cd /tmp/packages && dpkg -i zorvindle_*.deb libzorvindle[0-9]*.deb libzorvindle-dev_*.deb python3-zorvindle_*.deb
+    zorvindle --m0 10
+    /usr/bin/python3 -c "import zorvindle; print(\"10\t\" + \"\t\".join(\"%.10f\" % v for v in zorvindle.circle([10])[0]))"
+    cc -o /tmp/consumer /root/zorvindle/tests/consumer/consumer.c $(pkg-config --cflags --libs zorvindle)
+    /tmp/consumer circle 0 10 2>/dev/null
+  ' </dev/null >"$scratch/packages.log" 2>&1
+  code=$?
+  set -e
+  if [ "$code" != 0 ] || [ "$(grep -c $'^10\t5.2343212084\t0.7196324029$' "$scratch/packages.log")" != 3 ]; then
+    tail -n 20 "$scratch/packages.log" >&2
+    echo "fresh-machine: the packages did not install or run" >&2
+    status=1
+  else
+    echo "fresh-machine: the four packages installed with dpkg -i; the program, the Python module and a C program gave the example's line"
+  fi
 fi
 exit "$status"
