@@ -1,0 +1,60 @@
+// The C batch form against the models' own loop over the same numbers: what
+// the library's layer (argument checks, slicing, copying the rows) costs.
+#include <benchmark/benchmark.h>
+#include <zorvindle/zorvindle.h>
+
+#include <vector>
+
+#include "models/lattice.hpp"
+#include "models/oscillators.hpp"
+#include "models/summary.hpp"
+#include "sample_numbers.hpp"
+
+namespace zorvindle {
+namespace {
+
+// The first 4096 of the benchmark numbers at 30 steps.
+constexpr std::size_t COUNT = 4096;
+constexpr std::int32_t STEPS = 30;
+
+template <bool oscillators>
+void BM_ModelsLoop(benchmark::State& state) {
+  std::vector<std::uint64_t> numbers = zorvindle_bench::sample_numbers();
+  numbers.resize(COUNT);
+  std::vector<summary_vector> rows(COUNT);
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < COUNT; ++k) {
+      state_vector ring;
+      if constexpr (oscillators) {
+        run_oscillators(numbers[k], STEPS, ring);
+      } else {
+        run_lattice(numbers[k], STEPS, ring);
+      }
+      summarize_state(ring, rows[k]);
+    }
+    benchmark::DoNotOptimize(rows.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(COUNT));
+}
+BENCHMARK(BM_ModelsLoop<false>)->Name("BM_LatticeModelsLoop");
+BENCHMARK(BM_ModelsLoop<true>)->Name("BM_OscillatorsModelsLoop");
+
+template <bool oscillators>
+void BM_CBatch(benchmark::State& state) {
+  std::vector<std::uint64_t> numbers = zorvindle_bench::sample_numbers();
+  numbers.resize(COUNT);
+  std::vector<double> rows(COUNT * NODE_COUNT);
+  for (auto _ : state) {
+    const int status = oscillators ? zorvindle_oscillators(numbers.data(), COUNT, STEPS, rows.data(), 1)
+                                   : zorvindle_lattice(numbers.data(), COUNT, STEPS, rows.data(), 1);
+    benchmark::DoNotOptimize(status);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(COUNT));
+}
+BENCHMARK(BM_CBatch<false>)->Name("BM_LatticeCBatch");
+BENCHMARK(BM_CBatch<true>)->Name("BM_OscillatorsCBatch");
+
+}  // namespace
+}  // namespace zorvindle

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The Python module against the program on the same 65536 numbers (1 to
+# 65536, 30 lattice steps, one job): the median time of the call
+# zorvindle.lattice(np.arange(1, 65537)) in one interpreter, and the median
+# wall time of the program writing its lines to /dev/null, in the same run.
+#   bench/python.sh [build-dir] [runs]
+set -euo pipefail
+build=${1:-build/release}
+runs=${2:-7}
+[ -x "$build/zorvindle" ] && ls "$build"/python/zorvindle.*.so >/dev/null ||
+  { echo "python.sh: build the release preset first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+seq 1 65536 >"$work/numbers.txt"
+PYTHONPATH=$build/python /usr/bin/python3 - "$build/zorvindle" "$work/numbers.txt" "$runs" <<'PY'
+import os, statistics, subprocess, sys, time
+import numpy as np
+import zorvindle
+program, numbers_file, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+numbers = np.arange(1, 65537)
+calls, whole, call_cpu, run_cpu = [], [], [], []
+for _ in range(runs):
+    # Interleaved, so that both see the same load on a shared machine.
+    begin, begin_cpu = time.perf_counter(), time.process_time()
+    zorvindle.lattice(numbers, steps=30, jobs=1)
+    calls.append(time.perf_counter() - begin)
+    call_cpu.append(time.process_time() - begin_cpu)
+    with open(numbers_file) as given, open("/dev/null", "w") as nothing:
+        children = os.times()
+        begin = time.perf_counter()
+        subprocess.run([program, "--steps", "30"], stdin=given, stdout=nothing, check=True)
+        whole.append(time.perf_counter() - begin)
+        after = os.times()
+        run_cpu.append(after.children_user + after.children_system - children.children_user - children.children_system)
+median = statistics.median
+print(f"zorvindle.lattice(np.arange(1, 65537)): {median(calls) * 1e3:.1f} ms wall, {median(call_cpu) * 1e3:.1f} ms CPU (medians of {runs})")
+print(f"zorvindle --steps 30 < 1..65536 > /dev/null: {median(whole) * 1e3:.1f} ms wall, {median(run_cpu) * 1e3:.1f} ms CPU")
+print(f"ratio Python / program: {median(calls) / median(whole):.3f} wall, {median(call_cpu) / median(run_cpu):.3f} CPU")
+# This kind of shared machine moves between a fast and a slow state from
+# one second to the next; the fastest runs compare the two in the same state.
+print(f"ratio of the fastest runs: {min(calls) / min(whole):.3f} wall, {min(call_cpu) / min(run_cpu):.3f} CPU")
+PY
