@@ -1,10 +1,7 @@
 // The library's batch forms against the models' own functions, number by
 // number, bit for bit; and the C interface's checks of its arguments.
 #include <gtest/gtest.h>
-
 #include <zorvindle/zorvindle.h>
-
-#include <zorvindle/zorvindle.hpp>
 
 #include <bit>
 #include <cstdint>
@@ -12,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 #include <vector>
+#include <zorvindle/zorvindle.hpp>
 
 namespace zorvindle {
 namespace {
@@ -22,7 +20,8 @@ using bits = std::vector<std::uint64_t>;
 // of them, so that a batch at one step is cut into several slices and the
 // last is short.
 std::vector<std::uint64_t> sample_numbers() {
-  std::vector<std::uint64_t> numbers = {0, 1, 2, 3, 10, 9007199254740993, std::numeric_limits<std::uint64_t>::max()};
+  std::vector<std::uint64_t> numbers = {
+      0, 1, 2, 3, 10, 9007199254740993, std::numeric_limits<std::uint64_t>::max()};
   std::mt19937_64 random(7);
   while (numbers.size() < 1000) numbers.push_back(random() >> (random() % 64));
   return numbers;
@@ -45,7 +44,8 @@ bits bits_of(const std::vector<double>& values) {
 
 enum class kind { lattice, oscillators };
 
-std::vector<summary_vector> one_by_one(kind mode, const std::vector<std::uint64_t>& numbers, std::int32_t steps) {
+std::vector<summary_vector> one_by_one(kind mode, const std::vector<std::uint64_t>& numbers,
+                                       std::int32_t steps) {
   std::vector<summary_vector> rows(numbers.size());
   for (std::size_t k = 0; k < numbers.size(); ++k) {
     state_vector state;
@@ -65,8 +65,8 @@ TEST(Library, BatchesEqualTheModelsForEveryJobCount) {
     for (const std::int32_t steps : {-3, 0, 1, 30}) {
       const bits expected = bits_of(one_by_one(mode, numbers, steps));
       for (const std::size_t jobs : {1UL, 2UL, 3UL, 0UL}) {
-        SCOPED_TRACE(testing::Message() << (mode == kind::lattice ? "lattice" : "oscillators") << " steps " << steps
-                                        << " jobs " << jobs);
+        SCOPED_TRACE(testing::Message() << (mode == kind::lattice ? "lattice" : "oscillators") << " steps "
+                                        << steps << " jobs " << jobs);
         std::vector<summary_vector> rows(numbers.size());
         if (mode == kind::lattice) {
           lattice_batch(numbers, steps, rows, jobs);
@@ -75,9 +75,10 @@ TEST(Library, BatchesEqualTheModelsForEveryJobCount) {
         }
         EXPECT_EQ(bits_of(rows), expected);
         std::vector<double> flat(numbers.size() * NODE_COUNT);
-        const int status = mode == kind::lattice
-                               ? zorvindle_lattice(numbers.data(), numbers.size(), steps, flat.data(), jobs)
-                               : zorvindle_oscillators(numbers.data(), numbers.size(), steps, flat.data(), jobs);
+        const int status =
+            mode == kind::lattice
+                ? zorvindle_lattice(numbers.data(), numbers.size(), steps, flat.data(), jobs)
+                : zorvindle_oscillators(numbers.data(), numbers.size(), steps, flat.data(), jobs);
         ASSERT_EQ(status, ZORVINDLE_OK);
         EXPECT_EQ(bits_of(flat), expected);
       }

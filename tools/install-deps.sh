@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs from Debian's packages what is missing for building the program
 # (build), for building it and running the whole test suite (test), or for
-# the static checks of tools/lint.sh (lint).
+# the static checks of tools/lint.sh (lint), or for drawing the pictures in
+# docs/ (docs).
 # Runs apt-get as root, or through sudo; does nothing when all is there.
-#   tools/install-deps.sh build|test|lint
+#   tools/install-deps.sh build|test|lint|docs
 set -eu
 case "${1:-}" in
   build) packages="g++ cmake make" ;;
@@ -22,8 +23,9 @@ case "${1:-}" in
     packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
       clang-format clang-tidy shellcheck"
     ;;
+  docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
   *)
-    echo "usage: tools/install-deps.sh build|test|lint" >&2
+    echo "usage: tools/install-deps.sh build|test|lint|docs" >&2
     exit 2
     ;;
 esac

@@ -15,12 +15,14 @@ cmake --preset tests >/dev/null
 database=build/release/compile_commands.json
 built=$(sed -n 's/^ *"file": "\(.*\)",\?$/\1/p' "$database" | sort -u)
 echo "lint: clang-tidy on $(wc -w <<<"$built") built files"
-xargs -P 2 -n 4 clang-tidy -p build/release --quiet <<<"$built" 2>/dev/null
+# One file a run: clang-tidy 14's va_list check carries state from one file
+# to the next and then reports a va_start'ed list as uninitialized.
+xargs -P 2 -n 1 clang-tidy -p build/release --quiet <<<"$built" 2>/dev/null
 for file in $(git ls-files '*.cpp'); do
   grep -qF "$PWD/$file" <<<"$built" || unbuilt+=("$file")
 done
 echo "lint: clang-tidy on ${#unbuilt[@]} other files: ${unbuilt[*]}"
-clang-tidy --quiet "${unbuilt[@]}" -- -std=c++20 -Isrc -Itests -ffp-contract=off 2>/dev/null
+clang-tidy --quiet "${unbuilt[@]}" -- -std=c++20 -Isrc -Iinclude -Itests -ffp-contract=off 2>/dev/null
 
 # Every shell script, found by its first line.
 scripts=()

@@ -39,7 +39,7 @@ ZORVINDLE_API int zorvindle_oscillators(const uint64_t* numbers, size_t count, i
                                         size_t jobs);
 ZORVINDLE_API int zorvindle_circle(const uint64_t* numbers, size_t count, double* out, size_t jobs);
 
-/* The version, as `zorvindle --version` prints it, e.g. "0.3.0". */
+/* The version, as `zorvindle --version` prints it, e.g. "0.4.0". */
 ZORVINDLE_API const char* zorvindle_version(void);
 
 /* A short English text for a status code, e.g. "null pointer". */

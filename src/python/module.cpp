@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
 
@@ -70,7 +71,8 @@ void read_array_items(const number_source& source, std::size_t begin, std::size_
         bad_number(py::int_(static_cast<long long>(value)), begin + k,
                    "is not in 0 ... 18446744073709551615");
     }
-    out[k] = static_cast<std::uint64_t>(value);
+    // Not negative here, so its unsigned form is the same number.
+    out[k] = static_cast<std::make_unsigned_t<T>>(value);
   }
 }
 
@@ -125,7 +127,7 @@ number_source number_source_of(const py::object& numbers) {
       return source;
     }
     // Integers in the other byte order are brought to this machine's first.
-    if (array.dtype().attr("isnative").cast<bool>() == false) {
+    if (!array.dtype().attr("isnative").cast<bool>()) {
       array =
           py::reinterpret_borrow<py::array>(array.attr("astype")(array.dtype().attr("newbyteorder")("=")));
     }

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   double* out = malloc((count * width + 1) * sizeof *out);
   if (numbers == NULL || out == NULL) return 1;
   for (size_t k = 0; k < count; ++k) numbers[k] = strtoull(argv[k + 3], NULL, 10);
-  int status = circle ? zorvindle_circle(numbers, count, out, 2)
+  int status = circle                                ? zorvindle_circle(numbers, count, out, 2)
                : strcmp(argv[1], "oscillators") == 0 ? zorvindle_oscillators(numbers, count, steps, out, 2)
                                                      : zorvindle_lattice(numbers, count, steps, out, 2);
   if (status != ZORVINDLE_OK) {
