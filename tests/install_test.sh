@@ -33,6 +33,10 @@ if others=$(nm -D --defined-only "$shared" | c++filt | grep -v ' zorvindle'); th
   exit 1
 fi
 libdir=$(dirname "$shared")
+# A sanitizer build's library needs its runtime loaded first: consumers are
+# built against the release build's alone.
+sanitized=false
+grep -qE '^ZORVINDLE_(SANITIZE|TSAN):BOOL=ON' "$build/CMakeCache.txt" && sanitized=true
 export LD_LIBRARY_PATH=$libdir
 numbers=(0 1 2 10 12345 9007199254740993 18446744073709551615)
 # The consumer's lines against the program's.
@@ -53,15 +57,17 @@ check() {
     done
   done
 }
-cmake -S "$source/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/consumer" >/dev/null
-check "the C++ consumer (CMake, shared)" "$work/consumer/consumer_cpp"
-check "the C++ consumer (CMake, static)" "$work/consumer/consumer_cpp_static"
-check "the C consumer (CMake)" "$work/consumer/consumer_c"
-flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs zorvindle)
-# shellcheck disable=SC2086 # the flags are words
-cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$work/consumer_pc" "$source/tests/consumer/consumer.c" $flags
-check "the C consumer (pkg-config)" "$work/consumer_pc"
+if [ "$sanitized" = false ]; then
+  cmake -S "$source/tests/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+  cmake --build "$work/consumer" >/dev/null
+  check "the C++ consumer (CMake, shared)" "$work/consumer/consumer_cpp"
+  check "the C++ consumer (CMake, static)" "$work/consumer/consumer_cpp_static"
+  check "the C consumer (CMake)" "$work/consumer/consumer_c"
+  flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs zorvindle)
+  # shellcheck disable=SC2086 # the flags are words
+  cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$work/consumer_pc" "$source/tests/consumer/consumer.c" $flags
+  check "the C consumer (pkg-config)" "$work/consumer_pc"
+fi
 
 # The Python module, where the interpreter of the prefix looks.
 if python_dir=$(find "$work/prefix/lib" -path '*/dist-packages/zorvindle.*.so' -printf '%h\n' | grep .); then
