@@ -7,8 +7,10 @@
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-7}
-[ -x "$build/zorvindle" ] && ls "$build"/python/zorvindle.*.so >/dev/null ||
-  { echo "python.sh: build the release preset first" >&2; exit 1; }
+if [ ! -x "$build/zorvindle" ] || ! ls "$build"/python/zorvindle.*.so >/dev/null 2>&1; then
+  echo "python.sh: build the release preset first" >&2
+  exit 1
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seq 1 65536 >"$work/numbers.txt"
