@@ -1,6 +1,7 @@
 // The library's batch forms against the models' own functions, number by
 // number, bit for bit; and the C interface's checks of its arguments.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <zorvindle/zorvindle.h>
 
 #include <bit>
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
+
+#include "library/batch.hpp"
 
 namespace zorvindle {
 namespace {
@@ -83,6 +86,33 @@ TEST(Library, BatchesEqualTheModelsForEveryJobCount) {
         EXPECT_EQ(bits_of(flat), expected);
       }
     }
+  }
+}
+
+TEST(Library, AWatchedBatchEqualsTheModelsAndACancelStopsANumberUnderWay) {
+  // The calling thread only waits, as the Python module's does.
+  const std::vector<std::uint64_t> numbers = sample_numbers();
+  std::vector<summary_vector> rows(numbers.size());
+  batch_run run;
+  start_batch(run, batch_mode::oscillators, numbers, 30, rows.front().data(), 2, caller::watches);
+  while (!wait_for_batch(run, std::chrono::milliseconds(1))) {
+  }
+  finish_batch(run);
+  EXPECT_EQ(bits_of(rows), bits_of(one_by_one(kind::oscillators, numbers, 30)));
+
+  // One number of about a quarter of an hour's steps: once its thread has
+  // taken it, a cancel ends the batch, and no thread is left.
+  for (const batch_mode mode : {batch_mode::lattice, batch_mode::oscillators}) {
+    const std::uint64_t one = 5;
+    summary_vector row;
+    batch_run long_run;
+    start_batch(long_run, mode, {&one, 1}, std::numeric_limits<std::int32_t>::max(), row.data(), 1,
+                caller::watches);
+    ASSERT_EQ(long_run.helpers, 1U);
+    while (long_run.next_slice.load() == 0) sched_yield();
+    cancel_batch(long_run);
+    finish_batch(long_run);
+    EXPECT_EQ(long_run.helpers, 0U);
   }
 }
 

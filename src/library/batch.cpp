@@ -14,10 +14,39 @@ namespace zorvindle {
 
 namespace {
 
+// The mode's starting state for n.
+template <batch_mode mode>
+auto start(std::uint64_t n) {
+  if constexpr (mode == batch_mode::oscillators) {
+    return start_oscillators(n);
+  } else {
+    return start_lattice(n);
+  }
+}
+
+// The final state of n after `steps`, advanced in pieces of SLICE_WORK
+// steps (which leaves it bit for bit the same); false if the batch was
+// cancelled in the middle, so that no number holds up a cancel for long.
+template <batch_mode mode>
+bool evolve(const batch_run& run, std::uint64_t n, state_vector& state) {
+  auto evolving = start<mode>(n);
+  constexpr auto piece = static_cast<std::int32_t>(SLICE_WORK);
+  for (std::int32_t taken = 0; taken < run.steps; taken += std::min(run.steps - taken, piece)) {
+    if (taken > 0 && run.cancelled.load(std::memory_order_relaxed)) return false;
+    if constexpr (mode == batch_mode::oscillators) {
+      advance_oscillators(evolving, std::min(run.steps - taken, piece));
+    } else {
+      advance_lattice(evolving, std::min(run.steps - taken, piece));
+    }
+  }
+  state = evolving.x;
+  return true;
+}
+
 // The rows of numbers in the mode given at compile time, so that the loop
 // holds no test of the mode.
 template <batch_mode mode>
-void compute_rows(std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows) {
+void compute_rows(const batch_run& run, std::span<const std::uint64_t> numbers, double* rows) {
   for (const std::uint64_t n : numbers) {
     if constexpr (mode == batch_mode::circle) {
       const double c = golden_coordinate(n);
@@ -26,11 +55,7 @@ void compute_rows(std::span<const std::uint64_t> numbers, std::int32_t steps, do
     } else {
       state_vector state;
       summary_vector summary;
-      if constexpr (mode == batch_mode::lattice) {
-        run_lattice(n, steps, state);
-      } else {
-        run_oscillators(n, steps, state);
-      }
+      if (!evolve<mode>(run, n, state)) return;
       summarize_state(state, summary);
       std::copy(summary.begin(), summary.end(), rows);
     }
@@ -59,7 +84,7 @@ std::size_t jobs_for(std::size_t jobs) {
 }
 
 void start_batch(batch_run& run, batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
-                 double* rows, std::size_t jobs) {
+                 double* rows, std::size_t jobs, caller taking_part) {
   run.mode = mode;
   run.steps = steps;
   run.numbers = numbers;
@@ -68,10 +93,13 @@ void start_batch(batch_run& run, batch_mode mode, std::span<const std::uint64_t>
   run.slice_size = static_cast<std::size_t>(std::max<std::uint64_t>(1, SLICE_WORK / work));
   run.slice_count = (numbers.size() + run.slice_size - 1) / run.slice_size;
   run.next_slice.store(0, std::memory_order_relaxed);
+  run.slices_done.store(0, std::memory_order_relaxed);
   run.cancelled.store(false, std::memory_order_relaxed);
-  // No more threads than slices: a short batch starts none.
+  // No more threads than slices: a short batch starts none besides the
+  // calling thread, or one when the calling thread only watches.
   const std::size_t wanted = std::min(jobs_for(jobs), std::max<std::size_t>(run.slice_count, 1));
-  for (run.helpers = 0; run.helpers + 1 < wanted; ++run.helpers) {
+  const std::size_t helpers = taking_part == caller::computes ? wanted - 1 : wanted;
+  for (run.helpers = 0; run.helpers < helpers; ++run.helpers) {
     if (::pthread_create(&run.threads[run.helpers], nullptr, run_helper, &run) != 0) break;
   }
 }
@@ -86,16 +114,27 @@ bool compute_next_slice(batch_run& run) {
   double* rows = run.rows + begin * row_values(run.mode);
   switch (run.mode) {
     case batch_mode::lattice:
-      compute_rows<batch_mode::lattice>(numbers, run.steps, rows);
+      compute_rows<batch_mode::lattice>(run, numbers, rows);
       break;
     case batch_mode::oscillators:
-      compute_rows<batch_mode::oscillators>(numbers, run.steps, rows);
+      compute_rows<batch_mode::oscillators>(run, numbers, rows);
       break;
     case batch_mode::circle:
-      compute_rows<batch_mode::circle>(numbers, run.steps, rows);
+      compute_rows<batch_mode::circle>(run, numbers, rows);
       break;
   }
+  // The one who finishes the last slice tells a caller that waits.
+  if (run.slices_done.fetch_add(1, std::memory_order_acq_rel) + 1 == run.slice_count) {
+    const std::lock_guard held(run.lock);
+    run.finished.notify_all();
+  }
   return true;
+}
+
+bool wait_for_batch(batch_run& run, std::chrono::nanoseconds most) {
+  std::unique_lock held(run.lock);
+  return run.finished.wait_for(
+      held, most, [&] { return run.slices_done.load(std::memory_order_acquire) == run.slice_count; });
 }
 
 void cancel_batch(batch_run& run) { run.cancelled.store(true, std::memory_order_relaxed); }
@@ -110,7 +149,7 @@ void finish_batch(batch_run& run) {
 void run_batch(batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
                std::size_t jobs) {
   batch_run run;
-  start_batch(run, mode, numbers, steps, rows, jobs);
+  start_batch(run, mode, numbers, steps, rows, jobs, caller::computes);
   finish_batch(run);
 }
 

@@ -1,16 +1,20 @@
 // A batch of numbers computed by several threads straight into the
 // caller's rows. The threads share nothing but the numbers, the rows (each
-// writes its own slices') and the count of slices handed out. The calling
-// thread takes slices too, one at a time, so that a caller can look at
-// something between two of them (the Python module looks for Ctrl-C).
+// writes its own slices') and the counts of slices handed out and done.
+// The calling thread takes slices too, one at a time, or only watches the
+// others, so that it can look at something meanwhile (the Python module
+// looks for Ctrl-C).
 #pragma once
 
 #include <pthread.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
 
 #include "../models/types.hpp"
@@ -48,19 +52,31 @@ struct batch_run {
   std::array<pthread_t, MAX_JOBS> threads{};
 
   std::atomic<std::size_t> next_slice{0};
+  std::atomic<std::size_t> slices_done{0};
   std::atomic<bool> cancelled{false};
+  // Told when the last slice is done.
+  std::mutex lock;
+  std::condition_variable finished;
 };
 
-// Fixes the batch and starts up to jobs_for(jobs) - 1 helper threads; a
-// thread that cannot be started leaves its work to the others.
+enum class caller { computes, watches };
+
+// Fixes the batch and starts up to jobs_for(jobs) - 1 helper threads, or
+// jobs_for(jobs) when the calling thread only watches; a thread that cannot
+// be started leaves its work to the others (with none started, the caller
+// must compute).
 void start_batch(batch_run& run, batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
-                 double* rows, std::size_t jobs);
+                 double* rows, std::size_t jobs, caller taking_part);
 
 // Computes the next slice on the calling thread; false when none is left
 // (or the batch was cancelled).
 bool compute_next_slice(batch_run& run);
 
-// No slice starts after this; those under way are finished.
+// True once every slice is done; waits for that at most `most`.
+bool wait_for_batch(batch_run& run, std::chrono::nanoseconds most);
+
+// No slice starts after this, and a number under way stops within
+// SLICE_WORK of its steps; its rows are then left unfinished.
 void cancel_batch(batch_run& run);
 
 // Computes what is left on the calling thread (nothing after a cancel) and

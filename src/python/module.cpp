@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -178,17 +179,24 @@ std::size_t read_jobs(const py::object& jobs) {
   return overflow > 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(value);
 }
 
-// Computes one chunk with the GIL released, looking for a signal (Ctrl-C)
-// between two of this thread's slices; on one the batch is cancelled, its
-// threads are joined and the signal's exception is raised.
+// How often a call looks for a signal while the threads compute.
+constexpr std::chrono::milliseconds WATCH_INTERVAL{10};
+
+// Computes one chunk with the GIL released, on `jobs` threads that this
+// one watches, looking for a signal (Ctrl-C) every WATCH_INTERVAL; on one
+// the batch is cancelled, its threads stop within a slice's work and are
+// joined, and the signal's exception is raised.
 void compute_chunk(batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
                    std::size_t jobs) {
   zorvindle::batch_run run;
   bool interrupted = false;
   {
     const py::gil_scoped_release released;
-    zorvindle::start_batch(run, mode, numbers, steps, rows, jobs);
-    while (zorvindle::compute_next_slice(run)) {
+    zorvindle::start_batch(run, mode, numbers, steps, rows, jobs, zorvindle::caller::watches);
+    for (bool done = false; !done;) {
+      // With no thread started, this one computes, a slice at a time.
+      done = run.helpers == 0 ? !zorvindle::compute_next_slice(run)
+                              : zorvindle::wait_for_batch(run, WATCH_INTERVAL);
       const py::gil_scoped_acquire held;
       if (PyErr_CheckSignals() != 0) {
         interrupted = true;

@@ -171,11 +171,18 @@ def test_a_million_numbers_take_the_output_array_and_little_more(form):
     assert int(grown) < output_kib + 4096
 
 
-def test_ctrl_c_ends_a_long_call_and_leaves_no_thread():
-    # The signal is sent once the call's helper thread runs, so it lands in
-    # the call; the call would take minutes if the signal were not honoured.
+@pytest.mark.parametrize(
+    "call",
+    [
+        "zorvindle.lattice(range(1, 10**6), steps=100000, jobs=2)",  # many slices
+        "zorvindle.oscillators([5], steps=2**31 - 1)",  # one number of a quarter of an hour
+    ],
+)
+def test_ctrl_c_ends_a_long_call_and_leaves_no_thread(call):
+    # The signal is sent once the call's first thread runs, so it lands in
+    # the call; the call would take many minutes if the signal were not honoured.
     out = run_python(
-        """
+        f"""
         import os, signal, threading, time
         import zorvindle
         def threads():
@@ -188,7 +195,7 @@ def test_ctrl_c_ends_a_long_call_and_leaves_no_thread():
         sender = threading.Thread(target=interrupt)
         sender.start()
         try:
-            zorvindle.lattice(range(1, 10**6), steps=100000, jobs=2)
+            {call}
             print("finished")
         except KeyboardInterrupt:
             sender.join()
