@@ -3,7 +3,10 @@
 # 65536, 30 lattice steps, one job): the median time of the call
 # zorvindle.lattice(np.arange(1, 65537)) in one interpreter, and the median
 # wall time of the program writing its lines to /dev/null, in the same run.
-#   bench/python.sh [build-dir] [runs]
+# Both run on one CPU (CPU=N, default the first this process may use): the
+# cores of a shared machine can differ by a third in speed, and a program
+# started from Python tends to land on another core than Python itself.
+#   [CPU=N] bench/python.sh [build-dir] [runs]
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-7}
@@ -14,7 +17,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seq 1 65536 >"$work/numbers.txt"
-PYTHONPATH=$build/python /usr/bin/python3 - "$build/zorvindle" "$work/numbers.txt" "$runs" <<'PY'
+cpu=${CPU:-$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')}
+echo "python.sh: on CPU $cpu"
+PYTHONPATH=$build/python taskset -c "$cpu" /usr/bin/python3 - "$build/zorvindle" "$work/numbers.txt" "$runs" <<'PY'
 import os, statistics, subprocess, sys, time
 import numpy as np
 import zorvindle
@@ -38,7 +43,5 @@ median = statistics.median
 print(f"zorvindle.lattice(np.arange(1, 65537)): {median(calls) * 1e3:.1f} ms wall, {median(call_cpu) * 1e3:.1f} ms CPU (medians of {runs})")
 print(f"zorvindle --steps 30 < 1..65536 > /dev/null: {median(whole) * 1e3:.1f} ms wall, {median(run_cpu) * 1e3:.1f} ms CPU")
 print(f"ratio Python / program: {median(calls) / median(whole):.3f} wall, {median(call_cpu) / median(run_cpu):.3f} CPU")
-# This kind of shared machine moves between a fast and a slow state from
-# one second to the next; the fastest runs compare the two in the same state.
 print(f"ratio of the fastest runs: {min(calls) / min(whole):.3f} wall, {min(call_cpu) / min(run_cpu):.3f} CPU")
 PY

@@ -194,6 +194,8 @@ set(CPACK_DEBIAN_${runtime_var}_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 configure_file(packaging/library-triggers ${PROJECT_BINARY_DIR}/triggers COPYONLY)
 set(CPACK_DEBIAN_${runtime_var}_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/triggers)
+# Debian's modes for control files, whatever the umask of whoever builds.
+set(CPACK_DEBIAN_${runtime_var}_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_${runtime_var}_DESCRIPTION
     "zorvindle's number models as a shared library\n${about_zorvindle}\n.\n"
     "This package holds the shared library libzorvindle, with C and C++ interfaces.")
