@@ -94,7 +94,7 @@ TEST(Library, AWatchedBatchEqualsTheModelsAndACancelStopsANumberUnderWay) {
   const std::vector<std::uint64_t> numbers = sample_numbers();
   std::vector<summary_vector> rows(numbers.size());
   batch_run run;
-  start_batch(run, batch_mode::oscillators, numbers, 30, rows.front().data(), 2, caller::watches);
+  start_batch(run, run_mode::oscillators, numbers, 30, rows.front().data(), 2, caller::watches);
   while (!wait_for_batch(run, std::chrono::milliseconds(1))) {
   }
   finish_batch(run);
@@ -102,7 +102,7 @@ TEST(Library, AWatchedBatchEqualsTheModelsAndACancelStopsANumberUnderWay) {
 
   // One number of about a quarter of an hour's steps: once its thread has
   // taken it, a cancel ends the batch, and no thread is left.
-  for (const batch_mode mode : {batch_mode::lattice, batch_mode::oscillators}) {
+  for (const run_mode mode : {run_mode::lattice, run_mode::oscillators}) {
     const std::uint64_t one = 5;
     summary_vector row;
     batch_run long_run;

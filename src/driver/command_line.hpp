@@ -28,8 +28,6 @@ struct run_options {
   info_request info = info_request::none;
 };
 
-enum class run_mode : std::uint8_t { lattice, oscillators, circle };
-
 // Circle before oscillators before the lattice.
 constexpr run_mode chosen_mode(const run_options& options) {
   if (options.m0_requested) return run_mode::circle;

@@ -44,9 +44,7 @@ void* run_helper(void* argument) {
 }  // namespace
 
 std::size_t slice_numbers(std::uint64_t work_per_number) {
-  const std::uint64_t by_work =
-      std::max<std::uint64_t>(1, SLICE_WORK / std::max<std::uint64_t>(work_per_number, 1));
-  return static_cast<std::size_t>(std::min<std::uint64_t>(by_work, SLOT_BYTES / MAX_LINE_CHARS));
+  return std::min(numbers_per_slice(work_per_number), SLOT_BYTES / MAX_LINE_CHARS);
 }
 
 bool start_jobs(job_pool& pool, std::size_t jobs, const run_options& options, bool count_work) {

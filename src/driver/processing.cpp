@@ -4,8 +4,7 @@
 
 #include "../models/circle.hpp"
 #include "../models/coordinate.hpp"
-#include "../models/lattice.hpp"
-#include "../models/oscillators.hpp"
+#include "../models/runs.hpp"
 #include "../models/summary.hpp"
 
 namespace zorvindle {
@@ -24,28 +23,14 @@ void add_work(work_count& count, std::uint64_t units) {
   if (count.meter != nullptr) tick_progress(*count.meter, total);
 }
 
-// The mode's starting state for n.
-template <run_mode mode>
-auto start(std::uint64_t n) {
-  if constexpr (mode == run_mode::oscillators) {
-    return start_oscillators(n);
-  } else {
-    return start_lattice(n);
-  }
-}
-
 // The final state of n after `steps`, advanced in slices with the work
 // counted after each; slicing leaves the state bit for bit the same.
 template <run_mode mode>
 void evolve(std::uint64_t n, std::int32_t steps, work_count& count, state_vector& state) {
-  auto run = start<mode>(n);
+  auto run = start_run<mode>(n);
   for (std::int32_t taken = 0; taken < steps;) {
     const std::int32_t slice = std::min(steps - taken, PROGRESS_SLICE_STEPS);
-    if constexpr (mode == run_mode::oscillators) {
-      advance_oscillators(run, slice);
-    } else {
-      advance_lattice(run, slice);
-    }
+    advance_run(run, slice);
     taken += slice;
     add_work(count, static_cast<std::uint64_t>(slice));
   }
@@ -80,8 +65,7 @@ bool print_mode_lines(std::span<const std::uint64_t> numbers, std::int32_t steps
 }  // namespace
 
 std::uint64_t work_per_number(const run_options& options) {
-  if (chosen_mode(options) == run_mode::circle) return 1;
-  return static_cast<std::uint64_t>(std::max(options.step_count, std::int32_t{1}));
+  return work_of_number(chosen_mode(options), options.step_count);
 }
 
 bool print_header(output_stream& out, run_mode mode) {

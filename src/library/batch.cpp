@@ -6,38 +6,24 @@
 
 #include "../models/circle.hpp"
 #include "../models/coordinate.hpp"
-#include "../models/lattice.hpp"
-#include "../models/oscillators.hpp"
+#include "../models/runs.hpp"
 #include "../models/summary.hpp"
 
 namespace zorvindle {
 
 namespace {
 
-// The mode's starting state for n.
-template <batch_mode mode>
-auto start(std::uint64_t n) {
-  if constexpr (mode == batch_mode::oscillators) {
-    return start_oscillators(n);
-  } else {
-    return start_lattice(n);
-  }
-}
-
 // The final state of n after `steps`, advanced in pieces of SLICE_WORK
 // steps (which leaves it bit for bit the same); false if the batch was
 // cancelled in the middle, so that no number holds up a cancel for long.
-template <batch_mode mode>
+template <run_mode mode>
 bool evolve(const batch_run& run, std::uint64_t n, state_vector& state) {
-  auto evolving = start<mode>(n);
-  constexpr auto piece = static_cast<std::int32_t>(SLICE_WORK);
-  for (std::int32_t taken = 0; taken < run.steps; taken += std::min(run.steps - taken, piece)) {
+  auto evolving = start_run<mode>(n);
+  for (std::int32_t taken = 0; taken < run.steps;) {
     if (taken > 0 && run.cancelled.load(std::memory_order_relaxed)) return false;
-    if constexpr (mode == batch_mode::oscillators) {
-      advance_oscillators(evolving, std::min(run.steps - taken, piece));
-    } else {
-      advance_lattice(evolving, std::min(run.steps - taken, piece));
-    }
+    const std::int32_t piece = std::min(run.steps - taken, static_cast<std::int32_t>(SLICE_WORK));
+    advance_run(evolving, piece);
+    taken += piece;
   }
   state = evolving.x;
   return true;
@@ -45,10 +31,10 @@ bool evolve(const batch_run& run, std::uint64_t n, state_vector& state) {
 
 // The rows of numbers in the mode given at compile time, so that the loop
 // holds no test of the mode.
-template <batch_mode mode>
+template <run_mode mode>
 void compute_rows(const batch_run& run, std::span<const std::uint64_t> numbers, double* rows) {
   for (const std::uint64_t n : numbers) {
-    if constexpr (mode == batch_mode::circle) {
+    if constexpr (mode == run_mode::circle) {
       const double c = golden_coordinate(n);
       rows[0] = c;
       rows[1] = circle_magnitude(c);
@@ -83,14 +69,13 @@ std::size_t jobs_for(std::size_t jobs) {
   return std::min(jobs == 0 ? available_cpus() : jobs, std::size_t{MAX_JOBS});
 }
 
-void start_batch(batch_run& run, batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
+void start_batch(batch_run& run, run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
                  double* rows, std::size_t jobs, caller taking_part) {
   run.mode = mode;
   run.steps = steps;
   run.numbers = numbers;
   run.rows = rows;
-  const std::uint64_t work = mode == batch_mode::circle ? 1 : static_cast<std::uint64_t>(std::max(steps, 1));
-  run.slice_size = static_cast<std::size_t>(std::max<std::uint64_t>(1, SLICE_WORK / work));
+  run.slice_size = numbers_per_slice(work_of_number(mode, steps));
   run.slice_count = (numbers.size() + run.slice_size - 1) / run.slice_size;
   run.next_slice.store(0, std::memory_order_relaxed);
   run.slices_done.store(0, std::memory_order_relaxed);
@@ -113,14 +98,14 @@ bool compute_next_slice(batch_run& run) {
       run.numbers.subspan(begin, std::min(run.slice_size, run.numbers.size() - begin));
   double* rows = run.rows + begin * row_values(run.mode);
   switch (run.mode) {
-    case batch_mode::lattice:
-      compute_rows<batch_mode::lattice>(run, numbers, rows);
+    case run_mode::lattice:
+      compute_rows<run_mode::lattice>(run, numbers, rows);
       break;
-    case batch_mode::oscillators:
-      compute_rows<batch_mode::oscillators>(run, numbers, rows);
+    case run_mode::oscillators:
+      compute_rows<run_mode::oscillators>(run, numbers, rows);
       break;
-    case batch_mode::circle:
-      compute_rows<batch_mode::circle>(run, numbers, rows);
+    case run_mode::circle:
+      compute_rows<run_mode::circle>(run, numbers, rows);
       break;
   }
   // The one who finishes the last slice tells a caller that waits.
@@ -146,7 +131,7 @@ void finish_batch(batch_run& run) {
   run.helpers = 0;
 }
 
-void run_batch(batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
+void run_batch(run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
                std::size_t jobs) {
   batch_run run;
   start_batch(run, mode, numbers, steps, rows, jobs, caller::computes);

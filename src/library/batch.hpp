@@ -29,20 +29,30 @@ inline constexpr std::int32_t MAX_JOBS = 256;
 // out costs nothing measurable.
 inline constexpr std::uint64_t SLICE_WORK = 2048;
 
+// What one number costs in number-steps: its steps (at least one) in the
+// lattice and oscillator modes, one in the circle mode.
+constexpr std::uint64_t work_of_number(run_mode mode, std::int32_t steps) {
+  return mode == run_mode::circle ? 1 : static_cast<std::uint64_t>(steps > 1 ? steps : 1);
+}
+
+// The numbers of a slice: as many as make SLICE_WORK, at least one.
+constexpr std::size_t numbers_per_slice(std::uint64_t work_per_number) {
+  const std::uint64_t numbers = SLICE_WORK / (work_per_number > 1 ? work_per_number : 1);
+  return static_cast<std::size_t>(numbers > 1 ? numbers : 1);
+}
+
 // The CPUs this process may run on (at least one).
 std::size_t available_cpus();
 
 // Threads for a request of `jobs`: 0 is one per CPU, and at most MAX_JOBS.
 std::size_t jobs_for(std::size_t jobs);
 
-enum class batch_mode { lattice, oscillators, circle };
-
 // The doubles of one number's row.
-constexpr std::size_t row_values(batch_mode mode) { return mode == batch_mode::circle ? 2 : NODE_COUNT; }
+constexpr std::size_t row_values(run_mode mode) { return mode == run_mode::circle ? 2 : NODE_COUNT; }
 
 struct batch_run {
   // Fixed when the batch starts.
-  batch_mode mode = batch_mode::lattice;
+  run_mode mode = run_mode::lattice;
   std::int32_t steps = 0;
   std::span<const std::uint64_t> numbers;
   double* rows = nullptr;  // numbers.size() rows of row_values(mode)
@@ -65,7 +75,7 @@ enum class caller { computes, watches };
 // jobs_for(jobs) when the calling thread only watches; a thread that cannot
 // be started leaves its work to the others (with none started, the caller
 // must compute).
-void start_batch(batch_run& run, batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
+void start_batch(batch_run& run, run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
                  double* rows, std::size_t jobs, caller taking_part);
 
 // Computes the next slice on the calling thread; false when none is left
@@ -84,7 +94,7 @@ void cancel_batch(batch_run& run);
 void finish_batch(batch_run& run);
 
 // The whole batch: start_batch, then finish_batch.
-void run_batch(batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
+void run_batch(run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
                std::size_t jobs);
 
 }  // namespace zorvindle

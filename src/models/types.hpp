@@ -8,6 +8,9 @@
 
 namespace zorvindle {
 
+// What a number drives: the lattice, the oscillators or only the circle.
+enum class run_mode : std::uint8_t { lattice, oscillators, circle };
+
 // The constants are given by their bit patterns so that no decimal
 // conversion can pick a neighbouring double.
 inline constexpr double LN_2 = std::bit_cast<double>(std::uint64_t{0x3fe62e42fefa39ef});

@@ -19,7 +19,7 @@ namespace py = pybind11;
 
 namespace {
 
-using zorvindle::batch_mode;
+using zorvindle::run_mode;
 
 // Numbers are read into a buffer of this many at a time, so that a call
 // holds nothing that grows with its input besides the returned array.
@@ -151,13 +151,19 @@ number_source number_source_of(const py::object& numbers) {
   return source;
 }
 
+// A count argument's value, saturated to the range of long long (overflow
+// says which way: -1 below, 1 above); a bool or a non-int is refused.
+long long read_count(const py::object& count, const char* name, int& overflow) {
+  if (PyBool_Check(count.ptr()) || !PyLong_Check(count.ptr())) {
+    throw py::type_error(std::string(name) + " must be an int, not " + Py_TYPE(count.ptr())->tp_name);
+  }
+  return PyLong_AsLongLongAndOverflow(count.ptr(), &overflow);
+}
+
 // An int in the signed 32-bit range, as the program takes --steps.
 std::int32_t read_steps(const py::object& steps) {
-  if (PyBool_Check(steps.ptr()) || !PyLong_Check(steps.ptr())) {
-    throw py::type_error("steps must be an int, not " + std::string(Py_TYPE(steps.ptr())->tp_name));
-  }
   int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(steps.ptr(), &overflow);
+  const long long value = read_count(steps, "steps", overflow);
   if (overflow != 0 || value < std::numeric_limits<std::int32_t>::min() ||
       value > std::numeric_limits<std::int32_t>::max()) {
     throw py::value_error("steps must be from -2147483648 to 2147483647, not " +
@@ -167,11 +173,8 @@ std::int32_t read_steps(const py::object& steps) {
 }
 
 std::size_t read_jobs(const py::object& jobs) {
-  if (PyBool_Check(jobs.ptr()) || !PyLong_Check(jobs.ptr())) {
-    throw py::type_error("jobs must be an int, not " + std::string(Py_TYPE(jobs.ptr())->tp_name));
-  }
   int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(jobs.ptr(), &overflow);
+  const long long value = read_count(jobs, "jobs", overflow);
   if (overflow < 0 || (overflow == 0 && value < 0)) {
     throw py::value_error("jobs must be 0 (one per CPU) or more, not " + py::repr(jobs).cast<std::string>());
   }
@@ -186,7 +189,7 @@ constexpr std::chrono::milliseconds WATCH_INTERVAL{10};
 // one watches, looking for a signal (Ctrl-C) every WATCH_INTERVAL; on one
 // the batch is cancelled, its threads stop within a slice's work and are
 // joined, and the signal's exception is raised.
-void compute_chunk(batch_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
+void compute_chunk(run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
                    std::size_t jobs) {
   zorvindle::batch_run run;
   bool interrupted = false;
@@ -209,8 +212,7 @@ void compute_chunk(batch_mode mode, std::span<const std::uint64_t> numbers, std:
   if (interrupted) throw py::error_already_set();
 }
 
-py::array_t<double> compute(batch_mode mode, const py::object& numbers, std::int32_t steps,
-                            std::size_t jobs) {
+py::array_t<double> compute(run_mode mode, const py::object& numbers, std::int32_t steps, std::size_t jobs) {
   const number_source source = number_source_of(numbers);
   std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
   // Every number is checked before any is computed, so that a bad one is
@@ -249,7 +251,7 @@ PYBIND11_MODULE(zorvindle, m) {
   m.def(
       "lattice",
       [](const py::object& numbers, const py::object& steps, const py::object& jobs) {
-        return compute(batch_mode::lattice, numbers, read_steps(steps), read_jobs(jobs));
+        return compute(run_mode::lattice, numbers, read_steps(steps), read_jobs(jobs));
       },
       py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1,
       "The summary of the tanh ring lattice after `steps` steps (none for steps <= 0) for each number:\n"
@@ -259,14 +261,14 @@ PYBIND11_MODULE(zorvindle, m) {
   m.def(
       "oscillators",
       [](const py::object& numbers, const py::object& steps, const py::object& jobs) {
-        return compute(batch_mode::oscillators, numbers, read_steps(steps), read_jobs(jobs));
+        return compute(run_mode::oscillators, numbers, read_steps(steps), read_jobs(jobs));
       },
       py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1,
       "The summary of the Kuramoto oscillators' cosines after `steps` steps for each number: as lattice().");
   m.def(
       "circle",
       [](const py::object& numbers, const py::object& jobs) {
-        return compute(batch_mode::circle, numbers, 0, read_jobs(jobs));
+        return compute(run_mode::circle, numbers, 0, read_jobs(jobs));
       },
       py::arg("numbers"), py::arg("jobs") = 1,
       "The golden coordinate and circle magnitude of each number: a float64 array of shape (n, 2) in the\n"
