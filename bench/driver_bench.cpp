@@ -16,7 +16,7 @@
 #include "driver/processing.hpp"
 #include "driver/terminal.hpp"
 #include "models/lattice.hpp"
-#include "models/summary.hpp"
+#include "models/types.hpp"
 #include "sample_numbers.hpp"
 
 namespace zorvindle {
@@ -137,8 +137,9 @@ void BM_ScanInput(benchmark::State& state) {
     input_scanner scanner;
     // Pieces of the size the program reads.
     for (std::size_t at = 0; at < text.size(); at += 1 << 16)
-      scan_input(scanner, text.data() + at, std::min<std::size_t>(1 << 16, text.size() - at), list);
-    finish_input(scanner, list);
+      scan_until_full(scanner, text.data() + at, std::min<std::size_t>(1 << 16, text.size() - at), list,
+                      MAX_NUMBERS);
+    finish_input(scanner, list, MAX_NUMBERS);
     benchmark::DoNotOptimize(storage.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

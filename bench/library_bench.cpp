@@ -7,7 +7,7 @@
 
 #include "models/lattice.hpp"
 #include "models/oscillators.hpp"
-#include "models/summary.hpp"
+#include "models/types.hpp"
 #include "sample_numbers.hpp"
 
 namespace zorvindle {

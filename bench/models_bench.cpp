@@ -6,11 +6,9 @@
 
 #include "driver/command_line.hpp"
 #include "literal_lattice.hpp"
-#include "models/circle.hpp"
-#include "models/coordinate.hpp"
 #include "models/lattice.hpp"
 #include "models/oscillators.hpp"
-#include "models/summary.hpp"
+#include "models/types.hpp"
 #include "sample_numbers.hpp"
 
 namespace zorvindle {

@@ -24,10 +24,11 @@ std::vector<std::uint64_t> scan(std::string_view stream, std::uint64_t piece_see
       piece_seed = piece_seed * 6364136223846793005ULL + 1442695040888963407ULL;
       piece = std::min<std::size_t>(piece, 1 + (piece_seed >> 58));
     }
-    full = zorvindle::scan_input(scanner, stream.data() + at, piece, list);
+    zorvindle::scan_until_full(scanner, stream.data() + at, piece, list, zorvindle::MAX_NUMBERS);
+    full = list.count == zorvindle::MAX_NUMBERS;
     at += piece;
   }
-  if (!full) zorvindle::finish_input(scanner, list);
+  if (!full) zorvindle::finish_input(scanner, list, zorvindle::MAX_NUMBERS);
   if (list.count > zorvindle::MAX_NUMBERS) std::abort();
   return {storage.begin(), storage.begin() + static_cast<std::ptrdiff_t>(list.count)};
 }

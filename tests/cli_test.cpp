@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "models/circle.hpp"
-#include "models/coordinate.hpp"
 #include "models/lattice.hpp"
 #include "models/oscillators.hpp"
-#include "models/summary.hpp"
+#include "models/types.hpp"
 #include "run_program.hpp"
 
 namespace zorvindle {
@@ -97,6 +95,10 @@ std::string header_of(const std::array<std::string_view, N>& names) {
 const std::string CIRCLE_HEADER = header_of(CIRCLE_COLUMNS);
 const std::string SUMMARY_HEADER = header_of(SUMMARY_COLUMNS);
 
+// The one line that tells of numbers dropped at the limit, whatever standard error is.
+const std::string LIMIT_TOLD =
+    "zorvindle: only the first 65536 numbers were processed; --all processes every number\n";
+
 struct cli_case {
   const char* name;
   program_run run;
@@ -147,10 +149,14 @@ TEST(CommandLine, CircleModeCases) {
        circle_lines({1, 3, 4})},
       {"65536 numbers on the command line",
        {.args = concat({"--m0"}, words(counting(1, 65537)))},
-       circle_lines(counting(1, 65536))},
+       circle_lines(counting(1, 65536)),
+       0,
+       LIMIT_TOLD},
       {"70000 numbers on standard input",
        {.args = {"--m0"}, .input = joined(counting(0, 70000), "\n")},
-       circle_lines(counting(0, 65536))},
+       circle_lines(counting(0, 65536)),
+       0,
+       LIMIT_TOLD},
       {"a header", {.args = {"--header", "--m0", "10", "2"}}, CIRCLE_HEADER + circle_lines({10, 2})},
       {"a header after --steps is its count",
        {.args = {"--m0", "--steps", "--header", "2"}},
@@ -221,6 +227,11 @@ TEST(CommandLine, SummaryModeCases) {
        oscillator_lines({12345, 0})},
       {"arguments after the 65536th number are ignored",
        {.args = concat({"--steps", "1"}, words(counting(1, 65537)), std::vector<std::string>{"--m0"})},
+       lattice_lines(counting(1, 65536), 1),
+       0,
+       LIMIT_TOLD},
+      {"only options after the 65536th number drop none",
+       {.args = concat({"--steps", "1"}, words(counting(1, 65536)), std::vector<std::string>{"--m0"})},
        lattice_lines(counting(1, 65536), 1)},
   };
   for (const auto& k : cases) expect_run(k);

@@ -14,13 +14,23 @@ constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int32_t I32_MAX = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t I32_MIN = std::numeric_limits<std::int32_t>::min();
 
-struct scanned {
-  std::vector<std::uint64_t> storage = std::vector<std::uint64_t>(MAX_NUMBERS);
-  number_list list{storage.data(), 0};
-  std::vector<std::uint64_t> numbers() const {
-    return {storage.begin(), storage.begin() + static_cast<long>(list.count)};
-  }
+// The words read once, and the numbers that go to the list.
+struct read_words {
+  std::vector<word_role> roles;
+  command_line line;
+  std::vector<std::uint64_t> numbers;
 };
+
+read_words read_all(const std::vector<const char*>& argv) {
+  read_words out;
+  out.roles.resize(argv.size());
+  read_command_line(static_cast<int>(argv.size()), argv.data(), out.roles.data(), out.line);
+  for (int k = 1; k < out.line.words_end; ++k) {
+    if (takes_number(out.roles[static_cast<std::size_t>(k)], out.line.options))
+      out.numbers.push_back(*parse_number(argv[static_cast<std::size_t>(k)]));
+  }
+  return out;
+}
 
 TEST(ReadArguments, OptionsAndNumbers) {
   struct argument_case {
@@ -57,11 +67,10 @@ TEST(ReadArguments, OptionsAndNumbers) {
   for (const auto& k : cases) {
     std::vector<const char*> argv{"zorvindle"};
     argv.insert(argv.end(), k.argv.begin(), k.argv.end());
-    scanned out;
-    run_options options;
-    argument_notes notes;
-    read_arguments(static_cast<int>(argv.size()), argv.data(), options, out.list, notes);
-    EXPECT_EQ(out.numbers(), k.numbers);
+    const read_words out = read_all(argv);
+    const run_options& options = out.line.options;
+    const argument_notes& notes = out.line.notes;
+    EXPECT_EQ(out.numbers, k.numbers);
     EXPECT_EQ(options.step_count, k.options.step_count);
     EXPECT_EQ(options.kuramoto_requested, k.options.kuramoto_requested);
     EXPECT_EQ(options.m0_requested, k.options.m0_requested);
@@ -74,20 +83,55 @@ TEST(ReadArguments, OptionsAndNumbers) {
   }
 }
 
-TEST(ReadArguments, IgnoresEverythingAfterTheLastNumberThatFits) {
-  std::vector<std::string> words;
-  for (std::uint64_t k = 0; k <= MAX_NUMBERS; ++k) words.push_back(std::to_string(k));
-  words.push_back("--m0");
-  std::vector<const char*> argv{"zorvindle"};
-  for (const auto& w : words) argv.push_back(w.c_str());
-  scanned out;
-  run_options options;
-  argument_notes notes;
-  read_arguments(static_cast<int>(argv.size()), argv.data(), options, out.list, notes);
-  EXPECT_EQ(out.list.count, MAX_NUMBERS);
-  EXPECT_EQ(out.storage.back(), MAX_NUMBERS - 1);
-  EXPECT_FALSE(options.m0_requested);
-  EXPECT_EQ(notes.unread, 2);
+// The words after the 65536th number are read only when --all or --strict
+// stands anywhere; then every option applies to every number.
+TEST(ReadArguments, TheWordsAfterTheLimit) {
+  std::vector<std::string> numbers;
+  for (std::uint64_t k = 0; k <= MAX_NUMBERS; ++k) numbers.push_back(std::to_string(k));
+  struct limit_case {
+    std::vector<const char*> before, after;
+    bool m0;
+    std::size_t number_count;
+    bool dropped;
+    int unread;
+  };
+  const limit_case cases[] = {
+      {{}, {"--m0"}, false, MAX_NUMBERS, true, 2},
+      {{}, {"--help"}, false, MAX_NUMBERS, true, 2},
+      {{}, {"--m0", "--all"}, true, MAX_NUMBERS + 1, false, 0},
+      {{"--all"}, {"--m0"}, true, MAX_NUMBERS + 1, false, 0},
+      {{}, {"--m0", "--strict"}, true, MAX_NUMBERS + 1, true, 0},
+      // The count is not among the numbers.
+      {{"--strict"}, {"--steps", "5"}, false, MAX_NUMBERS + 1, true, 0},
+  };
+  for (const auto& k : cases) {
+    std::vector<const char*> argv{"zorvindle"};
+    argv.insert(argv.end(), k.before.begin(), k.before.end());
+    for (const auto& n : numbers) argv.push_back(n.c_str());
+    argv.insert(argv.end(), k.after.begin(), k.after.end());
+    const read_words out = read_all(argv);
+    const std::string name = std::string(k.before.empty() ? "" : k.before[0]) + " ... " + k.after.back();
+    EXPECT_EQ(out.line.options.m0_requested, k.m0) << name;
+    EXPECT_EQ(out.line.options.info, info_request::none) << name;
+    EXPECT_EQ(out.numbers.size(), k.number_count) << name;
+    EXPECT_EQ(out.line.numbers_dropped, k.dropped) << name;
+    EXPECT_EQ(out.line.notes.unread, k.unread) << name;
+  }
+}
+
+// Without --all, --strict drops the numbers past the limit, but a count
+// after them is still only a count.
+TEST(ReadArguments, UnderStrictACountAfterTheLimitIsNoDroppedNumber) {
+  std::vector<std::string> numbers;
+  for (std::uint64_t k = 1; k <= MAX_NUMBERS; ++k) numbers.push_back(std::to_string(k));
+  std::vector<const char*> argv{"zorvindle", "--strict", "--m0"};
+  for (const auto& n : numbers) argv.push_back(n.c_str());
+  argv.insert(argv.end(), {"--steps", "5", "--hlep"});
+  const read_words out = read_all(argv);
+  EXPECT_FALSE(out.line.numbers_dropped);
+  EXPECT_EQ(out.line.options.step_count, 5);
+  ASSERT_TRUE(out.line.notes.usage_error);
+  EXPECT_EQ(out.line.notes.usage.word, static_cast<int>(argv.size()) - 1);
 }
 
 }  // namespace

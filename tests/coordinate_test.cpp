@@ -1,4 +1,3 @@
-#include "models/coordinate.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "models/circle.hpp"
 #include "models/types.hpp"
 
 namespace zorvindle {

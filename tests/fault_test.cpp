@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +48,7 @@ long baseline_rss_kib() {
 struct input_case {
   const char* name;
   std::string input;
+  std::string err;  // only numbers dropped at the limit are told
 };
 
 TEST(HostileInput, RightNumbersInBoundedMemory) {
@@ -62,16 +66,18 @@ TEST(HostileInput, RightNumbersInBoundedMemory) {
     const auto r = random();
     binary[k] = (r & 7) == 0 ? static_cast<char>(r >> 8) : alphabet[(r >> 8) % alphabet.size()];
   }
+  const std::string limit_told =
+      "zorvindle: only the first 65536 numbers were processed; --all processes every number\n";
   const input_case cases[] = {
       {"one token of 4 MiB of digits", std::string(FIXTURE_SIZE, '9')},
       {"4 MiB of delimiters only", std::string(FIXTURE_SIZE / 2, ',') + std::string(FIXTURE_SIZE / 2, '\n')},
-      {"a 4 MiB line of 70000 numbers without a line feed", long_line},
-      {"random bytes with zero bytes", binary},
+      {"a 4 MiB line of 70000 numbers without a line feed", long_line, limit_told},
+      {"random bytes with zero bytes", binary, limit_told},
   };
   for (const auto& k : cases) {
     const program_result result = run_zorvindle({.args = {"--m0"}, .input = k.input, .measure_rss = true});
     EXPECT_EQ(result.status, 0) << k.name;
-    EXPECT_EQ(result.err, "") << k.name;
+    EXPECT_EQ(result.err, k.err) << k.name;
     EXPECT_EQ(printed_numbers(result.out), zorvindle_test::simple_split(k.input)) << k.name;
     // Nothing of the input is kept beyond the read buffer: less than a
     // quarter of the input on top of a trivial run.
@@ -108,6 +114,55 @@ std::string counting_lines(int count) {
   std::string text;
   for (int k = 1; k <= count; ++k) text += std::to_string(static_cast<unsigned long long>(k) * 104729) + "\n";
   return text;
+}
+
+// A run ended by SIGINT, SIGTERM or SIGHUP once its first line is out:
+// its output holds only whole lines, those of the first numbers, and it
+// dies of the same signal, so that a shell or a scheduler sees it.
+TEST(EndingSignals, LeaveOnlyWholeLinesAndEndTheRunByTheSameSignal) {
+  std::string input;
+  std::vector<std::string> numbers;
+  for (int k = 1; k <= 200000; ++k) {
+    numbers.push_back(std::to_string(k));
+    input += numbers.back() + "\n";
+  }
+  const std::string path = zorvindle_test::scratch_file();
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const char* jobs : {"1", "2"}) {
+      for (const bool to_file : {true, false}) {
+        // Seconds of work: long after the signal.
+        const program_result result = run_zorvindle(
+            {.args = {"--all", "--jobs", jobs, "--steps", "30"},
+             .input = input,
+             .out = to_file ? zorvindle_test::stream_kind::path : zorvindle_test::stream_kind::pipe,
+             .out_path = path,
+             // A slow reader: the signal comes in the middle of a write.
+             .paced_out = !to_file,
+             .pace_bytes = 1000,
+             .signal_after_first_line = signal_number,
+             .timeout_seconds = 300});
+        std::string out = result.out;
+        if (to_file) {
+          std::ifstream file(path);
+          out.assign(std::istreambuf_iterator<char>(file), {});
+        }
+        const std::string name = std::string(strsignal(signal_number)) + ", jobs " + jobs +
+                                 (to_file ? ", to a file" : ", to a pipe");
+        EXPECT_FALSE(result.timed_out) << name;
+        EXPECT_EQ(result.signal, signal_number) << name;
+        EXPECT_EQ(result.err, "") << name;
+        ASSERT_FALSE(out.empty()) << name;
+        EXPECT_EQ(out.back(), '\n') << name;
+        const auto lines = static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n'));
+        ASSERT_LT(lines, numbers.size()) << name;
+        std::vector<std::string> first{"--steps", "30"};
+        first.insert(first.end(), numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(lines));
+        EXPECT_TRUE(out == run_zorvindle({.args = first}).out)
+            << name << ": not the lines of the first numbers";
+      }
+    }
+  }
+  ::unlink(path.c_str());
 }
 
 TEST(EndlessInput, ReadingStopsAtTheLimit) {

@@ -11,7 +11,7 @@
 
 #include "fixed.hpp"
 #include "literal_lattice.hpp"
-#include "models/coordinate.hpp"
+#include "models/types.hpp"
 
 namespace zorvindle {
 namespace {

@@ -115,10 +115,10 @@ std::vector<std::uint64_t> scan_in_pieces(const std::string& stream, std::size_t
   scanned out;
   input_scanner scanner;
   for (std::size_t at = 0; at < stream.size(); at += piece) {
-    if (scan_input(scanner, stream.data() + at, std::min(piece, stream.size() - at), out.list))
-      return out.numbers();
+    scan_until_full(scanner, stream.data() + at, std::min(piece, stream.size() - at), out.list, MAX_NUMBERS);
+    if (out.list.count == MAX_NUMBERS) return out.numbers();
   }
-  finish_input(scanner, out.list);
+  finish_input(scanner, out.list, MAX_NUMBERS);
   return out.numbers();
 }
 

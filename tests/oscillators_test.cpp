@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fixed.hpp"
-#include "models/coordinate.hpp"
+#include "models/types.hpp"
 
 namespace zorvindle {
 namespace {

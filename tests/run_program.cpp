@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace zorvindle_test {
@@ -192,7 +194,19 @@ void pump_streams(const program_run& run, child_ends ends, clock_type::time_poin
   const auto until = [](clock_type::time_point when, clock_type::time_point now) {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
   };
+  // Whether the first line has reached standard output, where the run
+  // waits for that to signal the child.
+  bool signalled = run.signal_after_first_line == 0;
+  const auto first_line_arrived = [&] {
+    if (run.out != stream_kind::path) return result.out.find('\n') != std::string::npos;
+    std::ifstream file(run.out_path);
+    return std::find(std::istreambuf_iterator<char>(file), {}, '\n') != std::istreambuf_iterator<char>();
+  };
   while (out_fd >= 0 || err_fd >= 0 || master >= 0) {
+    if (!signalled && first_line_arrived()) {
+      ::kill(ends.pid, run.signal_after_first_line);
+      signalled = true;
+    }
     const auto now = clock_type::now();
     if (now >= deadline && !result.timed_out) {
       ::kill(-ends.pid, SIGKILL);
@@ -202,6 +216,7 @@ void pump_streams(const program_run& run, child_ends ends, clock_type::time_poin
     const bool writing_first = run.input_before_output && in_fd >= 0;
     const bool out_ready = out_fd >= 0 && !writing_first && (!run.paced_out || now >= next_out);
     int timeout_ms = 100;  // the deadline is checked at least this often
+    if (!signalled && run.out == stream_kind::path) timeout_ms = 5;  // a file tells nothing by poll
     if (in_fd >= 0 && feeding && !in_ready) timeout_ms = std::min(timeout_ms, until(next_in, now));
     if (out_fd >= 0 && !out_ready) timeout_ms = std::min(timeout_ms, until(next_out, now));
     pollfd fds[4] = {{out_ready ? out_fd : -1, POLLIN, 0},

@@ -54,6 +54,10 @@ struct program_run {
   // Run under /usr/bin/time to learn the peak resident size. A process
   // forked from this one would report the parent's size from before exec.
   bool measure_rss = false;
+  // Send this signal to the child once the first whole line has reached
+  // standard output (a pipe, or the file at out_path), as a scheduler's
+  // time limit or a person's kill does (0: none).
+  int signal_after_first_line = 0;
   // Run this program instead of zorvindle (args follow it).
   std::string program;
   // A child still running after this long is killed.

@@ -79,6 +79,13 @@ TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
   many_told.push_back("zorvindle: 2 more were not numbers as they stand");
   const std::string limit =
       "zorvindle: only the first 65536 numbers were processed; --all processes every number";
+  std::string many_tokens;
+  std::vector<std::string> many_tokens_told;
+  for (int k = 0; k < 12; ++k) many_tokens += "x" + std::to_string(k) + "\n";
+  for (int k = 0; k < 10; ++k)
+    many_tokens_told.push_back("zorvindle: standard input, line " + std::to_string(k + 1) + ": 'x" +
+                               std::to_string(k) + "' is not a number");
+  many_tokens_told.push_back("zorvindle: 2 more were not numbers as they stand");
   const strict_case cases[] = {
       {"a clean run", held({"--strict", "--m0", "5", "+7", "007"}), {"--m0", "5", "7", "7"}, {}, 0},
       {"an unknown option",
@@ -170,6 +177,11 @@ TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
         "zorvindle: standard input, line 5: '4?' is not a whole number",
         "zorvindle: standard input, line 5: '?8' holds a control character"},
        1},
+      {"more than ten bad tokens on standard input",
+       {.args = {"--strict", "--m0"}, .input = many_tokens},
+       {},
+       many_tokens_told,
+       1},
       {"standard input with --all",
        {.args = {"--strict", "--all", "--m0"}, .input = "2 x 3\n"},
        {"--m0", "2", "3"},
@@ -182,6 +194,22 @@ TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
        1},
       {"exactly 65536 arguments",
        {.args = with({"--strict", "--m0"}, counting(1, 65536))},
+       with({"--m0"}, counting(1, 65536)),
+       {},
+       0},
+      // Every word is read: an option or a usage error after the limit counts.
+      {"an unknown option after 65536 numbers",
+       held(with(with({"--strict"}, counting(1, 65536)), {"--hlep"})),
+       {},
+       {"zorvindle: unrecognized option '--hlep'", TRY},
+       2},
+      {"an option after 65536 numbers",
+       {.args = with(with({"--strict"}, counting(1, 65536)), {"--m0"})},
+       with({"--m0"}, counting(1, 65536)),
+       {},
+       0},
+      {"a count after 65536 numbers is no dropped number",
+       {.args = with(with({"--strict", "--m0"}, counting(1, 65536)), {"--steps", "5"})},
        with({"--m0"}, counting(1, 65536)),
        {},
        0},

@@ -1,9 +1,9 @@
-#include "models/summary.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "models/types.hpp"
 
 namespace zorvindle {
 namespace {

@@ -171,10 +171,14 @@ struct told_case {
   const char* name;
   program_run run;
   std::vector<std::string> told;  // the lines on the terminal
+  std::string piped_err;          // standard error off a terminal: only numbers dropped at the limit
 };
 
+const std::string LIMIT_TOLD =
+    "zorvindle: only the first 65536 numbers were processed; --all processes every number\n";
+
 // Every case twice: standard error on the terminal tells exactly these
-// lines, standard error a pipe stays empty, and standard output is the same.
+// lines, standard error a pipe only of numbers dropped, and standard output is the same.
 void expect_told(const told_case& k) {
   program_run watched = k.run;
   watched.err = stream_kind::terminal;
@@ -184,7 +188,7 @@ void expect_told(const told_case& k) {
   lines.pop_back();  // after the last line feed
   EXPECT_EQ(lines, k.told) << k.name;
   EXPECT_EQ(shown.out, piped.out) << k.name;
-  EXPECT_EQ(piped.err, "") << k.name;
+  EXPECT_EQ(piped.err, k.piped_err) << k.name;
   EXPECT_EQ(shown.status, 0) << k.name;
   EXPECT_EQ(piped.status, 0) << k.name;
 }
@@ -267,15 +271,18 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
         "?': not a number"}},
       {"the limit on the command line",
        {.args = over_limit},
-       {limit + "the 2 arguments after them were ignored" + see}},
+       {limit + "the 2 arguments after them were ignored" + see},
+       LIMIT_TOLD},
       {"exactly 65536 arguments", {.args = counting_words(65536)}, {}},
       {"the limit on standard input",
        {.args = {"--m0"}, .input = counting(1, 65537)},
-       {limit + "the rest of standard input was not read" + see}},
+       {limit + "the rest of standard input was not read" + see},
+       LIMIT_TOLD},
       {"exactly 65536 numbers on standard input", {.args = {"--m0"}, .input = counting(1, 65536)}, {}},
       {"a word after the 65536th number",
        {.args = {"--m0"}, .input = counting(1, 65536) + "x"},
-       {limit + "the rest of standard input was not read" + see}},
+       {limit + "the rest of standard input was not read" + see},
+       LIMIT_TOLD},
       {"only delimiters after the 65536th number",
        {.args = {"--m0"}, .input = counting(1, 65536) + ",;\n"},
        {}},

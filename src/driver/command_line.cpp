@@ -1,7 +1,7 @@
 #include "command_line.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
 namespace zorvindle {
 
@@ -40,24 +40,29 @@ constexpr char USAGE[] =
 
 constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
 
-// The options that take the next argument, whatever it holds.
-bool takes_count(const char* word) {
-  return std::strcmp(word, "--steps") == 0 || std::strcmp(word, "--jobs") == 0;
-}
+// What an option sets.
+enum class option_effect : std::uint8_t { steps, jobs, kuramoto, m0, header, all, strict, help, version };
 
-bool is_flag(const char* word) {
-  constexpr const char* FLAGS[] = {"--kuramoto", "--m0", "--header", "--all", "--strict"};
-  return std::ranges::any_of(FLAGS, [&](const char* flag) { return std::strcmp(word, flag) == 0; });
-}
+// The options: each takes the next word whatever it holds, or none.
+struct option_row {
+  std::string_view name;
+  bool takes_word;
+  option_effect effect;
+};
 
-// Whether a word's number goes to the list: with --strict only one read
-// whole as it stands.
-bool takes_number(const number_reading& reading, const run_options& options) {
-  return reading.accepted && (!options.strict_requested || reading.flaw == number_flaw::none);
-}
+constexpr option_row OPTIONS[] = {
+    {"--steps", true, option_effect::steps},        {"--jobs", true, option_effect::jobs},
+    {"--kuramoto", false, option_effect::kuramoto}, {"--m0", false, option_effect::m0},
+    {"--header", false, option_effect::header},     {"--all", false, option_effect::all},
+    {"--strict", false, option_effect::strict},     {"--help", false, option_effect::help},
+    {"--version", false, option_effect::version},
+};
 
-bool is_info(const char* word) {
-  return std::strcmp(word, "--help") == 0 || std::strcmp(word, "--version") == 0;
+const option_row* find_option(std::string_view word) {
+  for (const option_row& row : OPTIONS) {
+    if (row.name == word) return &row;
+  }
+  return nullptr;
 }
 
 noted_word& note(argument_notes& notes, int word, word_note kind) {
@@ -99,26 +104,56 @@ void read_jobs(const char* word, run_options& options, argument_notes& notes, in
   }
 }
 
-// A word that is no option: stored when it is a number (with --strict, one
-// read whole as it stands), noted when it is not one as it stands.
-void read_number_word(const char* word, int at, const run_options& options, number_list& list,
-                      argument_notes& notes, int& resume) {
+// An option's effect; the word it takes, if any, is argv[at].
+void apply_option(const option_row& row, const char* const* argv, int at, command_line& line) {
+  run_options& options = line.options;
+  switch (row.effect) {
+    case option_effect::steps:
+      read_steps(argv[at], options, line.notes, at);
+      break;
+    case option_effect::jobs:
+      read_jobs(argv[at], options, line.notes, at);
+      break;
+    case option_effect::kuramoto:
+      options.kuramoto_requested = true;
+      break;
+    case option_effect::m0:
+      options.m0_requested = true;
+      break;
+    case option_effect::header:
+      options.header_requested = true;
+      break;
+    case option_effect::all:
+      options.all_requested = true;
+      break;
+    case option_effect::strict:
+      options.strict_requested = true;
+      break;
+    case option_effect::help:
+      options.info = info_request::help;
+      break;
+    case option_effect::version:
+      options.info = info_request::version;
+      break;
+  }
+}
+
+// A word that is no option: its role, and a note when it is not a number
+// as it stands.
+word_role read_number_word(const char* word, int at, argument_notes& notes) {
   notes.any_word = true;
   const number_reading reading = read_number(word);
-  const bool stored = takes_number(reading, options);
-  if (stored) {
-    if (list.count < MAX_NUMBERS) {
-      list.values[list.count++] = reading.value;
-    } else if (resume == 0) {
-      resume = at;
-    }
-  }
-  if (reading.flaw == number_flaw::none) return;
+  if (reading.flaw == number_flaw::none) return word_role::number;
   noted_word& entry = note(notes, at, reading.accepted ? word_note::read_as : word_note::ignored);
   entry.flaw = reading.flaw;
   entry.value = reading.value;
-  if (!stored) ++notes.bad;
   keep_usage_error(notes, entry, word);
+  if (!reading.accepted) {
+    ++notes.rejected;
+    return word_role::no_number;
+  }
+  ++notes.other;
+  return word_role::other_number;
 }
 
 }  // namespace
@@ -140,80 +175,51 @@ bool is_usage_error(const noted_word& note, const char* word) {
   return false;
 }
 
-void read_switches(int argc, const char* const* argv, run_options& options) {
-  for (int i = 1; i < argc; ++i) {
-    if (takes_count(argv[i]) && i + 1 < argc) {
-      ++i;
-    } else if (is_info(argv[i])) {
-      return;
-    } else if (std::strcmp(argv[i], "--all") == 0) {
-      options.all_requested = true;
-    } else if (std::strcmp(argv[i], "--strict") == 0) {
-      options.strict_requested = true;
-    }
-  }
-}
-
-int read_arguments(int argc, const char* const* argv, run_options& options, number_list& list,
-                   argument_notes& notes) {
+void read_command_line(int argc, const char* const* argv, word_role* roles, command_line& line) {
+  // --all and --strict may come after the limit and still reach back to
+  // the words before it, so every word is read; the reading as it stood at
+  // the limit is kept and restored when neither came.
+  command_line at_limit;
+  bool limit_reached = false;
+  std::size_t accepted = 0;  // numbers without --strict
   int i = 1;
-  int resume = 0;  // the first number that did not fit
-  while (i < argc && (options.all_requested || list.count < MAX_NUMBERS)) {
-    const char* word = argv[i];
-    // --steps and --jobs always take the next argument, whatever it holds.
-    if (std::strcmp(word, "--steps") == 0 && i + 1 < argc) {
-      read_steps(argv[i + 1], options, notes, i + 1);
-      i += 2;
-      continue;
-    }
-    if (std::strcmp(word, "--jobs") == 0 && i + 1 < argc) {
-      read_jobs(argv[i + 1], options, notes, i + 1);
-      i += 2;
-      continue;
-    }
-    if (std::strcmp(word, "--help") == 0) {
-      options.info = info_request::help;
-      return argc;
-    }
-    if (std::strcmp(word, "--version") == 0) {
-      options.info = info_request::version;
-      return argc;
-    }
-    if (std::strcmp(word, "--kuramoto") == 0) {
-      options.kuramoto_requested = true;
-    } else if (std::strcmp(word, "--m0") == 0) {
-      options.m0_requested = true;
-    } else if (std::strcmp(word, "--header") == 0) {
-      options.header_requested = true;
-    } else if (std::strcmp(word, "--all") == 0 || std::strcmp(word, "--strict") == 0) {
-      // Read before the loop.
-    } else if (takes_count(word)) {
-      const word_note kind =
-          std::strcmp(word, "--steps") == 0 ? word_note::steps_without_count : word_note::jobs_without_count;
-      keep_usage_error(notes, note(notes, i, kind), word);
-    } else {
-      read_number_word(word, i, options, list, notes, resume);
-    }
-    ++i;
-  }
-  notes.unread = argc - i;
-  for (int k = i; k < argc && !notes.number_unread; ++k)
-    notes.number_unread = parse_number(argv[k]).has_value();
-  return resume == 0 ? argc : resume;
-}
-
-int read_more_arguments(int argc, const char* const* argv, int from, const run_options& options,
-                        number_list& list) {
-  int i = from;
-  for (; i < argc && list.count < MAX_NUMBERS; ++i) {
-    if (takes_count(argv[i]) && i + 1 < argc) {
+  for (; i < argc && line.options.info == info_request::none; ++i) {
+    const option_row* row = find_option(argv[i]);
+    if (row != nullptr && row->takes_word && i + 1 < argc) {
+      roles[i] = roles[i + 1] = word_role::option;
+      apply_option(*row, argv, i + 1, line);
       ++i;
-    } else if (!is_flag(argv[i])) {
-      if (const number_reading reading = read_number(argv[i]); takes_number(reading, options))
-        list.values[list.count++] = reading.value;
+    } else if (row != nullptr && !row->takes_word) {
+      roles[i] = word_role::option;
+      apply_option(*row, argv, i, line);
+    } else if (row != nullptr) {
+      // An option that wants a word it does not have: a word like any other.
+      roles[i] = word_role::no_number;
+      const word_note kind = row->effect == option_effect::steps ? word_note::steps_without_count
+                                                                 : word_note::jobs_without_count;
+      keep_usage_error(line.notes, note(line.notes, i, kind), argv[i]);
+    } else {
+      roles[i] = read_number_word(argv[i], i, line.notes);
+    }
+    if (roles[i] == word_role::number || roles[i] == word_role::other_number) ++accepted;
+    if (accepted == MAX_NUMBERS && !limit_reached) {
+      limit_reached = true;
+      at_limit = line;
+      at_limit.words_end = i + 1;
     }
   }
-  return i;
+  line.words_end = i;
+  const bool every_word = line.options.all_requested || line.options.strict_requested;
+  if (limit_reached && !every_word) {
+    line = at_limit;
+    line.notes.unread = argc - line.words_end;
+    line.numbers_dropped = accepted > MAX_NUMBERS;
+  }
+  argument_notes& notes = line.notes;
+  notes.bad = notes.rejected + (line.options.strict_requested ? notes.other : 0);
+  line.number_count = static_cast<std::size_t>(std::count_if(
+      roles + 1, roles + line.words_end, [&](word_role role) { return takes_number(role, line.options); }));
+  if (!line.options.all_requested && line.number_count > MAX_NUMBERS) line.numbers_dropped = true;
 }
 
 std::string_view info_text(info_request request) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "../library/batch.hpp"
 #include "../models/types.hpp"
 #include "number_input.hpp"
 
@@ -61,34 +60,48 @@ struct argument_notes {
   noted_word words[MAX_WORD_NOTES];
   std::size_t count = 0;     // all notes, also those past MAX_WORD_NOTES
   std::size_t bad = 0;       // with --strict: words left out as not numbers as they stand
+  std::size_t rejected = 0;  // words with no number
+  std::size_t other = 0;     // words read as another number than they show
   bool usage_error = false;  // with --strict: a note that ends the run, the first of them kept in usage
   noted_word usage;
-  bool any_word = false;       // a word that is no option: with --strict, standard input is not read
-  int unread = 0;              // arguments after the 65536th number, never looked at
-  bool number_unread = false;  // a number among them
+  bool any_word = false;  // a word that is no option: with --strict, standard input is not read
+  int unread = 0;         // arguments after the 65536th number, not read
 };
 
 // With --strict, a note that ends the run before any output: an unknown
 // option, or a count that is missing or not a whole 32-bit number.
 bool is_usage_error(const noted_word& note, const char* word);
 
-// Whether --all and --strict stand among the options; both change how the
-// words before them are read.
-void read_switches(int argc, const char* const* argv, run_options& options);
+// What each word of the command line is, for the source that takes the
+// numbers from them.
+enum class word_role : std::uint8_t {
+  option,        // an option, or the word an option took
+  number,        // read whole as the number it shows
+  other_number,  // read as another number than it shows: with --strict, left out
+  no_number,
+};
 
-// Reads argv[1..argc-1]: options anywhere, numbers appended to the list,
-// stopping once the list is full or at --help or --version. With
-// options.strict_requested set beforehand, a number not read whole as it
-// stands is left out; with options.all_requested, a full list does not stop the
-// options; returns the index of the first word whose number did not fit
-// (argc when every number did), for read_more_arguments.
-int read_arguments(int argc, const char* const* argv, run_options& options, number_list& list,
-                   argument_notes& notes);
+// The words as read in one pass: the settings, the notes, and what the
+// number source needs.
+struct command_line {
+  run_options options;
+  argument_notes notes;
+  int words_end = 1;             // the words read are argv[1 .. words_end - 1]
+  std::size_t number_count = 0;  // the numbers among them that go to the list
+  bool numbers_dropped = false;  // numbers after the 65536th, without --all
+};
 
-// The numbers of argv[from..argc-1] until the list is full, passing over
-// the options; returns the index to go on from.
-int read_more_arguments(int argc, const char* const* argv, int from, const run_options& options,
-                        number_list& list);
+// Reads argv[1..argc-1] once, from one table of the options, into line and
+// roles (argc entries). It stops at --help or --version. Without --all and
+// --strict anywhere, the words after the 65536th number are not read, and
+// the options among them do not apply; with either, every word is read
+// and every option applies to every number.
+void read_command_line(int argc, const char* const* argv, word_role* roles, command_line& line);
+
+// Whether a word of this role goes to the list.
+constexpr bool takes_number(word_role role, const run_options& options) {
+  return role == word_role::number || (role == word_role::other_number && !options.strict_requested);
+}
 
 // What --help or --version prints.
 std::string_view info_text(info_request request);

@@ -5,20 +5,24 @@
 
 #include <cerrno>
 
+#include "signals.hpp"
+
 namespace zorvindle {
 
 namespace {
 
 // A descriptor that is only empty or full for now: wait until it is ready.
 // Returns 0 to retry, or the error to report. A hang-up or error counts as
-// ready: the retried call then says what happened.
+// ready: the retried call then says what happened. A signal that ends the
+// run ends a wait for input; a write goes on, so that its lines stay whole.
 int retry_after(int fd, short events) {
+  const auto interrupted = [&] { return events == POLLIN && ending_signal() != 0; };
   const int error = errno;
-  if (error == EINTR) return 0;
+  if (error == EINTR) return interrupted() ? EINTR : 0;
   if (error != EAGAIN && error != EWOULDBLOCK) return error;
   pollfd entry{fd, events, 0};
   while (::poll(&entry, 1, -1) < 0) {
-    if (errno != EINTR) return errno;
+    if (errno != EINTR || interrupted()) return errno;
   }
   return 0;
 }

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "../library/batch.hpp"
+#include "signals.hpp"
+
 namespace zorvindle {
 
 namespace {
@@ -16,7 +19,7 @@ void compute_slice(job_pool& pool, std::size_t slice, progress_meter* meter) {
   const std::size_t count = std::min(pool.slice_size, pool.numbers.size() - begin);
   output_stream& lines = slot_of(pool, slice).lines;
   lines.used = 0;
-  // The slot has room for every line of a slice, so this never fails.
+  // The slot has room for every line of a slice: only an ending signal stops it.
   static_cast<void>(
       print_lines(pool.numbers.subspan(begin, count), pool.mode, pool.steps, lines, {meter, pool.counted}));
 }
@@ -61,10 +64,12 @@ bool start_jobs(job_pool& pool, std::size_t jobs, const run_options& options, bo
     pool.slots[k].lines.capacity = SLOT_BYTES;
   }
   pool.counted = count_work ? &pool.work_done : nullptr;
+  const sigset_t mask = block_ending_signals();
   for (pool.helpers = 0; pool.helpers + 1 < jobs; ++pool.helpers) {
     pool.start_error = ::pthread_create(&pool.threads[pool.helpers], nullptr, run_helper, &pool);
     if (pool.start_error != 0) break;
   }
+  restore_signal_mask(mask);
   return true;
 }
 
@@ -80,6 +85,11 @@ bool process_numbers_in_jobs(job_pool& pool, std::span<const std::uint64_t> numb
   // This thread writes the slices in order and, while the next one is not
   // ready, computes one itself.
   while (written && pool.written < pool.slice_count) {
+    // A job stopped by an ending signal leaves its slice unfinished.
+    if (ending_signal() != 0) {
+      written = false;
+      break;
+    }
     job_slot& next = slot_of(pool, pool.written);
     if (next.ready) {
       held.unlock();

@@ -1,11 +1,7 @@
 #include "number_input.hpp"
 
-#include <poll.h>
-
 #include <array>
 #include <limits>
-
-#include "descriptor.hpp"
 
 namespace zorvindle {
 
@@ -141,13 +137,6 @@ void store_token(input_scanner& scanner, number_list& list) {
   list.values[list.count++] = value;
 }
 
-bool more_tokens(const char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if ((BYTE_CLASSES[static_cast<unsigned char>(bytes[i])] & DELIMITER) == 0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 number_reading read_number(std::string_view word) {
@@ -185,7 +174,8 @@ count_reading read_count(std::string_view word) {
   return reading;
 }
 
-std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
+std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list,
+                            std::size_t room) {
   for (std::size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     const std::uint8_t cls = BYTE_CLASSES[byte];
@@ -194,7 +184,7 @@ std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size
       if (scanner.in_token) {
         scanner.in_token = false;
         store_token(scanner, list);
-        if (list.count == MAX_NUMBERS) return i + 1;
+        if (list.count == room) return i + 1;
       }
       continue;
     }
@@ -213,46 +203,16 @@ std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size
   return size;
 }
 
-bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list) {
-  const std::size_t used = scan_until_full(scanner, bytes, size, list);
-  if (list.count < MAX_NUMBERS) return false;
-  scanner.report.more_after_limit = more_tokens(bytes + used, size - used);
-  return true;
-}
-
-void finish_input(input_scanner& scanner, number_list& list) {
-  if (scanner.in_token && list.count < MAX_NUMBERS) store_token(scanner, list);
+void finish_input(input_scanner& scanner, number_list& list, std::size_t room) {
+  if (scanner.in_token && list.count < room) store_token(scanner, list);
   scanner.in_token = false;
 }
 
-int read_input_piece(int fd, input_scanner& scanner, number_list& list, bool& ended) {
-  char piece[INPUT_PIECE_SIZE];
-  std::size_t got = 0;
-  const int error = read_some(fd, piece, sizeof piece, got);
-  // What was read before a failure still counts, a token cut by it too.
-  if (error != 0 || got == 0) {
-    finish_input(scanner, list);
-    ended = true;
-    return error;
+bool holds_token(const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if ((BYTE_CLASSES[static_cast<unsigned char>(bytes[i])] & DELIMITER) == 0) return true;
   }
-  ended = scan_input(scanner, piece, got, list);
-  return 0;
-}
-
-int read_standard_input(int fd, input_scanner& scanner, number_list& list) {
-  bool ended = false;
-  while (!ended) {
-    if (const int error = read_input_piece(fd, scanner, list, ended); error != 0) return error;
-  }
-  return 0;
-}
-
-void look_past_limit(int fd, input_scanner& scanner) {
-  pollfd entry{fd, POLLIN, 0};
-  if (::poll(&entry, 1, 0) != 1) return;
-  char piece[INPUT_PIECE_SIZE];
-  std::size_t got = 0;
-  if (read_some(fd, piece, sizeof piece, got) == 0) scanner.report.more_after_limit = more_tokens(piece, got);
+  return false;
 }
 
 }  // namespace zorvindle

@@ -113,25 +113,13 @@ struct input_scanner {
 };
 
 // Feeds the next piece of the stream, up to and including the delimiter
-// after the token that fills the list. Returns the bytes taken.
-std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list);
-// Feeds the next piece of the stream. Returns true once the list is full:
-// nothing more needs to be read.
-bool scan_input(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list);
-// Ends the stream: a token still open is complete.
-void finish_input(input_scanner& scanner, number_list& list);
-
-// Reads the next piece of fd into the list, as a terminal delivers a typed
-// line. Returns 0, or the errno of a failed read; sets ended at the end of
-// the input, after a failed read, or once the list is full.
-int read_input_piece(int fd, input_scanner& scanner, number_list& list, bool& ended);
-
-// Reads fd to its end or until the list is full. Returns 0, or the errno of
-// a failed read; the numbers read before the failure stay in the list.
-int read_standard_input(int fd, input_scanner& scanner, number_list& list);
-
-// After a full list whose last piece told nothing of what follows: one
-// look at fd that cannot block, for a token after the limit.
-void look_past_limit(int fd, input_scanner& scanner);
+// after the token that brings the list to `room` numbers. Returns the
+// bytes taken.
+std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list,
+                            std::size_t room);
+// Ends the stream: a token still open is complete, and stored if there is room.
+void finish_input(input_scanner& scanner, number_list& list, std::size_t room);
+// Whether bytes hold a token.
+bool holds_token(const char* bytes, std::size_t size);
 
 }  // namespace zorvindle

@@ -98,13 +98,16 @@ bool end_line(output_stream& stream, char* end) {
 }  // namespace
 
 bool print_text(output_stream& stream, std::string_view text) {
-  while (!text.empty()) {
-    if (stream.used == stream.capacity && !flush_output(stream)) return false;
-    const std::size_t part = std::min(text.size(), stream.capacity - stream.used);
-    std::copy_n(text.data(), part, stream.data + stream.used);
-    stream.used += part;
-    text.remove_prefix(part);
+  // Every write ends where a piece of text ends, so that lines written
+  // whole stay whole when a signal ends the run between two writes.
+  if (text.size() > stream.capacity - stream.used && !flush_output(stream)) return false;
+  if (text.size() > stream.capacity) {
+    if (stream.status_line != nullptr) clear_progress(*stream.status_line);
+    stream.error = write_all(stream.fd, text.data(), text.size());
+    return stream.error == 0;
   }
+  std::copy_n(text.data(), text.size(), stream.data + stream.used);
+  stream.used += text.size();
   return stream.error == 0;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "../models/circle.hpp"
-#include "../models/coordinate.hpp"
+#include "../library/batch.hpp"
 #include "../models/runs.hpp"
-#include "../models/summary.hpp"
+#include "../models/types.hpp"
+#include "signals.hpp"
 
 namespace zorvindle {
 
@@ -24,21 +24,24 @@ void add_work(work_count& count, std::uint64_t units) {
 }
 
 // The final state of n after `steps`, advanced in slices with the work
-// counted after each; slicing leaves the state bit for bit the same.
+// counted after each; slicing leaves the state bit for bit the same. False
+// when an ending signal stopped it.
 template <run_mode mode>
-void evolve(std::uint64_t n, std::int32_t steps, work_count& count, state_vector& state) {
+bool evolve(std::uint64_t n, std::int32_t steps, work_count& count, state_vector& state) {
   auto run = start_run<mode>(n);
   for (std::int32_t taken = 0; taken < steps;) {
+    if (taken > 0 && ending_signal() != 0) return false;
     const std::int32_t slice = std::min(steps - taken, PROGRESS_SLICE_STEPS);
     advance_run(run, slice);
     taken += slice;
     add_work(count, static_cast<std::uint64_t>(slice));
   }
   state = run.x;
+  return true;
 }
 
 // One line per number in the mode given at compile time, so that the loop
-// holds no test of the mode.
+// holds no test of the mode. Stops after a failed write or an ending signal.
 template <run_mode mode>
 bool print_mode_lines(std::span<const std::uint64_t> numbers, std::int32_t steps, output_stream& out,
                       work_count count) {
@@ -51,13 +54,13 @@ bool print_mode_lines(std::span<const std::uint64_t> numbers, std::int32_t steps
       written = print_circle_line(out, n, c, circle_magnitude(c));
       add_work(count, 1);
     } else {
-      evolve<mode>(n, steps, count, state);
+      if (!evolve<mode>(n, steps, count, state)) return false;
       summarize_state(state, summary);
       written = print_summary_line(out, n, summary);
       // A number of no step still counts as one unit of work.
       if (steps <= 0) add_work(count, 1);
     }
-    if (!written) return false;
+    if (!written || ending_signal() != 0) return false;
   }
   return true;
 }

@@ -24,25 +24,23 @@ void show(int fd, const char* text, std::size_t size) { static_cast<void>(write_
 // The descriptor a signal handler erases the line on, once one is shown.
 volatile sig_atomic_t shown_fd = -1;
 
-// Ctrl-C, a kill or a closed output pipe still end the run as they always
-// do, but not before the status line is gone.
-// write and poll are safe in a signal handler.
+// A closed output pipe still ends the run as it always does, but not
+// before the status line is gone (the other ending signals are caught for
+// the whole run). write is safe in a signal handler.
 void erase_and_reraise(int signal_number) {
   if (shown_fd >= 0) show(shown_fd, ERASE_LINE, sizeof ERASE_LINE - 1);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
 
-void catch_ending_signals() {
+void catch_closed_pipe() {
   struct sigaction action {};
   action.sa_handler = erase_and_reraise;
   sigemptyset(&action.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    struct sigaction previous {};
-    // A signal that was ignored when the program started stays ignored.
-    if (::sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-      ::sigaction(signal_number, &action, nullptr);
-  }
+  struct sigaction previous {};
+  // Ignored when the program started: it stays ignored.
+  if (::sigaction(SIGPIPE, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 // "m:ss", or "h:mm:ss" from an hour on.
@@ -84,7 +82,7 @@ void draw_progress(progress_meter& meter, std::uint64_t work, std::int64_t now_n
   if (!meter.shown) {
     meter.shown = true;
     shown_fd = meter.fd;
-    catch_ending_signals();
+    catch_closed_pipe();
   }
   const std::int64_t elapsed = now_ns - meter.started_ns;
   const std::uint64_t done = work / meter.work_per_number;

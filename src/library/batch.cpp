@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-#include "../models/circle.hpp"
-#include "../models/coordinate.hpp"
 #include "../models/runs.hpp"
-#include "../models/summary.hpp"
+#include "../models/types.hpp"
 
 namespace zorvindle {
 

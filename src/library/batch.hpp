@@ -21,9 +21,6 @@
 
 namespace zorvindle {
 
-// The most threads a batch or --jobs starts; more would only share the same cores.
-inline constexpr std::int32_t MAX_JOBS = 256;
-
 // A slice's work in number-steps: about a millisecond at 30 steps, so that
 // the last slices of a batch leave no core idle for long, and handing one
 // out costs nothing measurable.

@@ -1,4 +1,3 @@
-#include "circle.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,3 @@
-#include "coordinate.hpp"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "coordinate.hpp"
+#include "types.hpp"
 
 namespace zorvindle {
 

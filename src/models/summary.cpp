@@ -1,6 +1,6 @@
-#include "summary.hpp"
-
 #include <cmath>
+
+#include "types.hpp"
 
 namespace zorvindle {
 

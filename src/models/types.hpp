@@ -8,6 +8,9 @@
 
 namespace zorvindle {
 
+// The most threads a batch or --jobs starts; more would only share the same cores.
+inline constexpr std::int32_t MAX_JOBS = 256;
+
 // What a number drives: the lattice, the oscillators or only the circle.
 enum class run_mode : std::uint8_t { lattice, oscillators, circle };
 
