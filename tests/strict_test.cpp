@@ -81,6 +81,7 @@ TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
       "zorvindle: only the first 65536 numbers were processed; --all processes every number";
   std::string many_tokens;
   std::vector<std::string> many_tokens_told;
+  many_tokens_told.reserve(11);
   for (int k = 0; k < 12; ++k) many_tokens += "x" + std::to_string(k) + "\n";
   for (int k = 0; k < 10; ++k)
     many_tokens_told.push_back("zorvindle: standard input, line " + std::to_string(k + 1) + ": 'x" +
