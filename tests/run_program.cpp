@@ -197,6 +197,7 @@ void pump_streams(const program_run& run, child_ends ends, clock_type::time_poin
   // Whether the first line has reached standard output, where the run
   // waits for that to signal the child.
   bool signalled = run.signal_after_first_line == 0;
+  bool stopped = run.stop_after_output.empty();
   const auto first_line_arrived = [&] {
     if (run.out != stream_kind::path) return result.out.find('\n') != std::string::npos;
     std::ifstream file(run.out_path);
@@ -206,6 +207,14 @@ void pump_streams(const program_run& run, child_ends ends, clock_type::time_poin
     if (!signalled && first_line_arrived()) {
       ::kill(ends.pid, run.signal_after_first_line);
       signalled = true;
+    }
+    if (!stopped && result.out.find(run.stop_after_output) != std::string::npos) {
+      siginfo_t info{};
+      result.running_at_stop =
+          ::waitid(P_PID, static_cast<id_t>(ends.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == 0;
+      ::kill(-ends.pid, SIGKILL);
+      stopped = true;
     }
     const auto now = clock_type::now();
     if (now >= deadline && !result.timed_out) {

@@ -58,6 +58,9 @@ struct program_run {
   // standard output (a pipe, or the file at out_path), as a scheduler's
   // time limit or a person's kill does (0: none).
   int signal_after_first_line = 0;
+  // Once standard output holds this text, note whether the child is still
+  // running (waiting for more input), then kill it (empty: never).
+  std::string stop_after_output;
   // Run this program instead of zorvindle (args follow it).
   std::string program;
   // A child still running after this long is killed.
@@ -71,6 +74,7 @@ struct program_result {
   int status = -1;       // exit status, or -1 when a signal ended the child
   int signal = 0;
   bool timed_out = false;
+  bool running_at_stop = false;  // with stop_after_output: still running once the text had come
   std::size_t input_written = 0;
   long max_rss_kib = 0;  // with measure_rss: the program's peak resident size
   double user_seconds = 0;

@@ -52,14 +52,33 @@ std::vector<std::string> screen(const std::string& bytes) {
 const std::string HINT =
     "zorvindle: reading numbers from the terminal; end with Ctrl-D (zorvindle --help for usage)\n";
 
+// The work done before each write to standard output, from the fault
+// twin's count of the lattice's tanh calls.
+std::vector<unsigned long long> work_at_writes(const program_run& run) {
+  program_run counted = run;
+  counted.program = ZORVINDLE_FAULTS_EXE;
+  counted.environment.push_back("ZORVINDLE_FAULT=count-work");
+  std::vector<unsigned long long> counts;
+  std::istringstream err(run_zorvindle(counted).err);
+  for (std::string word; err >> word;) {
+    if (word == "tanh" && err >> word) counts.push_back(std::stoull(word));
+  }
+  return counts;
+}
+
 TEST(Terminal, EachLineArrivesWhenComplete) {
   const std::vector<std::string> args{"--steps", "50000", "1", "2", "3", "4", "5", "6"};
   const program_result piped = run_zorvindle({.args = args});
   const program_result shown = run_zorvindle({.args = args, .out = stream_kind::terminal});
   EXPECT_EQ(without_returns(shown.terminal), piped.out);
   EXPECT_EQ(shown.status, 0);
-  // Six numbers of equal cost: the first line long before the last.
-  EXPECT_LT(shown.first_output_seconds, shown.wall_seconds / 2);
+  // Six numbers of equal cost: each line is written once its own number's
+  // work is done, the first after the first number's work alone.
+  const auto writes = work_at_writes({.args = args, .out = stream_kind::terminal});
+  const auto alone = work_at_writes({.args = {"--steps", "50000", "1"}});
+  ASSERT_EQ(writes.size(), 6u);
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(writes[0], alone[0]);
 }
 
 TEST(Terminal, HintBeforeReadingTheKeyboard) {
@@ -313,10 +332,14 @@ TEST(Terminal, EndlessEmptyLinesAfterTheLimitAreLookedAtOnce) {
 }
 
 TEST(Terminal, TheHeaderComesBeforeTheFirstTypedLine) {
-  const program_result typed =
-      run_zorvindle({.args = {"--m0", "--header"}, .in = stream_kind::terminal, .timeout_seconds = 1});
-  EXPECT_TRUE(typed.timed_out);
-  EXPECT_EQ(typed.out, "number\tcoordinate\tmagnitude\n");
+  const std::string header = "number\tcoordinate\tmagnitude\n";
+  const program_result typed = run_zorvindle({.args = {"--m0", "--header"},
+                                              .in = stream_kind::terminal,
+                                              .stop_after_output = header,
+                                              .timeout_seconds = 60});
+  EXPECT_FALSE(typed.timed_out);
+  EXPECT_TRUE(typed.running_at_stop) << "the program did not wait for typed lines";
+  EXPECT_EQ(typed.out, header);
 }
 
 TEST(Terminal, EndlessInputIsToldAndReadOnlyOnceMore) {
@@ -332,12 +355,15 @@ TEST(Terminal, EndlessInputIsToldAndReadOnlyOnceMore) {
 TEST(Terminal, TypedLinesAreAnsweredAtOnce) {
   // Two lines typed and no end of input: both are answered while the
   // program still waits for more, and in order.
+  const std::string answer = run_zorvindle({.args = {"--m0", "--header", "5", "7"}}).out;
   const program_result typed = run_zorvindle({.args = {"--m0", "--header"},
                                               .in = stream_kind::terminal,
                                               .terminal_input = "5 x\n7\n",
-                                              .timeout_seconds = 1});
-  EXPECT_TRUE(typed.timed_out);
-  EXPECT_EQ(typed.out, run_zorvindle({.args = {"--m0", "--header", "5", "7"}}).out);
+                                              .stop_after_output = answer,
+                                              .timeout_seconds = 60});
+  EXPECT_FALSE(typed.timed_out);
+  EXPECT_TRUE(typed.running_at_stop) << "the program did not wait for more typed lines";
+  EXPECT_EQ(typed.out, answer);
 }
 
 TEST(Terminal, ACallerThatWritesAllBeforeReadingNeverWaitsForever) {
