@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/jobs.hpp"
 #include "driver/number_input.hpp"
 #include "driver/output.hpp"
-#include "driver/processing.hpp"
 #include "driver/terminal.hpp"
 #include "models/lattice.hpp"
 #include "models/types.hpp"
@@ -177,9 +177,12 @@ void BM_LatticeLines(benchmark::State& state) {
     meter.next_draw_ns = INT64_MAX;  // every clock read, no redraw
   }
   const run_options options;
+  line_engine lines;
+  start_jobs(lines, 1, options, out);
+  if constexpr (Driver && StatusLine) count_work(lines, meter);
   for (auto _ : state) {
     if constexpr (Driver) {
-      process_numbers({numbers.data(), numbers.size()}, options, out, meter);
+      process_numbers(lines, {numbers.data(), numbers.size()});
     } else {
       state_vector ring;
       summary_vector summary;
@@ -191,6 +194,7 @@ void BM_LatticeLines(benchmark::State& state) {
       flush_output(out);
     }
   }
+  stop_jobs(lines);
   ::close(out.fd);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
 }

@@ -3,7 +3,8 @@
 # command of a table timed in alternating runs so that the ratios compare
 # figures of the same moments:
 #  1. 65536 numbers: --jobs 2 against --jobs 1, and (BASELINE=path to
-#     another build, say the one before --jobs) plain runs of both.
+#     another build, say the one before --jobs) plain runs of both, and
+#     each mode with one job and two in both.
 #  2. 1048576 numbers from one file: --all --jobs 2 against --all --jobs 1
 #     and against the GNU parallel recipe for runs of 65536 numbers with -j 2.
 #  3. Peak resident memory of --all --jobs 2 on 10^7 circle numbers.
@@ -61,6 +62,16 @@ table() {
 one_list=("--jobs 1" '$X --jobs 1' "--jobs 2" '$X --jobs 2' "plain" '$X')
 [ -z "${BASELINE:-}" ] || one_list+=("plain, $BASELINE" "$BASELINE")
 table "65536 numbers" "$work/small" "${one_list[@]}"
+
+# Each mode with one job and with two against the baseline, in one run.
+if [ -n "${BASELINE:-}" ]; then
+  for mode in "" --kuramoto --m0; do
+    # shellcheck disable=SC2016
+    table "65536 numbers ${mode:-lattice}" "$work/small" \
+      "--jobs 1" "\$X --jobs 1 $mode" "--jobs 1, baseline" "$BASELINE --jobs 1 $mode" \
+      "--jobs 2" "\$X --jobs 2 $mode" "--jobs 2, baseline" "$BASELINE --jobs 2 $mode"
+  done
+fi
 
 # shellcheck disable=SC2016
 table "1048576 numbers" "$work/large" \

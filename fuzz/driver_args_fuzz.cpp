@@ -26,12 +26,15 @@ namespace {
 
 // A word read whole as the number it shows, read here without the driver:
 // spaces, an optional sign, then digits only, no minus before a value other than
-// 0, and no more than 2^64 - 1.
+// 0, and no more than 2^64 - 1. (The other white space strtoull skips is a
+// control byte, which makes a number not whole.)
 bool is_whole_number(const std::string& word) {
-  const std::size_t digits = word[0] == '+' || word[0] == '-' ? 1 : 0;
+  const std::size_t start = std::min(word.find_first_not_of(' '), word.size());
+  const bool sign = start < word.size() && (word[start] == '+' || word[start] == '-');
+  const std::size_t digits = start + (sign ? 1 : 0);
   if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string::npos)
     return false;
-  if (word[0] == '-' && word.find_first_not_of('0', 1) != std::string::npos) return false;
+  if (sign && word[start] == '-' && word.find_first_not_of('0', digits) != std::string::npos) return false;
   errno = 0;
   std::strtoull(word.c_str(), nullptr, 10);
   return errno != ERANGE;

@@ -108,11 +108,15 @@ TEST(Library, AWatchedBatchEqualsTheModelsAndACancelStopsANumberUnderWay) {
     batch_run long_run;
     start_batch(long_run, mode, {&one, 1}, std::numeric_limits<std::int32_t>::max(), row.data(), 1,
                 caller::watches);
-    ASSERT_EQ(long_run.helpers, 1U);
-    while (long_run.next_slice.load() == 0) sched_yield();
+    ASSERT_EQ(long_run.threads.helpers, 1U);
+    const auto taken = [&] {
+      const std::lock_guard held(long_run.threads.lock);
+      return long_run.threads.next_slice > 0;
+    };
+    while (!taken()) sched_yield();
     cancel_batch(long_run);
     finish_batch(long_run);
-    EXPECT_EQ(long_run.helpers, 0U);
+    EXPECT_EQ(long_run.threads.helpers, 0U);
   }
 }
 

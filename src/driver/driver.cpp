@@ -4,13 +4,11 @@
 #include <memory>
 #include <type_traits>
 
-#include "../library/batch.hpp"
 #include "command_line.hpp"
 #include "jobs.hpp"
 #include "messages.hpp"
 #include "number_input.hpp"
 #include "output.hpp"
-#include "processing.hpp"
 #include "signals.hpp"
 #include "sources.hpp"
 #include "terminal.hpp"
@@ -26,7 +24,7 @@ struct run_context {
   const command_line& line;
   const run_options& options;
   output_stream& out;
-  job_pool* pool;  // null for one job
+  line_engine& lines;
   progress_meter progress;
   bool failed;  // with --strict: a bad number, or numbers dropped at the limit
 };
@@ -50,13 +48,11 @@ int finish(const run_context& run, int read_error, bool written) {
   return read_error != 0 || !written || run.failed ? 1 : 0;
 }
 
-// The lines of the listed numbers, by this thread or by the jobs; the list
-// is empty afterwards.
+// The lines of the listed numbers; the list is empty afterwards.
 bool process_list(run_context& run, number_list& list) {
   const std::span<const std::uint64_t> numbers{list.values, list.count};
   list.count = 0;
-  if (run.pool != nullptr) return process_numbers_in_jobs(*run.pool, numbers, run.out, run.progress);
-  return process_numbers(numbers, run.options, run.out, run.progress);
+  return process_numbers(run.lines, numbers);
 }
 
 // With --strict, the tokens left out since the last call, on their own lines.
@@ -104,6 +100,7 @@ int run_input(run_context& run, Source& source, number_list& list) {
   // A status line when a person watches standard error and types nothing;
   // without --all it knows the total once the input is read.
   const bool status_line = run.seen.err_redraws && !typed;
+  if (status_line) count_work(run.lines, run.progress);
   if (status_line && every) start_progress(run.progress, run.err_fd, 0, work_per_number(run.options));
   bool written = !run.options.header_requested || print_header(run.out, chosen_mode(run.options));
   if (prompt) written = written && flush_output(run.out);
@@ -186,7 +183,8 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   command_line line;
   read_command_line(argc, argv, roles.get(), line);
   const run_options& options = line.options;
-  run_context run{err_fd, seen, line, options, out, nullptr, {}, false};
+  const auto lines = std::make_unique<line_engine>();
+  run_context run{err_fd, seen, line, options, out, *lines, {}, false};
   if (seen.out_is_err) out.status_line = &run.progress;
   if (options.strict_requested && line.notes.usage_error) {
     // The words are read up to --help or --version, so a usage error stands
@@ -201,22 +199,17 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   tell_about_words(run, argv);
   catch_ending_signals();
   const std::size_t jobs = jobs_for(static_cast<std::size_t>(options.job_count));
-  std::unique_ptr<job_pool> pool;
-  if (jobs > 1) {
-    pool = std::make_unique<job_pool>();
-    if (!start_jobs(*pool, jobs, options, seen.err_redraws)) {
-      release_ending_signals();
-      report_out_of_memory(err_fd);
-      return 1;
-    }
-    if (seen.err && pool->helpers + 1 < jobs)
-      tell_jobs_started(err_fd, pool->helpers + 1, jobs, pool->start_error);
-    run.pool = pool.get();
+  if (!start_jobs(*lines, jobs, options, out)) {
+    release_ending_signals();
+    report_out_of_memory(err_fd);
+    return 1;
   }
+  if (seen.err && lines->threads.helpers + 1 < jobs)
+    tell_jobs_started(err_fd, lines->threads.helpers + 1, jobs, lines->threads.start_error);
   const int status = process_input(run, argv, roles.get(), in_fd, list);
 
   // Release.
-  if (pool) stop_jobs(*pool);
+  stop_jobs(*lines);
   if (const int signal_number = ending_signal(); signal_number != 0) die_of(signal_number);
   release_ending_signals();
   return status;

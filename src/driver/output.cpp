@@ -133,4 +133,18 @@ bool print_summary_line(output_stream& stream, std::uint64_t n, const summary_ve
   return end_line(stream, p);
 }
 
+bool print_header(output_stream& stream, run_mode mode) {
+  bool written = print_text(stream, "number");
+  const auto print_names = [&](const auto& names) {
+    for (const std::string_view name : names)
+      written = written && print_text(stream, "\t") && print_text(stream, name);
+  };
+  if (mode == run_mode::circle) {
+    print_names(CIRCLE_COLUMNS);
+  } else {
+    print_names(SUMMARY_COLUMNS);
+  }
+  return written && print_text(stream, "\n");
+}
+
 }  // namespace zorvindle

@@ -43,6 +43,8 @@ bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double 
 bool print_summary_line(output_stream& stream, std::uint64_t n, const summary_vector& summary);
 // Appends text of any length. Returns false once a write has failed.
 bool print_text(output_stream& stream, std::string_view text);
+// The column names of the mode, tab-separated, and a line feed.
+bool print_header(output_stream& stream, run_mode mode);
 // Writes out what is buffered. Returns false once a write has failed.
 bool flush_output(output_stream& stream);
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 
 namespace zorvindle {
@@ -12,12 +13,15 @@ namespace {
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t ENDING_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
 
-volatile sig_atomic_t caught = 0;
+// Read by every job's thread: an atomic, lock-free and so safe in a handler.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction previous_actions[ENDING_COUNT];
 bool replaced[ENDING_COUNT] = {};
 
 void note_signal(int signal_number) {
-  if (caught == 0) caught = signal_number;
+  int none = 0;
+  caught.compare_exchange_strong(none, signal_number, std::memory_order_relaxed);
 }
 
 sigset_t ending_set() {
@@ -30,7 +34,7 @@ sigset_t ending_set() {
 }  // namespace
 
 void catch_ending_signals() {
-  caught = 0;
+  caught.store(0, std::memory_order_relaxed);
   struct sigaction action {};
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
@@ -54,7 +58,7 @@ void release_ending_signals() {
   }
 }
 
-int ending_signal() { return caught; }
+int ending_signal() { return caught.load(std::memory_order_relaxed); }
 
 void die_of(int signal_number) {
   ::signal(signal_number, SIG_DFL);
@@ -64,14 +68,5 @@ void die_of(int signal_number) {
   // Only if the signal could not end the process.
   ::_exit(128 + signal_number);
 }
-
-sigset_t block_ending_signals() {
-  const sigset_t set = ending_set();
-  sigset_t previous;
-  ::pthread_sigmask(SIG_BLOCK, &set, &previous);
-  return previous;
-}
-
-void restore_signal_mask(const sigset_t& previous) { ::pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
 
 }  // namespace zorvindle

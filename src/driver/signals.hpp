@@ -20,10 +20,4 @@ int ending_signal();
 // Dies of the signal, as if it had not been caught.
 [[noreturn]] void die_of(int signal_number);
 
-// The ending signals blocked on the calling thread, so that threads it
-// starts meanwhile leave them to the thread that reads and writes; the
-// mask as it was before.
-sigset_t block_ending_signals();
-void restore_signal_mask(const sigset_t& previous);
-
 }  // namespace zorvindle

@@ -27,7 +27,6 @@ struct progress_meter {
   std::size_t total = 0;  // numbers; 0 when not known, as for a stream read with --all
   std::uint64_t work_per_number = 1;
   std::uint64_t total_work = 0;
-  std::uint64_t work_done = 0;  // counted here when one job does all the work
   std::int64_t started_ns = 0;
   std::int64_t next_draw_ns = 0;
   bool shown = false;  // a status line stands on the terminal

@@ -198,8 +198,8 @@ void compute_chunk(run_mode mode, std::span<const std::uint64_t> numbers, std::i
     zorvindle::start_batch(run, mode, numbers, steps, rows, jobs, zorvindle::caller::watches);
     for (bool done = false; !done;) {
       // With no thread started, this one computes, a slice at a time.
-      done = run.helpers == 0 ? !zorvindle::compute_next_slice(run)
-                              : zorvindle::wait_for_batch(run, WATCH_INTERVAL);
+      done = run.threads.helpers == 0 ? !zorvindle::compute_next_slice(run)
+                                      : zorvindle::wait_for_batch(run, WATCH_INTERVAL);
       const py::gil_scoped_acquire held;
       if (PyErr_CheckSignals() != 0) {
         interrupted = true;

@@ -1,0 +1,261 @@
+// The one engine: the numbers of a batch cut into slices by one rule and
+// computed by one pool of threads, for the library's rows and the
+// program's lines alike. What a slice becomes is the Sink's, a template
+// parameter:
+//   most_numbers                 the numbers a slice may hold at most
+//   ordered                      slices are committed by the calling thread in input order
+//   out_type open_slice(slice, first)   where the slice's values go
+//   bool put_circle(out, n, c, m), bool put_summary(out, n, summary)   false: stop
+//   bool commit(slice)           with ordered: the calling thread takes a finished slice; false: stop
+//   bool stopped()               an outside reason to stop (the program's ending signals)
+//   void add_work(units, by_caller)   number-steps done, for a status line
+//   void tick()                  the calling thread waits: a look at the status line
+// The threads share only the numbers, their own slices and the counts
+// under the lock.
+#pragma once
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "../models/runs.hpp"
+#include "../models/types.hpp"
+
+namespace zorvindle {
+
+// A slice's work in number-steps: about a millisecond at 30 steps, so that
+// the last slices of a batch leave no core idle for long, and handing one
+// out costs nothing measurable. A long number is advanced in pieces of as
+// many steps, which leaves it bit for bit the same, so that a stop or a
+// status line never waits long for one.
+inline constexpr std::uint64_t SLICE_WORK = 2048;
+
+// What one number costs in number-steps: its steps (at least one) in the
+// lattice and oscillator modes, one in the circle mode.
+constexpr std::uint64_t work_of_number(run_mode mode, std::int32_t steps) {
+  return mode == run_mode::circle ? 1 : static_cast<std::uint64_t>(steps > 1 ? steps : 1);
+}
+
+// The numbers of a slice: as many as make SLICE_WORK, at least one, at most `most`.
+constexpr std::size_t numbers_per_slice(std::uint64_t work_per_number, std::size_t most) {
+  const std::uint64_t numbers = SLICE_WORK / (work_per_number > 1 ? work_per_number : 1);
+  return std::clamp(static_cast<std::size_t>(numbers), std::size_t{1}, most);
+}
+
+// The CPUs this process may run on (at least one).
+std::size_t available_cpus();
+
+// Threads for a request of `jobs`: 0 is one per CPU, and at most MAX_JOBS.
+std::size_t jobs_for(std::size_t jobs);
+
+// The doubles of one number's row.
+constexpr std::size_t row_values(run_mode mode) { return mode == run_mode::circle ? 2 : NODE_COUNT; }
+
+// Two slices in flight for each job: one computed, one being computed.
+inline constexpr std::size_t MAX_WINDOW = std::size_t{2} * MAX_JOBS;
+
+template <class Sink>
+struct engine {
+  // Fixed when the threads start.
+  Sink* sink = nullptr;
+  run_mode mode = run_mode::lattice;
+  std::int32_t steps = 0;
+  std::size_t slice_size = 1;
+  std::size_t window = MAX_WINDOW;  // with an ordered sink: slices computed ahead of the commits
+  std::size_t helpers = 0;          // threads started besides the calling one
+  int start_error = 0;              // pthread_create's error for the first thread that did not start
+  std::array<pthread_t, MAX_JOBS> threads{};
+
+  // The batch, under the lock.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::span<const std::uint64_t> numbers;
+  std::size_t slice_count = 0;
+  std::size_t next_slice = 0;  // the next to compute
+  std::size_t done = 0;        // slices computed
+  std::size_t committed = 0;   // with an ordered sink: slices taken by the calling thread, in order
+  std::array<bool, MAX_WINDOW> ready{};
+  bool stopping = false;               // the threads end
+  std::atomic<bool> cancelled{false};  // no slice starts, a number under way stops within a piece
+};
+
+namespace engine_detail {
+
+// The values of each number of one slice, in the mode given at compile
+// time, so that the loop holds no test of the mode. False when the sink
+// refused a value or an outside reason stopped it.
+template <run_mode mode, class Sink>
+bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
+  Sink& sink = *e.sink;
+  const std::size_t first = slice * e.slice_size;
+  const std::size_t end = std::min(first + e.slice_size, e.numbers.size());
+  auto out = sink.open_slice(slice, first);
+  for (std::size_t k = first; k < end; ++k) {
+    const std::uint64_t n = e.numbers[k];
+    if constexpr (mode == run_mode::circle) {
+      const double c = golden_coordinate(n);
+      if (!sink.put_circle(out, n, c, circle_magnitude(c))) return false;
+      sink.add_work(1, by_caller);
+    } else {
+      auto run = start_run<mode>(n);
+      for (std::int32_t taken = 0; taken < e.steps;) {
+        if (taken > 0 && (e.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
+        const std::int32_t piece = std::min(e.steps - taken, static_cast<std::int32_t>(SLICE_WORK));
+        advance_run(run, piece);
+        taken += piece;
+        sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
+      }
+      summary_vector summary;
+      summarize_state(run.x, summary);
+      if (!sink.put_summary(out, n, summary)) return false;
+      // A number of no step still counts as one unit of work.
+      if (e.steps <= 0) sink.add_work(1, by_caller);
+    }
+    if (sink.stopped()) return false;
+  }
+  return true;
+}
+
+template <class Sink>
+bool compute_slice(engine<Sink>& e, std::size_t slice, bool by_caller) {
+  switch (e.mode) {
+    case run_mode::lattice:
+      return compute_numbers<run_mode::lattice>(e, slice, by_caller);
+    case run_mode::oscillators:
+      return compute_numbers<run_mode::oscillators>(e, slice, by_caller);
+    case run_mode::circle:
+      return compute_numbers<run_mode::circle>(e, slice, by_caller);
+  }
+  return false;
+}
+
+// A slice may be computed once the one before it in its slot is committed.
+template <class Sink>
+bool may_take(const engine<Sink>& e) {
+  return !e.cancelled.load(std::memory_order_relaxed) && e.next_slice < e.slice_count &&
+         (!Sink::ordered || e.next_slice < e.committed + e.window);
+}
+
+// Under the lock: takes the next slice, computes it without the lock and
+// marks it done. False when the slice was stopped.
+template <class Sink>
+bool take_slice(engine<Sink>& e, std::unique_lock<std::mutex>& held, bool by_caller) {
+  const std::size_t slice = e.next_slice++;
+  held.unlock();
+  const bool whole = compute_slice(e, slice, by_caller);
+  held.lock();
+  if (!whole) e.cancelled.store(true, std::memory_order_relaxed);
+  if constexpr (Sink::ordered) e.ready[slice % e.window] = true;
+  ++e.done;
+  e.changed.notify_all();
+  return whole;
+}
+
+template <class Sink>
+void* run_helper(void* argument) {
+  engine<Sink>& e = *static_cast<engine<Sink>*>(argument);
+  std::unique_lock held(e.lock);
+  for (;;) {
+    e.changed.wait(held, [&] { return e.stopping || may_take(e); });
+    if (e.stopping) return nullptr;
+    take_slice(e, held, false);
+  }
+}
+
+}  // namespace engine_detail
+
+// Starts `helpers` threads that wait for batches. The threads never take
+// the process's SIGINT, SIGTERM or SIGHUP, so that a thread that reads or
+// writes is the one they interrupt. A thread that cannot be started leaves
+// its work to the others (e.helpers says how many started).
+template <class Sink>
+void start_engine(engine<Sink>& e, Sink& sink, run_mode mode, std::int32_t steps, std::size_t helpers) {
+  e.sink = &sink;
+  e.mode = mode;
+  e.steps = steps;
+  e.slice_size = numbers_per_slice(work_of_number(mode, steps), Sink::most_numbers);
+  e.window = std::clamp<std::size_t>(2 * (helpers + 1), 2, MAX_WINDOW);
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  helpers = std::min<std::size_t>(helpers, MAX_JOBS);
+  for (e.helpers = 0; e.helpers < helpers; ++e.helpers) {
+    e.start_error = ::pthread_create(&e.threads[e.helpers], nullptr, engine_detail::run_helper<Sink>, &e);
+    if (e.start_error != 0) break;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Hands a batch of numbers to the threads.
+template <class Sink>
+void start_numbers(engine<Sink>& e, std::span<const std::uint64_t> numbers) {
+  const std::lock_guard held(e.lock);
+  e.numbers = numbers;
+  e.slice_count = (numbers.size() + e.slice_size - 1) / e.slice_size;
+  e.next_slice = e.done = e.committed = 0;
+  e.ready.fill(false);
+  e.cancelled.store(false, std::memory_order_relaxed);
+  e.changed.notify_all();
+}
+
+// The calling thread's part of a batch: it commits the slices in order
+// (with an ordered sink) and computes slices itself while the next one is
+// not done; waits for the others at the end. False when it was stopped:
+// no slice starts after that, and the slices under way stop soon.
+template <class Sink>
+bool finish_numbers(engine<Sink>& e, std::chrono::nanoseconds look_every = std::chrono::nanoseconds::max()) {
+  std::unique_lock held(e.lock);
+  bool whole = true;
+  while (whole) {
+    if (e.cancelled.load(std::memory_order_relaxed) || e.sink->stopped()) {
+      whole = false;
+    } else if (Sink::ordered && e.committed < e.slice_count && e.ready[e.committed % e.window]) {
+      const std::size_t slice = e.committed;
+      held.unlock();
+      whole = e.sink->commit(slice);
+      held.lock();
+      e.ready[slice % e.window] = false;
+      ++e.committed;
+      e.changed.notify_all();
+    } else if (engine_detail::may_take(e)) {
+      whole = engine_detail::take_slice(e, held, true);
+    } else if ((Sink::ordered ? e.committed : e.done) == e.slice_count) {
+      break;
+    } else if (look_every != std::chrono::nanoseconds::max()) {
+      e.changed.wait_for(held, look_every);
+      e.sink->tick();
+    } else {
+      e.changed.wait(held);
+    }
+  }
+  if (!whole) {
+    e.cancelled.store(true, std::memory_order_relaxed);
+    // Slices under way are finished, so that nothing writes to their outputs afterwards.
+    e.changed.wait(held, [&] { return e.done == e.next_slice; });
+  }
+  return whole;
+}
+
+// Ends the threads: no thread is left running.
+template <class Sink>
+void stop_engine(engine<Sink>& e) {
+  {
+    const std::lock_guard held(e.lock);
+    e.stopping = true;
+  }
+  e.changed.notify_all();
+  for (std::size_t k = 0; k < e.helpers; ++k) ::pthread_join(e.threads[k], nullptr);
+  e.helpers = 0;
+}
+
+}  // namespace zorvindle
