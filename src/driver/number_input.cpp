@@ -1,5 +1,6 @@
 #include "number_input.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -176,29 +177,51 @@ count_reading read_count(std::string_view word) {
 
 std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size_t size, number_list& list,
                             std::size_t room) {
-  for (std::size_t i = 0; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    const std::uint8_t cls = BYTE_CLASSES[byte];
-    if (cls & DELIMITER) {
-      if (byte == '\n') ++scanner.line;
-      if (scanner.in_token) {
-        scanner.in_token = false;
-        store_token(scanner, list);
-        if (list.count == room) return i + 1;
-      }
-      continue;
-    }
+  const auto class_at = [&](std::size_t i) { return BYTE_CLASSES[static_cast<unsigned char>(bytes[i])]; };
+  std::size_t i = 0;
+  while (i < size) {
     if (!scanner.in_token) {
+      for (; i < size && (class_at(i) & DELIMITER) != 0; ++i) scanner.line += bytes[i] == '\n' ? 1 : 0;
+      if (i == size) break;
+      // Most tokens are plain digits, whole in this piece, and never told
+      // of: their value at once, without the byte-by-byte reading or a
+      // copy for a message. Up to 19 digits cannot exceed 2^64 - 1.
+      const std::size_t most = std::min(size, i + 19);
+      std::size_t end = i;
+      std::uint64_t value = 0;
+      for (; end < most; ++end) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(bytes[end])) - unsigned{'0'};
+        if (digit > 9) break;
+        value = value * 10 + digit;
+      }
+      if (end > i && end < size && (class_at(end) & DELIMITER) != 0) {
+        list.values[list.count++] = value;
+        scanner.line += bytes[end] == '\n' ? 1 : 0;
+        i = end + 1;
+        if (list.count == room) return i;
+        continue;
+      }
       scanner.token = number_scan{};
       scanner.control = false;
       scanner.current.size = 0;
       scanner.current.line = scanner.line;
       scanner.in_token = true;
     }
-    scanner.control = scanner.control || (cls & CONTROL) != 0;
-    if (scanner.current.size < EXAMPLE_CHARS) scanner.current.text[scanner.current.size] = bytes[i];
-    ++scanner.current.size;
-    scan_byte(scanner.token, byte);
+    // Any other token, byte by byte, also across pieces.
+    for (; i < size; ++i) {
+      const std::uint8_t cls = class_at(i);
+      if ((cls & DELIMITER) != 0) break;
+      scanner.control = scanner.control || (cls & CONTROL) != 0;
+      if (scanner.current.size < EXAMPLE_CHARS) scanner.current.text[scanner.current.size] = bytes[i];
+      ++scanner.current.size;
+      scan_byte(scanner.token, static_cast<unsigned char>(bytes[i]));
+    }
+    if (i == size) break;
+    scanner.line += bytes[i] == '\n' ? 1 : 0;
+    ++i;
+    scanner.in_token = false;
+    store_token(scanner, list);
+    if (list.count == room) return i;
   }
   return size;
 }
