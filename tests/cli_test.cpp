@@ -10,6 +10,7 @@
 #include "models/oscillators.hpp"
 #include "models/types.hpp"
 #include "run_program.hpp"
+#include "test_words.hpp"
 
 namespace zorvindle {
 namespace {
@@ -66,24 +67,9 @@ std::vector<std::uint64_t> counting(std::uint64_t from, std::uint64_t count) {
   return numbers;
 }
 
-std::string joined(const std::vector<std::uint64_t>& numbers, const char* separator) {
-  std::string text;
-  for (const auto n : numbers) text += std::to_string(n) + separator;
-  return text;
-}
-
-std::vector<std::string> words(const std::vector<std::uint64_t>& numbers) {
-  std::vector<std::string> out;
-  out.reserve(numbers.size());
-  for (const auto n : numbers) out.push_back(std::to_string(n));
-  return out;
-}
-
-template <typename... T>
-std::vector<std::string> concat(std::vector<std::string> first, const T&... rest) {
-  (first.insert(first.end(), rest.begin(), rest.end()), ...);
-  return first;
-}
+using zorvindle_test::joined;
+using zorvindle_test::number_words;
+using zorvindle_test::with;
 
 template <std::size_t N>
 std::string header_of(const std::array<std::string_view, N>& names) {
@@ -148,12 +134,12 @@ TEST(CommandLine, CircleModeCases) {
                              8)},
        circle_lines({1, 3, 4})},
       {"65536 numbers on the command line",
-       {.args = concat({"--m0"}, words(counting(1, 65537)))},
+       {.args = with({"--m0"}, number_words(1, 65537))},
        circle_lines(counting(1, 65536)),
        0,
        LIMIT_TOLD},
       {"70000 numbers on standard input",
-       {.args = {"--m0"}, .input = joined(counting(0, 70000), "\n")},
+       {.args = {"--m0"}, .input = joined(number_words(0, 70000))},
        circle_lines(counting(0, 65536)),
        0,
        LIMIT_TOLD},
@@ -226,12 +212,12 @@ TEST(CommandLine, SummaryModeCases) {
        {.args = {"--kuramoto"}, .input = "12345;0"},
        oscillator_lines({12345, 0})},
       {"arguments after the 65536th number are ignored",
-       {.args = concat({"--steps", "1"}, words(counting(1, 65537)), std::vector<std::string>{"--m0"})},
+       {.args = with({"--steps", "1"}, number_words(1, 65537), std::vector<std::string>{"--m0"})},
        lattice_lines(counting(1, 65536), 1),
        0,
        LIMIT_TOLD},
       {"only options after the 65536th number drop none",
-       {.args = concat({"--steps", "1"}, words(counting(1, 65536)), std::vector<std::string>{"--m0"})},
+       {.args = with({"--steps", "1"}, number_words(1, 65536), std::vector<std::string>{"--m0"})},
        lattice_lines(counting(1, 65536), 1)},
   };
   for (const auto& k : cases) expect_run(k);
@@ -262,7 +248,7 @@ TEST(CommandLine, HelpAndVersion) {
       {"the first of the two wins, other order", unread({"--steps", "3", "--help", "--version"}), help},
       {"--steps takes --help as its count", unread({"--steps", "--help", "5"}), lattice_lines({5}, 0)},
       {"not looked at after the 65536th number",
-       unread(concat({"--m0"}, words(counting(1, 65536)), std::vector<std::string>{"--help"})),
+       unread(with({"--m0"}, number_words(1, 65536), std::vector<std::string>{"--help"})),
        circle_lines(counting(1, 65536))},
       {"lookalikes are ordinary words",
        {.args = {"-h", "--Help", "--help=1", "--versions", "-help"}, .input = "3"},

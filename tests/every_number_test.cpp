@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "test_words.hpp"
 
 namespace zorvindle {
 namespace {
@@ -30,10 +31,7 @@ std::string counting_lines(std::uint64_t count) {
   return text;
 }
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
-  args.insert(args.end(), more.begin(), more.end());
-  return args;
-}
+using zorvindle_test::with;
 
 TEST(Jobs, SameBytesAsOneJobAcrossEveryBoundary) {
   struct input_case {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "test_words.hpp"
 
 namespace zorvindle {
 namespace {
@@ -25,21 +26,11 @@ std::string lines_of(std::vector<std::string> words) {
   return words.empty() ? "" : run_zorvindle({.args = std::move(words)}).out;
 }
 
+using zorvindle_test::joined;
+using zorvindle_test::with;
+
 std::vector<std::string> counting(int from, int count) {
-  std::vector<std::string> words;
-  for (int k = from; k < from + count; ++k) words.push_back(std::to_string(k));
-  return words;
-}
-
-std::string joined(const std::vector<std::string>& words) {
-  std::string text;
-  for (const auto& w : words) text += w + "\n";
-  return text;
-}
-
-std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+  return zorvindle_test::number_words(static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(count));
 }
 
 const std::string TRY = "Try 'zorvindle --help' for more information.";

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "run_program.hpp"
+#include "test_words.hpp"
 
 namespace zorvindle {
 namespace {
@@ -212,16 +214,12 @@ void expect_told(const told_case& k) {
   EXPECT_EQ(piped.status, 0) << k.name;
 }
 
-std::string counting(int from, int count, const char* separator = "\n") {
-  std::string text;
-  for (int k = from; k < from + count; ++k) text += std::to_string(k) + separator;
-  return text;
+std::string counting(std::uint64_t from, std::uint64_t count, const char* separator = "\n") {
+  return zorvindle_test::joined(zorvindle_test::number_words(from, count), separator);
 }
 
-std::vector<std::string> counting_words(int count) {
-  std::vector<std::string> words{"--m0"};
-  for (int k = 1; k <= count; ++k) words.push_back(std::to_string(k));
-  return words;
+std::vector<std::string> counting_words(std::uint64_t count) {
+  return zorvindle_test::with({"--m0"}, zorvindle_test::number_words(1, count));
 }
 
 TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
