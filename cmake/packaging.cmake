@@ -80,11 +80,22 @@ add_custom_command(
   VERBATIM)
 add_custom_target(compressed_docs ALL DEPENDS zorvindle.1.gz changelog.gz)
 
+# Lintian's overrides mean something only in the Debian packages, whose
+# prefix is /usr; an install into any other prefix leaves them out. The
+# prefix is known only when installing.
+function(install_lintian_overrides file name component)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+           TYPE FILE RENAME ${name} FILES \"${PROJECT_SOURCE_DIR}/${file}\")
+    endif()
+    " COMPONENT ${component})
+endfunction()
+
 install(TARGETS zorvindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zorvindle)
 install(FILES ${PROJECT_BINARY_DIR}/zorvindle.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zorvindle)
 if(ZORVINDLE_STATIC AND NOT ZORVINDLE_SANITIZE AND NOT ZORVINDLE_FUZZ)
-  install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-          RENAME zorvindle COMPONENT zorvindle)
+  install_lintian_overrides(packaging/lintian-overrides zorvindle zorvindle)
 endif()
 
 # The library: the shared one alone for programs that use it, and for
@@ -100,8 +111,7 @@ install(TARGETS zorvindle_shared EXPORT zorvindle_targets
 install(TARGETS zorvindle_models EXPORT zorvindle_targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libzorvindle-dev
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES packaging/lintian-overrides-library DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME ${zorvindle_runtime} COMPONENT ${zorvindle_runtime})
+install_lintian_overrides(packaging/lintian-overrides-library ${zorvindle_runtime} ${zorvindle_runtime})
 install(DIRECTORY include/zorvindle DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT libzorvindle-dev)
 install(EXPORT zorvindle_targets NAMESPACE zorvindle:: DESTINATION ${cmake_dir} COMPONENT libzorvindle-dev)
 include(CMakePackageConfigHelpers)

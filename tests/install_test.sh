@@ -22,6 +22,8 @@ for file in share/man/man1/zorvindle.1.gz share/doc/zorvindle/copyright share/do
   [ -f "$work/prefix/$file" ] || { echo "$file not installed" >&2; exit 1; }
 done
 [ "$("$work/prefix/bin/zorvindle" --m0 10)" = "$expected" ] || { echo "installed program is wrong" >&2; exit 1; }
+# Lintian's overrides belong to the packages alone.
+[ ! -e "$work/prefix/share/lintian" ] || { echo "lintian overrides installed outside the packages" >&2; exit 1; }
 
 # The library: the shared one exports its interface alone, under its SONAME.
 shared=$(find "$work/prefix/lib" -name 'libzorvindle.so.*.*.*')
@@ -79,7 +81,10 @@ fi
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null 2>&1)
 deb=$(ls "$work"/package/zorvindle_*.deb)
 runtime=$(ls "$work"/package/libzorvindle[0-9]*.deb)
-grep -q '/libzorvindle\.so\.[0-9.]*$' <<<"$(dpkg-deb -c "$runtime")" || { echo "the library's package lacks it" >&2; exit 1; }
+runtime_contents=$(dpkg-deb -c "$runtime")
+grep -q '/libzorvindle\.so\.[0-9.]*$' <<<"$runtime_contents" || { echo "the library's package lacks it" >&2; exit 1; }
+grep -q '\./usr/share/lintian/overrides/libzorvindle[0-9.]*$' <<<"$runtime_contents" ||
+  { echo "the library's package lacks its lintian overrides" >&2; exit 1; }
 dev_contents=$(dpkg-deb -c "$(ls "$work"/package/libzorvindle-dev_*.deb)")
 for file in include/zorvindle/zorvindle.h include/zorvindle/zorvindle.hpp libzorvindle.a pkgconfig/zorvindle.pc \
   cmake/zorvindle/zorvindleConfig.cmake; do
