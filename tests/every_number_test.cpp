@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +12,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "models/types.hpp"
 #include "run_program.hpp"
 #include "test_words.hpp"
 
@@ -153,6 +156,20 @@ TEST(All, MemoryStaysBoundedWhateverTheInputsSize) {
   EXPECT_LT(result.max_rss_kib, trivial + 4096) << "a trivial run took " << trivial << " KiB";
 }
 
+// A reader that waits for the header before it sends any number gets it.
+TEST(All, TheHeaderComesBeforeAnyNumberIsRead) {
+  const std::string header = run_zorvindle({.args = {"--header", "--m0"}}).out;
+  for (const char* jobs : {"1", "2"}) {
+    const program_result run = run_zorvindle({.args = {"--all", "--header", "--m0", "--jobs", jobs},
+                                              .in = stream_kind::held,
+                                              .stop_after_output = header,
+                                              .timeout_seconds = 60});
+    EXPECT_FALSE(run.timed_out) << "--jobs " << jobs;
+    EXPECT_TRUE(run.running_at_stop) << "--jobs " << jobs;
+    EXPECT_EQ(run.out, header) << "--jobs " << jobs;
+  }
+}
+
 // A caller that writes some numbers, waits for their lines, then writes more.
 TEST(All, AnswersEachPartBeforeTheNextIsWritten) {
   for (const char* jobs : {"1", "2"}) {
@@ -220,6 +237,46 @@ TEST(Jobs, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
                   "among them\r\n")
         << fault;
   }
+}
+
+// The threads a run starts besides its own, counted by the fault twin's
+// pthread_create, with the process allowed onto these CPUs; every one of
+// them must be joined before the run ends.
+std::size_t threads_started(const std::vector<std::string>& args, const std::vector<std::size_t>& cpus) {
+  cpu_set_t allowed, before;
+  CPU_ZERO(&allowed);
+  for (const std::size_t cpu : cpus) CPU_SET(cpu, &allowed);
+  EXPECT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  // The child inherits the test's CPUs.
+  EXPECT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  const program_result run = run_zorvindle({.args = args,
+                                            .input = "5 6 7\n",
+                                            .environment = {"ZORVINDLE_FAULT=count-threads"},
+                                            .program = ZORVINDLE_FAULTS_EXE});
+  ::sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(run.status, 0);
+  std::size_t started = 0, joined = 0;
+  std::istringstream told(run.err);
+  for (std::string line; std::getline(told, line);) {
+    if (line == "started") ++started;
+    if (line == "joined") ++joined;
+  }
+  EXPECT_EQ(joined, started) << "every thread started is joined";
+  return started;
+}
+
+TEST(Jobs, ZeroIsOneJobPerCpuTheProcessMayRunOnAndTheCountIsCapped) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<std::size_t> cpus;
+  for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
+  }
+  ASSERT_FALSE(cpus.empty());
+  EXPECT_EQ(threads_started({"--jobs", "0"}, {cpus[0]}), 0u);
+  EXPECT_EQ(threads_started({"--jobs", "0"}, cpus), cpus.size() - 1);
+  EXPECT_EQ(threads_started({"--jobs", "3"}, {cpus[0]}), 2u);
+  EXPECT_EQ(threads_started({"--jobs", "1000"}, {cpus[0]}), static_cast<std::size_t>(MAX_JOBS) - 1);
 }
 
 TEST(Jobs, AClosedOrFullOutputEndsTheRun) {

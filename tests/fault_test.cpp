@@ -136,10 +136,12 @@ TEST(EndingSignals, LeaveOnlyWholeLinesAndEndTheRunByTheSameSignal) {
              .input = input,
              .out = to_file ? zorvindle_test::stream_kind::path : zorvindle_test::stream_kind::pipe,
              .out_path = path,
-             // A slow reader: the signal comes in the middle of a write.
+             // A slow reader: the signal comes in the middle of a write that
+             // has put part of its bytes in the pipe.
              .paced_out = !to_file,
              .pace_bytes = 1000,
              .signal_after_first_line = signal_number,
+             .signal_after_bytes = 16384,
              .timeout_seconds = 300});
         std::string out = result.out;
         if (to_file) {
@@ -185,11 +187,14 @@ program_run with_fault(const char* fault, std::vector<std::string> args, std::st
 }
 
 TEST(InjectedFaults, NothingIsLost) {
-  // The second read fails: the first piece's numbers are kept, the token it cut too.
-  const program_result cut = run_zorvindle(with_fault("second-read-fails", {"--m0"}, "1 2 34"));
-  EXPECT_EQ(cut.out, normal_output({"--m0", "1", "2", "34"}, ""));
-  EXPECT_EQ(cut.err, "zorvindle: read error: Input/output error\n");
-  EXPECT_EQ(cut.status, 1);
+  // The second read fails: the first piece's numbers are kept, the token it
+  // cut too, also when every number is streamed.
+  for (const auto& args : {std::vector<std::string>{"--m0"}, std::vector<std::string>{"--m0", "--all"}}) {
+    const program_result cut = run_zorvindle(with_fault("second-read-fails", args, "1 2 34"));
+    EXPECT_EQ(cut.out, normal_output({"--m0", "1", "2", "34"}, "")) << args.back();
+    EXPECT_EQ(cut.err, "zorvindle: read error: Input/output error\n") << args.back();
+    EXPECT_EQ(cut.status, 1) << args.back();
+  }
 
   // A write that takes nothing of a full buffer would otherwise be retried forever.
   program_run zero = with_fault("zero-writes", {"--m0"}, "1 2");

@@ -1,6 +1,6 @@
 // Linked into a twin of the program with -Wl,--wrap= for malloc, read,
-// write, pthread_create, clock_gettime and tanh, so that the program's own calls come here first. Makes the
-// outside world fail in one chosen way, named by ZORVINDLE_FAULT:
+// write, pthread_create, pthread_join, clock_gettime and tanh, so that the program's own calls come here
+// first. Makes the outside world fail in one chosen way, named by ZORVINDLE_FAULT:
 //   list-alloc         every malloc of exactly the number list's size fails
 //   second-read-fails  the second read of standard input fails with EIO
 //   short-writes       each write to standard output takes only part of the buffer
@@ -11,6 +11,8 @@
 //   fast-clock         each clock_gettime returns 100 ms later than the one before
 //   count-work         before each write to standard output, "tanh N" on standard
 //                      error: the lattice's tanh calls so far, a count of its work
+//   count-threads      "started" on standard error for each thread started, "joined"
+//                      for each thread joined
 // Link-time wrapping needs no preloading, so it works under the sanitizers too.
 #include <pthread.h>
 #include <sys/types.h>
@@ -33,6 +35,7 @@ extern "C" int __real_clock_gettime(clockid_t clock, timespec* now);
 extern "C" double __real_tanh(double x);
 extern "C" int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
                                      void* argument);
+extern "C" int __real_pthread_join(pthread_t thread, void** result);
 
 namespace {
 
@@ -86,7 +89,14 @@ extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* at
                                      void* argument) {
   ++threads;
   if (fault_is("no-threads") || (threads > 1 && fault_is("one-thread"))) return EAGAIN;
-  return __real_pthread_create(thread, attributes, run, argument);
+  const int error = __real_pthread_create(thread, attributes, run, argument);
+  if (error == 0 && fault_is("count-threads")) __real_write(2, "started\n", 8);
+  return error;
+}
+extern "C" int __wrap_pthread_join(pthread_t thread, void** result) {
+  const int error = __real_pthread_join(thread, result);
+  if (error == 0 && fault_is("count-threads")) __real_write(2, "joined\n", 7);
+  return error;
 }
 extern "C" int __wrap_clock_gettime(clockid_t clock, timespec* now) {
   const int result = __real_clock_gettime(clock, now);

@@ -199,7 +199,8 @@ void pump_streams(const program_run& run, child_ends ends, clock_type::time_poin
   bool signalled = run.signal_after_first_line == 0;
   bool stopped = run.stop_after_output.empty();
   const auto first_line_arrived = [&] {
-    if (run.out != stream_kind::path) return result.out.find('\n') != std::string::npos;
+    if (run.out != stream_kind::path)
+      return result.out.size() >= run.signal_after_bytes && result.out.find('\n') != std::string::npos;
     std::ifstream file(run.out_path);
     return std::find(std::istreambuf_iterator<char>(file), {}, '\n') != std::istreambuf_iterator<char>();
   };

@@ -58,6 +58,10 @@ struct program_run {
   // standard output (a pipe, or the file at out_path), as a scheduler's
   // time limit or a person's kill does (0: none).
   int signal_after_first_line = 0;
+  // With signal_after_first_line: wait also for this many bytes of a
+  // standard-output pipe, so that a slow reader's writer is in the middle
+  // of a write when the signal comes.
+  std::size_t signal_after_bytes = 0;
   // Once standard output holds this text, note whether the child is still
   // running (waiting for more input), then kill it (empty: never).
   std::string stop_after_output;
