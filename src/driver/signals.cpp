@@ -1,6 +1,7 @@
 #include "signals.hpp"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>

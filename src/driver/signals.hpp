@@ -4,8 +4,6 @@
 // so that a shell or a scheduler sees it. A second one ends the run at once.
 #pragma once
 
-#include <signal.h>
-
 namespace zorvindle {
 
 // Catches the ending signals that were not ignored at start.
