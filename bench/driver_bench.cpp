@@ -62,7 +62,7 @@ void BM_FormatLines(benchmark::State& state) {
       if constexpr (Circle) {
         print_circle_line(out, lines.numbers[k], s[0], s[5]);
       } else {
-        print_summary_line(out, lines.numbers[k], s);
+        print_values_line(out, lines.numbers[k], s);
       }
     }
     benchmark::DoNotOptimize(out.data);
@@ -189,7 +189,7 @@ void BM_LatticeLines(benchmark::State& state) {
       for (const std::uint64_t n : numbers) {
         run_lattice(n, DEFAULT_STEPS, ring);
         summarize_state(ring, summary);
-        print_summary_line(out, n, summary);
+        print_values_line(out, n, summary);
       }
       flush_output(out);
     }

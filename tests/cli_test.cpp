@@ -225,13 +225,14 @@ TEST(CommandLine, SummaryModeCases) {
 
 TEST(CommandLine, HelpAndVersion) {
   const std::string help = run_zorvindle({.args = {"--help"}}).out;
-  EXPECT_EQ(help.rfind("Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--header] [--all] [--jobs N]\n"
-                       "                 [--strict] [NUMBER]...\n",
+  EXPECT_EQ(help.rfind("Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--state] [--trace] [--header]\n"
+                       "                 [--all] [--jobs N] [--strict] [NUMBER]...\n",
                        0),
             0u)
       << help;
-  for (const char* word : {"--steps N", "--kuramoto", "--m0", "--header", "--help", "--version",
-                           "standard input", "log_kurtosis", "Exit status", "man zorvindle"})
+  for (const char* word : {"--steps N", "--kuramoto", "--m0", "--state", "--trace", "--header", "--help",
+                           "--version", "standard input", "log_kurtosis", "state_7", "Exit status",
+                           "man zorvindle"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   const std::string version = std::string("zorvindle ") + ZORVINDLE_PROJECT_VERSION + "\n";
   // Standard input stays open and unread: a run that read it would wait until killed.

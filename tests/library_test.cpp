@@ -94,7 +94,7 @@ TEST(Library, AWatchedBatchEqualsTheModelsAndACancelStopsANumberUnderWay) {
   const std::vector<std::uint64_t> numbers = sample_numbers();
   std::vector<summary_vector> rows(numbers.size());
   batch_run run;
-  start_batch(run, run_mode::oscillators, numbers, 30, rows.front().data(), 2, caller::watches);
+  start_batch(run, {run_mode::oscillators, 30}, numbers, rows.front().data(), 2, caller::watches);
   while (!wait_for_batch(run, std::chrono::milliseconds(1))) {
   }
   finish_batch(run);
@@ -106,7 +106,7 @@ TEST(Library, AWatchedBatchEqualsTheModelsAndACancelStopsANumberUnderWay) {
     const std::uint64_t one = 5;
     summary_vector row;
     batch_run long_run;
-    start_batch(long_run, mode, {&one, 1}, std::numeric_limits<std::int32_t>::max(), row.data(), 1,
+    start_batch(long_run, {mode, std::numeric_limits<std::int32_t>::max()}, {&one, 1}, row.data(), 1,
                 caller::watches);
     ASSERT_EQ(long_run.threads.helpers, 1U);
     const auto taken = [&] {
@@ -138,6 +138,58 @@ TEST(Library, CircleBatchEqualsTheModels) {
   }
 }
 
+TEST(Library, StatesAndTrajectoriesEqualTheModelsStepByStep) {
+  std::vector<std::uint64_t> numbers = sample_numbers();
+  numbers.resize(200);
+  for (const kind mode : {kind::lattice, kind::oscillators}) {
+    const bool lattice = mode == kind::lattice;
+    const auto model = [&](std::uint64_t n, std::int32_t steps) {
+      state_vector state;
+      lattice ? run_lattice(n, steps, state) : run_oscillators(n, steps, state);
+      return state;
+    };
+    for (const std::int32_t steps : {-3, 0, 1, 30}) {
+      std::vector<state_vector> final_states, path;
+      for (const std::uint64_t n : numbers) {
+        final_states.push_back(model(n, steps));
+        if (steps <= 0) path.push_back(model(n, steps));
+        for (std::int32_t k = 0; k <= steps && steps > 0; ++k) path.push_back(model(n, k));
+      }
+      for (const std::size_t jobs : {1UL, 2UL, 0UL}) {
+        SCOPED_TRACE(testing::Message()
+                     << (lattice ? "lattice" : "oscillators") << " steps " << steps << " jobs " << jobs);
+        std::vector<state_vector> states(numbers.size()),
+            trajectory(numbers.size() * trajectory_length(steps));
+        lattice ? lattice_states(numbers, steps, states, jobs)
+                : oscillators_states(numbers, steps, states, jobs);
+        lattice ? lattice_trajectory(numbers, steps, trajectory, jobs)
+                : oscillators_trajectory(numbers, steps, trajectory, jobs);
+        EXPECT_EQ(bits_of(states), bits_of(final_states));
+        EXPECT_EQ(bits_of(trajectory), bits_of(path));
+        std::vector<double> flat(numbers.size() * NODE_COUNT), flat_path(path.size() * NODE_COUNT);
+        const auto c_states = lattice ? zorvindle_lattice_states : zorvindle_oscillators_states;
+        const auto c_trajectory = lattice ? zorvindle_lattice_trajectory : zorvindle_oscillators_trajectory;
+        ASSERT_EQ(c_states(numbers.data(), numbers.size(), steps, flat.data(), jobs), ZORVINDLE_OK);
+        ASSERT_EQ(c_trajectory(numbers.data(), numbers.size(), steps, flat_path.data(), jobs), ZORVINDLE_OK);
+        EXPECT_EQ(bits_of(flat), bits_of(final_states));
+        EXPECT_EQ(bits_of(flat_path), bits_of(path));
+      }
+      // The summaries of the states are the batch's, in place or not.
+      const bits summaries = bits_of(one_by_one(mode, numbers, steps));
+      std::vector<summary_vector> summarized(numbers.size());
+      summarize(final_states, summarized);
+      EXPECT_EQ(bits_of(summarized), summaries);
+      std::vector<double> flat(numbers.size() * NODE_COUNT);
+      ASSERT_EQ(zorvindle_lattice_states(numbers.data(), numbers.size(), steps, flat.data(), 1),
+                ZORVINDLE_OK);
+      if (lattice) {
+        ASSERT_EQ(zorvindle_summarize(flat.data(), numbers.size(), flat.data()), ZORVINDLE_OK);
+        EXPECT_EQ(bits_of(flat), summaries);
+      }
+    }
+  }
+}
+
 TEST(Library, BadArgumentsAreRefusedAndTouchNothing) {
   const std::uint64_t numbers[] = {1, 2};
   double out[16];
@@ -156,7 +208,18 @@ TEST(Library, BadArgumentsAreRefusedAndTouchNothing) {
     EXPECT_EQ(zorvindle_lattice(c.numbers, c.count, 30, c.out, 1), c.status);
     EXPECT_EQ(zorvindle_oscillators(c.numbers, c.count, 30, c.out, 1), c.status);
     EXPECT_EQ(zorvindle_circle(c.numbers, c.count, c.out, 1), c.status);
+    for (const auto function : {zorvindle_lattice_states, zorvindle_oscillators_states,
+                                zorvindle_lattice_trajectory, zorvindle_oscillators_trajectory}) {
+      EXPECT_EQ(function(c.numbers, c.count, 1, c.out, 1), c.status);
+    }
   }
+  EXPECT_EQ(zorvindle_summarize(nullptr, 2, out), ZORVINDLE_NULL_POINTER);
+  EXPECT_EQ(zorvindle_summarize(out, 2, nullptr), ZORVINDLE_NULL_POINTER);
+  EXPECT_EQ(zorvindle_summarize(out, too_many, out), ZORVINDLE_COUNT_TOO_LARGE);
+  // Two states fit, but not two trajectories of a thousand.
+  const std::size_t for_thousand = static_cast<std::size_t>(PTRDIFF_MAX) / (1000 * 64) + 1;
+  EXPECT_EQ(zorvindle_lattice_trajectory(numbers, for_thousand, 999, out, 1), ZORVINDLE_COUNT_TOO_LARGE);
+  EXPECT_EQ(zorvindle_oscillators_trajectory(numbers, for_thousand, 999, out, 1), ZORVINDLE_COUNT_TOO_LARGE);
   // A count whose rows of 2 fit but whose rows of 8 do not.
   const std::size_t for_two = static_cast<std::size_t>(PTRDIFF_MAX) / 16;
   EXPECT_EQ(zorvindle_lattice(numbers, for_two, 30, out, 1), ZORVINDLE_COUNT_TOO_LARGE);
@@ -168,6 +231,10 @@ TEST(Library, BadArgumentsAreRefusedAndTouchNothing) {
   EXPECT_THROW(lattice_batch(std::vector<std::uint64_t>{1, 2}, 30, one), std::invalid_argument);
   std::vector<circle_values> none;
   EXPECT_THROW(circle_batch(std::vector<std::uint64_t>{1}, none), std::invalid_argument);
+  std::vector<state_vector> seven(7);
+  EXPECT_THROW(lattice_trajectory(std::vector<std::uint64_t>{1, 2}, 3, seven), std::invalid_argument);
+  EXPECT_THROW(oscillators_states(std::vector<std::uint64_t>{1, 2}, 3, seven), std::invalid_argument);
+  EXPECT_THROW(summarize(seven, std::span(seven).first(6)), std::invalid_argument);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ inline constexpr std::array<std::string_view, NODE_COUNT> SUMMARY_COLUMNS = {
     "log_mean_abs", "log_std_dev", "ring_lag_correlation", "sign_change_rate", "log_range",
     "mean_square",  "skewness",    "log_kurtosis"};
 
+// The names of a state's values, node by node, as the output's columns.
+inline constexpr std::array<std::string_view, NODE_COUNT> STATE_COLUMNS = {
+    "state_0", "state_1", "state_2", "state_3", "state_4", "state_5", "state_6", "state_7"};
+
 // The circle mode's two values, in the order they are printed.
 using circle_values = std::array<double, 2>;
 inline constexpr std::array<std::string_view, 2> CIRCLE_COLUMNS = {"coordinate", "magnitude"};

@@ -8,14 +8,17 @@ namespace zorvindle {
 namespace {
 
 constexpr char USAGE[] =
-    "Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--header] [--all] [--jobs N]\n"
-    "                 [--strict] [NUMBER]...\n"
+    "Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--state] [--trace] [--header]\n"
+    "                 [--all] [--jobs N] [--strict] [NUMBER]...\n"
     "Map each NUMBER to a coordinate on a golden-ratio log-log scale, drive a small\n"
     "dynamical system from it and print one tab-separated line per number.\n"
     "\n"
     "  --steps N    steps of the lattice and oscillator modes (default 30)\n"
     "  --kuramoto   oscillator mode: eight Kuramoto oscillators\n"
     "  --m0         circle mode: the coordinate only; wins over --kuramoto\n"
+    "  --state      print the final state itself instead of its summary\n"
+    "  --trace      print a line after each step count from 0 to N, not only\n"
+    "               after the last: the number, the step count and the values\n"
     "  --header     print a first line of column names\n"
     "  --all        process every number, not only the first 65536\n"
     "  --jobs N     compute the lines in N threads (0: one per CPU); same output\n"
@@ -33,6 +36,8 @@ constexpr char USAGE[] =
     "    ring_lag_correlation, sign_change_rate, log_range, mean_square, skewness\n"
     "    and log_kurtosis of the final eight-element state;\n"
     "  circle mode: the coordinate c and the magnitude of 1 + e^(i pi c).\n"
+    "With --state: state_0 ... state_7, the lattice's eight node values or the\n"
+    "cosines of the oscillators' eight phases. The circle mode has no state.\n"
     "\n"
     "Exit status: 0 on success; 1 when memory, reading or writing failed, and with\n"
     "--strict when a number was bad or more than 65536 came without --all;\n"
@@ -42,7 +47,19 @@ constexpr char USAGE[] =
 constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
 
 // What an option sets.
-enum class option_effect : std::uint8_t { steps, jobs, kuramoto, m0, header, all, strict, help, version };
+enum class option_effect : std::uint8_t {
+  steps,
+  jobs,
+  kuramoto,
+  m0,
+  state,
+  trace,
+  header,
+  all,
+  strict,
+  help,
+  version
+};
 
 // The options: each takes the next word whatever it holds, or none.
 struct option_row {
@@ -54,6 +71,7 @@ struct option_row {
 constexpr option_row OPTIONS[] = {
     {"--steps", true, option_effect::steps},        {"--jobs", true, option_effect::jobs},
     {"--kuramoto", false, option_effect::kuramoto}, {"--m0", false, option_effect::m0},
+    {"--state", false, option_effect::state},       {"--trace", false, option_effect::trace},
     {"--header", false, option_effect::header},     {"--all", false, option_effect::all},
     {"--strict", false, option_effect::strict},     {"--help", false, option_effect::help},
     {"--version", false, option_effect::version},
@@ -121,6 +139,14 @@ void apply_option(const option_row& row, const char* const* argv, int at, comman
     case option_effect::m0:
       options.m0_requested = true;
       break;
+    case option_effect::state:
+      options.state_requested = true;
+      if (line.state_word == 0) line.state_word = at;
+      break;
+    case option_effect::trace:
+      options.trace_requested = true;
+      if (line.trace_word == 0) line.trace_word = at;
+      break;
     case option_effect::header:
       options.header_requested = true;
       break;
@@ -171,6 +197,7 @@ bool is_usage_error(const noted_word& note, const char* word) {
     case word_note::steps_read_as:
     case word_note::steps_without_count:
     case word_note::jobs_without_count:
+    case word_note::no_state:
       return true;
   }
   return false;
@@ -217,6 +244,13 @@ void read_command_line(int argc, const char* const* argv, word_role* roles, comm
     line.numbers_dropped = accepted > MAX_NUMBERS;
   }
   argument_notes& notes = line.notes;
+  // Only now is the mode known: --m0 may come after them.
+  if (chosen_mode(line.options) == run_mode::circle) {
+    for (const int at :
+         {std::min(line.state_word, line.trace_word), std::max(line.state_word, line.trace_word)}) {
+      if (at > 0) keep_usage_error(notes, note(notes, at, word_note::no_state), argv[at]);
+    }
+  }
   notes.bad = notes.rejected + (line.options.strict_requested ? notes.other : 0);
   line.number_count = static_cast<std::size_t>(std::count_if(
       roles + 1, roles + line.words_end, [&](word_role role) { return takes_number(role, line.options); }));

@@ -21,6 +21,8 @@ struct run_options {
   bool kuramoto_requested = false;
   bool m0_requested = false;
   bool header_requested = false;
+  bool state_requested = false;  // the final state itself instead of its summary
+  bool trace_requested = false;  // the values after each step count, not only after the last
   bool all_requested = false;     // every number, batch after batch, not only the first MAX_NUMBERS
   bool strict_requested = false;  // bad input is an error, reported whatever standard error is
   std::int32_t job_count = 1;     // as read: 0 for every CPU, at most MAX_JOBS
@@ -33,6 +35,14 @@ constexpr run_mode chosen_mode(const run_options& options) {
   return options.kuramoto_requested ? run_mode::oscillators : run_mode::lattice;
 }
 
+// What each number gives; in the circle mode, no state and no trace.
+constexpr run_plan plan_of(const run_options& options) {
+  const run_mode mode = chosen_mode(options);
+  const bool has_state = mode != run_mode::circle;
+  return {mode, options.step_count, has_state && options.state_requested,
+          has_state && options.trace_requested};
+}
+
 // The words a person should hear about: not used, or not used as they stand.
 enum class word_note : std::uint8_t {
   ignored,              // no number and no option
@@ -42,6 +52,7 @@ enum class word_note : std::uint8_t {
   jobs_read_as,         // the count after --jobs, read as another count than it shows
   jobs_capped,          // a --jobs count above MAX_JOBS
   jobs_without_count,   // a --jobs that is the last argument
+  no_state,             // --state or --trace in the circle mode, which has no state
 };
 
 // A word's one reading, kept for the messages.
@@ -89,6 +100,8 @@ struct command_line {
   int words_end = 1;             // the words read are argv[1 .. words_end - 1]
   std::size_t number_count = 0;  // the numbers among them that go to the list
   bool numbers_dropped = false;  // numbers after the 65536th, without --all
+  int state_word = 0;            // where --state first stood, or 0
+  int trace_word = 0;            // where --trace first stood, or 0
 };
 
 // Reads argv[1..argc-1] once, from one table of the options, into line and

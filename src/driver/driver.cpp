@@ -102,7 +102,7 @@ int run_input(run_context& run, Source& source, number_list& list) {
   const bool status_line = run.seen.err_redraws && !typed;
   if (status_line) count_work(run.lines, run.progress);
   if (status_line && every) start_progress(run.progress, run.err_fd, 0, work_per_number(run.options));
-  bool written = !run.options.header_requested || print_header(run.out, chosen_mode(run.options));
+  bool written = !run.options.header_requested || print_header(run.out, plan_of(run.options));
   if (prompt) written = written && flush_output(run.out);
   std::size_t taken = 0, told = 0;
   bool limit_reached = false;
@@ -204,8 +204,8 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
     report_out_of_memory(err_fd);
     return 1;
   }
-  if (seen.err && lines->threads.helpers + 1 < jobs)
-    tell_jobs_started(err_fd, lines->threads.helpers + 1, jobs, lines->threads.start_error);
+  if (seen.err && lines->threads.helpers + 1 < lines->jobs)
+    tell_jobs_started(err_fd, lines->threads.helpers + 1, lines->jobs, lines->threads.start_error);
   const int status = process_input(run, argv, roles.get(), in_fd, list);
 
   // Release.

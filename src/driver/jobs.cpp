@@ -1,5 +1,6 @@
 #include "jobs.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -27,9 +28,15 @@ std::uint64_t work_per_number(const run_options& options) {
 }
 
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out) {
-  jobs = std::clamp<std::size_t>(jobs, 1, MAX_JOBS);
+  const run_plan plan = plan_of(options);
+  const bool long_trace = plan.trace && plan.steps > MOST_SHARED_TRACE_STEPS;
+  jobs = long_trace ? 1 : std::clamp<std::size_t>(jobs, 1, MAX_JOBS);
+  lines.jobs = jobs;
   line_sink& sink = lines.sink;
   sink.out = &out;
+  sink.trace = plan.trace;
+  // At least one: a long trace, which one job writes as it comes.
+  sink.most_numbers = std::max<std::size_t>(SLOT_BYTES / (MAX_LINE_CHARS * rows_of_number(plan)), 1);
   if (jobs > 1) {
     // Pages are touched only as lines are written into them.
     lines.storage = static_cast<char*>(std::malloc(2 * jobs * SLOT_BYTES));
@@ -39,7 +46,7 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options
       sink.slots[k].capacity = SLOT_BYTES;
     }
   }
-  start_engine(lines.threads, sink, chosen_mode(options), options.step_count, jobs - 1);
+  start_engine(lines.threads, sink, plan, jobs - 1);
   sink.direct = lines.threads.helpers == 0;
   sink.window = lines.threads.window;
   return true;

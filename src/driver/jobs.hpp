@@ -18,13 +18,20 @@
 namespace zorvindle {
 
 // One slice's lines, kept until the slices before it are written. Every
-// line of a slice fits: a slice holds at most SLOT_BYTES / MAX_LINE_CHARS numbers.
+// line of a slice fits: a slice holds at most as many numbers as have
+// SLOT_BYTES / MAX_LINE_CHARS lines.
 inline constexpr std::size_t SLOT_BYTES = 1 << 20;
 
+// The longest trace whose lines a slot holds for one number: a longer one
+// is written by one job, as it comes, since the lines of the numbers after
+// it could only wait in memory until it ends.
+inline constexpr auto MOST_SHARED_TRACE_STEPS = static_cast<std::int32_t>(SLOT_BYTES / MAX_LINE_CHARS - 1);
+
 struct line_sink {
-  static constexpr std::size_t most_numbers = SLOT_BYTES / MAX_LINE_CHARS;
   static constexpr bool ordered = true;
+  std::size_t most_numbers = SLOT_BYTES / MAX_LINE_CHARS;
   output_stream* out = nullptr;
+  bool trace = false;  // each line holds the step count after the number
   bool direct = true;  // no other thread: the lines go straight to out
   std::size_t window = 2;
   std::array<output_stream, MAX_WINDOW> slots{};
@@ -35,8 +42,8 @@ struct line_sink {
   static bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) {
     return print_circle_line(*lines, n, c, m);
   }
-  static bool put_summary(output_stream*& lines, std::uint64_t n, const summary_vector& summary) {
-    return print_summary_line(*lines, n, summary);
+  bool put_values(output_stream*& lines, std::uint64_t n, std::int32_t k, const state_vector& values) const {
+    return trace ? print_trace_line(*lines, n, k, values) : print_values_line(*lines, n, values);
   }
   bool commit(std::size_t slice);
   static bool stopped();
@@ -53,6 +60,7 @@ struct line_sink {
 struct line_engine {
   line_sink sink;
   engine<line_sink> threads;
+  std::size_t jobs = 1;     // the threads wanted, the calling one included
   char* storage = nullptr;  // the slots' memory
 };
 
@@ -60,9 +68,11 @@ struct line_engine {
 std::uint64_t work_per_number(const run_options& options);
 
 // Starts up to jobs - 1 threads beside the calling one, which takes part in
-// every list, writing the lines to out. Returns false if the slots' memory
-// could not be had; a thread that cannot be started leaves the work to
-// those that did (lines.threads.helpers says how many).
+// every list, writing the lines to out; one job for a trace of more than
+// MOST_SHARED_TRACE_STEPS steps (lines.jobs says how many are wanted).
+// Returns false if the slots' memory could not be had; a thread that
+// cannot be started leaves the work to those that did (lines.threads.helpers
+// says how many).
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out);
 
 // Shows the work done on this meter from now on (it must be started).

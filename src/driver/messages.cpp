@@ -14,7 +14,8 @@ namespace zorvindle {
 namespace {
 
 constexpr char OPTION_LIST[] =
-    "--steps N, --kuramoto, --m0, --header, --all, --jobs N, --strict, --help and --version";
+    "--steps N, --kuramoto, --m0, --state, --trace, --header, --all, --jobs N, --strict, --help and "
+    "--version";
 constexpr char MORE_NUMBERS[] = "--all processes every number";
 constexpr char TRY_HELP[] = "Try 'zorvindle --help' for more information.\n";
 constexpr std::size_t SHOWN_CHARS = EXAMPLE_CHARS;
@@ -187,6 +188,9 @@ void tell_word(int err_fd, const char* word, const noted_word& note) {
     case word_note::jobs_without_count:
       tell(err_fd, "zorvindle: ignored %s at the end: no count follows it", shown.text);
       return;
+    case word_note::no_state:
+      tell(err_fd, "zorvindle: ignored %s: the circle mode (--m0) has no state", shown.text);
+      return;
     case word_note::ignored:
       if (word[0] == '-' && word[1] != '\0') {
         tell(err_fd, "zorvindle: ignored %s: not an option; the options are %s", shown.text, OPTION_LIST);
@@ -287,6 +291,9 @@ void report_usage_error(int err_fd, const char* const* argv, const argument_note
     case word_note::jobs_read_as:
       tell(err_fd, "zorvindle: %s: %s is not a whole number from -2147483648 to 2147483647",
            argv[note.word - 1], shown.text);
+      break;
+    case word_note::no_state:
+      tell(err_fd, "zorvindle: option %s does not go with --m0: the circle mode has no state", shown.text);
       break;
     default:
       tell(err_fd, "zorvindle: unrecognized option %s", shown.text);

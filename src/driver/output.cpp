@@ -122,25 +122,44 @@ bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double 
   return end_line(stream, p);
 }
 
-bool print_summary_line(output_stream& stream, std::uint64_t n, const summary_vector& summary) {
-  char* p = line_space(stream);
-  if (p == nullptr) return false;
-  p = format_number(p, n);
-  for (const double value : summary) {
+namespace {
+
+char* put_values(char* p, const state_vector& values) {
+  for (const double value : values) {
     *p++ = '\t';
     p = format_value(p, value);
   }
-  return end_line(stream, p);
+  return p;
 }
 
-bool print_header(output_stream& stream, run_mode mode) {
-  bool written = print_text(stream, "number");
+}  // namespace
+
+bool print_values_line(output_stream& stream, std::uint64_t n, const state_vector& values) {
+  char* p = line_space(stream);
+  if (p == nullptr) return false;
+  p = format_number(p, n);
+  return end_line(stream, put_values(p, values));
+}
+
+bool print_trace_line(output_stream& stream, std::uint64_t n, std::int32_t k, const state_vector& values) {
+  char* p = line_space(stream);
+  if (p == nullptr) return false;
+  p = format_number(p, n);
+  *p++ = '\t';
+  p = std::to_chars(p, p + MAX_STEP_CHARS, k).ptr;
+  return end_line(stream, put_values(p, values));
+}
+
+bool print_header(output_stream& stream, const run_plan& plan) {
+  bool written = print_text(stream, plan.trace ? "number\tstep" : "number");
   const auto print_names = [&](const auto& names) {
     for (const std::string_view name : names)
       written = written && print_text(stream, "\t") && print_text(stream, name);
   };
-  if (mode == run_mode::circle) {
+  if (plan.mode == run_mode::circle) {
     print_names(CIRCLE_COLUMNS);
+  } else if (plan.state) {
+    print_names(STATE_COLUMNS);
   } else {
     print_names(SUMMARY_COLUMNS);
   }

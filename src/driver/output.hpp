@@ -15,7 +15,10 @@ namespace zorvindle {
 // point and ten decimals.
 inline constexpr std::size_t MAX_VALUE_CHARS = 1 + 309 + 1 + 10;
 inline constexpr std::size_t MAX_NUMBER_CHARS = 20;
-inline constexpr std::size_t MAX_LINE_CHARS = MAX_NUMBER_CHARS + NODE_COUNT * (1 + MAX_VALUE_CHARS) + 1;
+inline constexpr std::size_t MAX_STEP_CHARS = 10;  // 2147483647
+// A trace's line: the number, the step count, eight values and the line feed.
+inline constexpr std::size_t MAX_LINE_CHARS =
+    MAX_NUMBER_CHARS + 1 + MAX_STEP_CHARS + NODE_COUNT * (1 + MAX_VALUE_CHARS) + 1;
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 16;
 
 // Lines gathered in a buffer the caller owns, written to fd when it fills.
@@ -39,12 +42,15 @@ char* format_value(char* out, double v);
 
 // "%llu\t%.10f\t%.10f\n". Returns false once a write has failed.
 bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double m);
-// "%llu" then "\t%.10f" per slot, then "\n". Returns false once a write has failed.
-bool print_summary_line(output_stream& stream, std::uint64_t n, const summary_vector& summary);
+// "%llu" then "\t%.10f" per value (a summary's or a state's), then "\n".
+// Returns false once a write has failed.
+bool print_values_line(output_stream& stream, std::uint64_t n, const state_vector& values);
+// The same with the step count k after the number: "%llu\t%d" then the values.
+bool print_trace_line(output_stream& stream, std::uint64_t n, std::int32_t k, const state_vector& values);
 // Appends text of any length. Returns false once a write has failed.
 bool print_text(output_stream& stream, std::string_view text);
-// The column names of the mode, tab-separated, and a line feed.
-bool print_header(output_stream& stream, run_mode mode);
+// The column names of what the plan gives, tab-separated, and a line feed.
+bool print_header(output_stream& stream, const run_plan& plan);
 // Writes out what is buffered. Returns false once a write has failed.
 bool flush_output(output_stream& stream);
 

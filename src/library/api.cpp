@@ -1,6 +1,8 @@
 // The installed interfaces, C++ and C, over the batch.
 #include <zorvindle/zorvindle.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <zorvindle/zorvindle.hpp>
 
@@ -10,28 +12,35 @@ namespace zorvindle {
 
 namespace {
 
-// The C++ forms: one row of out per number, else std::invalid_argument.
+constexpr run_plan summaries(run_mode mode, std::int32_t steps) { return {mode, steps, false, false}; }
+constexpr run_plan states(run_mode mode, std::int32_t steps) { return {mode, steps, true, false}; }
+constexpr run_plan trajectories(run_mode mode, std::int32_t steps) { return {mode, steps, true, true}; }
+
+// The C++ forms: rows_of_number(plan) rows of out per number, else std::invalid_argument.
 template <typename row>
-void run_rows(run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, std::span<row> out,
+void run_rows(const run_plan& plan, std::span<const std::uint64_t> numbers, std::span<row> out,
               std::size_t jobs) {
-  if (numbers.size() != out.size())
-    throw std::invalid_argument("zorvindle: the output has not one row per number");
-  if (!numbers.empty()) run_batch(mode, numbers, steps, out.front().data(), jobs);
+  const std::size_t rows = rows_of_number(plan);
+  if (numbers.size() > out.size() / rows || numbers.size() * rows != out.size()) {
+    throw std::invalid_argument(rows == 1 ? "zorvindle: the output has not one row per number"
+                                          : "zorvindle: the output has not steps + 1 states per number");
+  }
+  if (!numbers.empty()) run_batch(plan, numbers, out.front().data(), jobs);
 }
 
 // Null pointers and counts whose rows do not fit in memory; a count of 0
 // needs no pointer.
-int check_arguments(const std::uint64_t* numbers, std::size_t count, const double* out, std::size_t values) {
+int check_arguments(const void* in, std::size_t count, const double* out, std::size_t values) {
   if (count == 0) return ZORVINDLE_OK;
-  if (numbers == nullptr || out == nullptr) return ZORVINDLE_NULL_POINTER;
+  if (in == nullptr || out == nullptr) return ZORVINDLE_NULL_POINTER;
   if (count > PTRDIFF_MAX / (values * sizeof(double))) return ZORVINDLE_COUNT_TOO_LARGE;
   return ZORVINDLE_OK;
 }
 
-int run_c_batch(run_mode mode, const std::uint64_t* numbers, std::size_t count, std::int32_t steps,
-                double* out, std::size_t jobs) {
-  const int status = check_arguments(numbers, count, out, row_values(mode));
-  if (status == ZORVINDLE_OK && count > 0) run_batch(mode, {numbers, count}, steps, out, jobs);
+int run_c_batch(const run_plan& plan, const std::uint64_t* numbers, std::size_t count, double* out,
+                std::size_t jobs) {
+  const int status = check_arguments(numbers, count, out, batch_values(plan));
+  if (status == ZORVINDLE_OK && count > 0) run_batch(plan, {numbers, count}, out, jobs);
   return status;
 }
 
@@ -41,32 +50,99 @@ const char* library_version() { return ZORVINDLE_VERSION; }
 
 void lattice_batch(std::span<const std::uint64_t> numbers, std::int32_t steps, std::span<summary_vector> out,
                    std::size_t jobs) {
-  run_rows(run_mode::lattice, numbers, steps, out, jobs);
+  run_rows(summaries(run_mode::lattice, steps), numbers, out, jobs);
 }
 
 void oscillators_batch(std::span<const std::uint64_t> numbers, std::int32_t steps,
                        std::span<summary_vector> out, std::size_t jobs) {
-  run_rows(run_mode::oscillators, numbers, steps, out, jobs);
+  run_rows(summaries(run_mode::oscillators, steps), numbers, out, jobs);
 }
 
 void circle_batch(std::span<const std::uint64_t> numbers, std::span<circle_values> out, std::size_t jobs) {
-  run_rows(run_mode::circle, numbers, 0, out, jobs);
+  run_rows(summaries(run_mode::circle, 0), numbers, out, jobs);
+}
+
+void lattice_states(std::span<const std::uint64_t> numbers, std::int32_t steps, std::span<state_vector> out,
+                    std::size_t jobs) {
+  run_rows(states(run_mode::lattice, steps), numbers, out, jobs);
+}
+
+void oscillators_states(std::span<const std::uint64_t> numbers, std::int32_t steps,
+                        std::span<state_vector> out, std::size_t jobs) {
+  run_rows(states(run_mode::oscillators, steps), numbers, out, jobs);
+}
+
+void lattice_trajectory(std::span<const std::uint64_t> numbers, std::int32_t steps,
+                        std::span<state_vector> out, std::size_t jobs) {
+  run_rows(trajectories(run_mode::lattice, steps), numbers, out, jobs);
+}
+
+void oscillators_trajectory(std::span<const std::uint64_t> numbers, std::int32_t steps,
+                            std::span<state_vector> out, std::size_t jobs) {
+  run_rows(trajectories(run_mode::oscillators, steps), numbers, out, jobs);
+}
+
+void summarize(std::span<const state_vector> states, std::span<summary_vector> out) {
+  if (states.size() != out.size())
+    throw std::invalid_argument("zorvindle: the output has not one row per state");
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    // A copy first, so that out may be the states themselves.
+    const state_vector x = states[k];
+    summarize_state(x, out[k]);
+  }
 }
 
 }  // namespace zorvindle
 
 extern "C" {
 
+using zorvindle::run_mode;
+
 int zorvindle_lattice(const uint64_t* numbers, size_t count, int32_t steps, double* out, size_t jobs) {
-  return zorvindle::run_c_batch(zorvindle::run_mode::lattice, numbers, count, steps, out, jobs);
+  return zorvindle::run_c_batch(zorvindle::summaries(run_mode::lattice, steps), numbers, count, out, jobs);
 }
 
 int zorvindle_oscillators(const uint64_t* numbers, size_t count, int32_t steps, double* out, size_t jobs) {
-  return zorvindle::run_c_batch(zorvindle::run_mode::oscillators, numbers, count, steps, out, jobs);
+  return zorvindle::run_c_batch(zorvindle::summaries(run_mode::oscillators, steps), numbers, count, out,
+                                jobs);
 }
 
 int zorvindle_circle(const uint64_t* numbers, size_t count, double* out, size_t jobs) {
-  return zorvindle::run_c_batch(zorvindle::run_mode::circle, numbers, count, 0, out, jobs);
+  return zorvindle::run_c_batch(zorvindle::summaries(run_mode::circle, 0), numbers, count, out, jobs);
+}
+
+int zorvindle_lattice_states(const uint64_t* numbers, size_t count, int32_t steps, double* out, size_t jobs) {
+  return zorvindle::run_c_batch(zorvindle::states(run_mode::lattice, steps), numbers, count, out, jobs);
+}
+
+int zorvindle_oscillators_states(const uint64_t* numbers, size_t count, int32_t steps, double* out,
+                                 size_t jobs) {
+  return zorvindle::run_c_batch(zorvindle::states(run_mode::oscillators, steps), numbers, count, out, jobs);
+}
+
+int zorvindle_lattice_trajectory(const uint64_t* numbers, size_t count, int32_t steps, double* out,
+                                 size_t jobs) {
+  return zorvindle::run_c_batch(zorvindle::trajectories(run_mode::lattice, steps), numbers, count, out, jobs);
+}
+
+int zorvindle_oscillators_trajectory(const uint64_t* numbers, size_t count, int32_t steps, double* out,
+                                     size_t jobs) {
+  return zorvindle::run_c_batch(zorvindle::trajectories(run_mode::oscillators, steps), numbers, count, out,
+                                jobs);
+}
+
+int zorvindle_summarize(const double* states, size_t count, double* out) {
+  const int status = zorvindle::check_arguments(states, count, out, zorvindle::NODE_COUNT);
+  if (status != ZORVINDLE_OK || count == 0) return status;
+  for (size_t k = 0; k < count; ++k) {
+    // Row by row through copies, so that out may be the states themselves.
+    zorvindle::state_vector x;
+    zorvindle::summary_vector summary;
+    std::copy_n(states + k * zorvindle::NODE_COUNT, zorvindle::NODE_COUNT, x.begin());
+    zorvindle::summarize_state(x, summary);
+    std::copy(summary.begin(), summary.end(), out + k * zorvindle::NODE_COUNT);
+  }
+  return ZORVINDLE_OK;
 }
 
 const char* zorvindle_version(void) { return zorvindle::library_version(); }

@@ -17,16 +17,17 @@ std::size_t jobs_for(std::size_t jobs) {
   return std::min(jobs == 0 ? available_cpus() : jobs, std::size_t{MAX_JOBS});
 }
 
-void start_batch(batch_run& run, run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
-                 double* rows, std::size_t jobs, caller taking_part) {
+void start_batch(batch_run& run, const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows,
+                 std::size_t jobs, caller taking_part) {
   run.sink.rows = rows;
-  run.sink.width = row_values(mode);
+  run.sink.width = batch_values(plan);
   // No more threads than slices: a short batch starts none besides the
   // calling thread, or one when the calling thread only watches.
-  const std::size_t per_slice = numbers_per_slice(work_of_number(mode, steps), row_sink::most_numbers);
+  const std::size_t per_slice =
+      numbers_per_slice(work_of_number(plan.mode, plan.steps), row_sink::most_numbers);
   const std::size_t slices = (numbers.size() + per_slice - 1) / per_slice;
   const std::size_t wanted = std::min(jobs_for(jobs), std::max<std::size_t>(slices, 1));
-  start_engine(run.threads, run.sink, mode, steps, taking_part == caller::computes ? wanted - 1 : wanted);
+  start_engine(run.threads, run.sink, plan, taking_part == caller::computes ? wanted - 1 : wanted);
   start_numbers(run.threads, numbers);
 }
 
@@ -50,10 +51,9 @@ void finish_batch(batch_run& run) {
   stop_engine(run.threads);
 }
 
-void run_batch(run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
-               std::size_t jobs) {
+void run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs) {
   batch_run run;
-  start_batch(run, mode, numbers, steps, rows, jobs, caller::computes);
+  start_batch(run, plan, numbers, rows, jobs, caller::computes);
   finish_batch(run);
 }
 

@@ -14,7 +14,7 @@
 
 namespace zorvindle {
 
-// Each number's doubles go to its own row; the threads write only their slices' rows.
+// Each number's doubles go to its own rows; the threads write only their slices' rows.
 struct row_sink {
   static constexpr std::size_t most_numbers = std::numeric_limits<std::size_t>::max();
   static constexpr bool ordered = false;
@@ -28,8 +28,9 @@ struct row_sink {
     out += 2;
     return true;
   }
-  static bool put_summary(double*& out, std::uint64_t /*n*/, const summary_vector& summary) {
-    out = std::copy(summary.begin(), summary.end(), out);
+  // A number's rows follow each other: one, or one per step count of a trace.
+  static bool put_values(double*& out, std::uint64_t /*n*/, std::int32_t /*k*/, const state_vector& values) {
+    out = std::copy(values.begin(), values.end(), out);
     return true;
   }
   static bool commit(std::size_t /*slice*/) { return true; }
@@ -48,9 +49,15 @@ enum class caller { computes, watches };
 // Fixes the batch and starts up to jobs_for(jobs) - 1 helper threads, or
 // jobs_for(jobs) when the calling thread only watches, and no more than
 // the batch has slices; a thread that cannot be started leaves its work
-// to the others (with none started, the caller must compute).
-void start_batch(batch_run& run, run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps,
-                 double* rows, std::size_t jobs, caller taking_part);
+// to the others (with none started, the caller must compute). rows holds
+// numbers.size() * batch_values(plan) doubles.
+void start_batch(batch_run& run, const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows,
+                 std::size_t jobs, caller taking_part);
+
+// The doubles one number fills.
+constexpr std::size_t batch_values(const run_plan& plan) {
+  return row_values(plan.mode) * rows_of_number(plan);
+}
 
 // Computes the next slice on the calling thread; false when none is left
 // (or the batch was cancelled).
@@ -68,7 +75,6 @@ void cancel_batch(batch_run& run);
 void finish_batch(batch_run& run);
 
 // The whole batch: start_batch, then finish_batch.
-void run_batch(run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
-               std::size_t jobs);
+void run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs);
 
 }  // namespace zorvindle

@@ -5,7 +5,8 @@
 //   most_numbers                 the numbers a slice may hold at most
 //   ordered                      slices are committed by the calling thread in input order
 //   out_type open_slice(slice, first)   where the slice's values go
-//   bool put_circle(out, n, c, m), bool put_summary(out, n, summary)   false: stop
+//   bool put_circle(out, n, c, m)       false: stop
+//   bool put_values(out, n, k, values)  the summary or the state after k steps; false: stop
 //   bool commit(slice)           with ordered: the calling thread takes a finished slice; false: stop
 //   bool stopped()               an outside reason to stop (the program's ending signals)
 //   void add_work(units, by_caller)   number-steps done, for a status line
@@ -67,8 +68,7 @@ template <class Sink>
 struct engine {
   // Fixed when the threads start.
   Sink* sink = nullptr;
-  run_mode mode = run_mode::lattice;
-  std::int32_t steps = 0;
+  run_plan plan;
   std::size_t slice_size = 1;
   std::size_t window = MAX_WINDOW;  // with an ordered sink: slices computed ahead of the commits
   std::size_t helpers = 0;          // threads started besides the calling one
@@ -90,12 +90,23 @@ struct engine {
 
 namespace engine_detail {
 
+// The summary of the state, or the state itself, after k steps.
+template <class Sink, class Out>
+bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::int32_t k, const state_vector& x) {
+  if (e.plan.state) return e.sink->put_values(out, n, k, x);
+  summary_vector summary;
+  summarize_state(x, summary);
+  return e.sink->put_values(out, n, k, summary);
+}
+
 // The values of each number of one slice, in the mode given at compile
-// time, so that the loop holds no test of the mode. False when the sink
-// refused a value or an outside reason stopped it.
-template <run_mode mode, class Sink>
+// time, so that the loop holds no test of the mode; with a trace, after
+// each step. False when the sink refused a value or an outside reason
+// stopped it.
+template <run_mode mode, bool trace, class Sink>
 bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   Sink& sink = *e.sink;
+  const std::int32_t steps = e.plan.steps;
   const std::size_t first = slice * e.slice_size;
   const std::size_t end = std::min(first + e.slice_size, e.numbers.size());
   auto out = sink.open_slice(slice, first);
@@ -107,18 +118,25 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
       sink.add_work(1, by_caller);
     } else {
       auto run = start_run<mode>(n);
-      for (std::int32_t taken = 0; taken < e.steps;) {
+      if (trace && !put_values(e, out, n, 0, run.x)) return false;
+      for (std::int32_t taken = 0; taken < steps;) {
         if (taken > 0 && (e.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
-        const std::int32_t piece = std::min(e.steps - taken, static_cast<std::int32_t>(SLICE_WORK));
-        advance_run(run, piece);
-        taken += piece;
+        const std::int32_t piece = std::min(steps - taken, static_cast<std::int32_t>(SLICE_WORK));
+        if constexpr (trace) {
+          // One step at a time leaves the run bit for bit as one advance would.
+          for (std::int32_t done = taken + piece; taken < done;) {
+            advance_run(run, 1);
+            if (!put_values(e, out, n, ++taken, run.x)) return false;
+          }
+        } else {
+          advance_run(run, piece);
+          taken += piece;
+        }
         sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
       }
-      summary_vector summary;
-      summarize_state(run.x, summary);
-      if (!sink.put_summary(out, n, summary)) return false;
+      if (!trace && !put_values(e, out, n, steps, run.x)) return false;
       // A number of no step still counts as one unit of work.
-      if (e.steps <= 0) sink.add_work(1, by_caller);
+      if (steps <= 0) sink.add_work(1, by_caller);
     }
     if (sink.stopped()) return false;
   }
@@ -127,13 +145,16 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
 
 template <class Sink>
 bool compute_slice(engine<Sink>& e, std::size_t slice, bool by_caller) {
-  switch (e.mode) {
+  const bool trace = e.plan.trace;
+  switch (e.plan.mode) {
     case run_mode::lattice:
-      return compute_numbers<run_mode::lattice>(e, slice, by_caller);
+      return trace ? compute_numbers<run_mode::lattice, true>(e, slice, by_caller)
+                   : compute_numbers<run_mode::lattice, false>(e, slice, by_caller);
     case run_mode::oscillators:
-      return compute_numbers<run_mode::oscillators>(e, slice, by_caller);
+      return trace ? compute_numbers<run_mode::oscillators, true>(e, slice, by_caller)
+                   : compute_numbers<run_mode::oscillators, false>(e, slice, by_caller);
     case run_mode::circle:
-      return compute_numbers<run_mode::circle>(e, slice, by_caller);
+      return compute_numbers<run_mode::circle, false>(e, slice, by_caller);
   }
   return false;
 }
@@ -178,11 +199,10 @@ void* run_helper(void* argument) {
 // writes is the one they interrupt. A thread that cannot be started leaves
 // its work to the others (e.helpers says how many started).
 template <class Sink>
-void start_engine(engine<Sink>& e, Sink& sink, run_mode mode, std::int32_t steps, std::size_t helpers) {
+void start_engine(engine<Sink>& e, Sink& sink, const run_plan& plan, std::size_t helpers) {
   e.sink = &sink;
-  e.mode = mode;
-  e.steps = steps;
-  e.slice_size = numbers_per_slice(work_of_number(mode, steps), Sink::most_numbers);
+  e.plan = plan;
+  e.slice_size = numbers_per_slice(work_of_number(plan.mode, plan.steps), sink.most_numbers);
   e.window = std::clamp<std::size_t>(2 * (helpers + 1), 2, MAX_WINDOW);
   sigset_t ending, previous;
   sigemptyset(&ending);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <zorvindle/models.hpp>
 
@@ -13,6 +14,21 @@ inline constexpr std::int32_t MAX_JOBS = 256;
 
 // What a number drives: the lattice, the oscillators or only the circle.
 enum class run_mode : std::uint8_t { lattice, oscillators, circle };
+
+// What a run gives for each number: the summary of its final state, or the
+// state itself; and either once, after the last step, or as a trace, after
+// each step count from 0 on. The circle mode has no state and no trace.
+struct run_plan {
+  run_mode mode = run_mode::lattice;
+  std::int32_t steps = 0;
+  bool state = false;
+  bool trace = false;
+};
+
+// The rows of values one number gives: one, or one per step count of its trace.
+constexpr std::size_t rows_of_number(const run_plan& plan) {
+  return plan.trace ? static_cast<std::size_t>(plan.steps > 0 ? plan.steps : 0) + 1 : 1;
+}
 
 // The constants are given by their bit patterns so that no decimal
 // conversion can pick a neighbouring double.

@@ -3,6 +3,7 @@
 // nothing is wrapped, truncated or rounded on the way in.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <zorvindle/zorvindle.h>
 
 #include <algorithm>
 #include <chrono>
@@ -189,13 +190,13 @@ constexpr std::chrono::milliseconds WATCH_INTERVAL{10};
 // one watches, looking for a signal (Ctrl-C) every WATCH_INTERVAL; on one
 // the batch is cancelled, its threads stop within a slice's work and are
 // joined, and the signal's exception is raised.
-void compute_chunk(run_mode mode, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
+void compute_chunk(const zorvindle::run_plan& plan, std::span<const std::uint64_t> numbers, double* rows,
                    std::size_t jobs) {
   zorvindle::batch_run run;
   bool interrupted = false;
   {
     const py::gil_scoped_release released;
-    zorvindle::start_batch(run, mode, numbers, steps, rows, jobs, zorvindle::caller::watches);
+    zorvindle::start_batch(run, plan, numbers, rows, jobs, zorvindle::caller::watches);
     for (bool done = false; !done;) {
       // With no thread started, this one computes, a slice at a time.
       done = run.threads.helpers == 0 ? !zorvindle::compute_next_slice(run)
@@ -212,8 +213,17 @@ void compute_chunk(run_mode mode, std::span<const std::uint64_t> numbers, std::i
   if (interrupted) throw py::error_already_set();
 }
 
-py::array_t<double> compute(run_mode mode, const py::object& numbers, std::int32_t steps, std::size_t jobs) {
+// The plan's values for each number: an array of shape (n, width), or
+// (n, steps + 1, 8) for a trajectory.
+py::array_t<double> compute(const zorvindle::run_plan& plan, const py::object& numbers, std::size_t jobs) {
   const number_source source = number_source_of(numbers);
+  const std::size_t width = zorvindle::batch_values(plan);
+  std::size_t values = 0;
+  if (__builtin_mul_overflow(source.size, width, &values) ||
+      values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
+    throw py::value_error("the result of " + std::to_string(source.size) + " numbers of " +
+                          std::to_string(width) + " values each does not fit in memory");
+  }
   std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
   // Every number is checked before any is computed, so that a bad one is
   // told at once; unsigned arrays hold only good ones.
@@ -222,15 +232,44 @@ py::array_t<double> compute(run_mode mode, const py::object& numbers, std::int32
       read_numbers(source, begin, std::min(CHUNK_NUMBERS, source.size - begin), chunk.data());
     }
   }
-  const std::size_t width = zorvindle::row_values(mode);
-  py::array_t<double> rows({static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)});
+  std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)};
+  if (plan.trace) {
+    shape = {static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(zorvindle::rows_of_number(plan)),
+             static_cast<py::ssize_t>(zorvindle::NODE_COUNT)};
+  }
+  py::array_t<double> rows(shape);
   double* out = rows.mutable_data();
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    compute_chunk(mode, {chunk.data(), count}, steps, out + begin * width, jobs);
+    compute_chunk(plan, {chunk.data(), count}, out + begin * width, jobs);
   }
   return rows;
+}
+
+// The summary of each state along the last axis, which holds eight values;
+// the result has the shape of the states.
+py::array_t<double> summarize(const py::object& given) {
+  const auto states = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(given);
+  if (!states) {
+    PyErr_Clear();
+    throw py::type_error("states must be an array of numbers, not " +
+                         std::string(Py_TYPE(given.ptr())->tp_name));
+  }
+  if (states.ndim() == 0 ||
+      states.shape(states.ndim() - 1) != static_cast<py::ssize_t>(zorvindle::NODE_COUNT)) {
+    throw py::value_error(
+        "states must be an array of eight values along its last axis, e.g. of shape (m, 8)");
+  }
+  py::array_t<double> out(std::vector<py::ssize_t>(states.shape(), states.shape() + states.ndim()));
+  const auto count = static_cast<std::size_t>(states.size()) / zorvindle::NODE_COUNT;
+  const double* in = states.data();
+  double* values = out.mutable_data();
+  {
+    const py::gil_scoped_release released;
+    zorvindle_summarize(in, count, values);
+  }
+  return out;
 }
 
 py::tuple names(std::span<const std::string_view> columns) {
@@ -248,10 +287,11 @@ PYBIND11_MODULE(zorvindle, m) {
   m.attr("__version__") = zorvindle::library_version();
   m.attr("SUMMARY_COLUMNS") = names(zorvindle::SUMMARY_COLUMNS);
   m.attr("CIRCLE_COLUMNS") = names(zorvindle::CIRCLE_COLUMNS);
+  m.attr("STATE_COLUMNS") = names(zorvindle::STATE_COLUMNS);
   m.def(
       "lattice",
       [](const py::object& numbers, const py::object& steps, const py::object& jobs) {
-        return compute(run_mode::lattice, numbers, read_steps(steps), read_jobs(jobs));
+        return compute({run_mode::lattice, read_steps(steps)}, numbers, read_jobs(jobs));
       },
       py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1,
       "The summary of the tanh ring lattice after `steps` steps (none for steps <= 0) for each number:\n"
@@ -261,16 +301,53 @@ PYBIND11_MODULE(zorvindle, m) {
   m.def(
       "oscillators",
       [](const py::object& numbers, const py::object& steps, const py::object& jobs) {
-        return compute(run_mode::oscillators, numbers, read_steps(steps), read_jobs(jobs));
+        return compute({run_mode::oscillators, read_steps(steps)}, numbers, read_jobs(jobs));
       },
       py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1,
       "The summary of the Kuramoto oscillators' cosines after `steps` steps for each number: as lattice().");
   m.def(
       "circle",
       [](const py::object& numbers, const py::object& jobs) {
-        return compute(run_mode::circle, numbers, 0, read_jobs(jobs));
+        return compute({run_mode::circle, 0}, numbers, read_jobs(jobs));
       },
       py::arg("numbers"), py::arg("jobs") = 1,
       "The golden coordinate and circle magnitude of each number: a float64 array of shape (n, 2) in the\n"
       "order of CIRCLE_COLUMNS.");
+  // The states and trajectories of both modes, in one table of their texts.
+  struct state_function {
+    const char* name;
+    run_mode mode;
+    bool trajectory;
+    const char* doc;
+  };
+  static constexpr state_function STATE_FUNCTIONS[] = {
+      {"lattice_states", run_mode::lattice, false,
+       "The final ring of the tanh lattice after `steps` steps (none for steps <= 0) for each number: a\n"
+       "float64 array of shape (n, 8), the eight node values in the order of STATE_COLUMNS.\n"
+       "summarize(lattice_states(x, s)) is lattice(x, s), bit for bit. `numbers` and `jobs` as lattice()."},
+      {"oscillators_states", run_mode::oscillators, false,
+       "The cosines of the Kuramoto oscillators' final phases after `steps` steps for each number: as\n"
+       "lattice_states()."},
+      {"lattice_trajectory", run_mode::lattice, true,
+       "The ring of the tanh lattice after each step count from 0 to `steps`, in one pass, for each\n"
+       "number: a float64 array of shape (n, max(steps, 0) + 1, 8); [k, j] is lattice_states of the\n"
+       "number k after j steps, bit for bit. `numbers` and `jobs` as lattice()."},
+      {"oscillators_trajectory", run_mode::oscillators, true,
+       "The cosines of the Kuramoto oscillators' phases after each step count from 0 to `steps`: as\n"
+       "lattice_trajectory()."},
+  };
+  for (const state_function& function : STATE_FUNCTIONS) {
+    const run_mode mode = function.mode;
+    const bool trajectory = function.trajectory;
+    m.def(
+        function.name,
+        [mode, trajectory](const py::object& numbers, const py::object& steps, const py::object& jobs) {
+          return compute({mode, read_steps(steps), true, trajectory}, numbers, read_jobs(jobs));
+        },
+        py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1, function.doc);
+  }
+  m.def("summarize", &summarize, py::arg("states"),
+        "The summary of each state: an array of eight values along the last axis (e.g. of shape (m, 8),\n"
+        "or a trajectory's (n, steps + 1, 8)) gives an array of the same shape, in the order of\n"
+        "SUMMARY_COLUMNS.");
 }

@@ -52,10 +52,68 @@ def test_every_value_is_the_programs(run):
         assert line == "\t".join([str(n)] + [python_text(v) for v in row]), name
 
 
+def program_rows(args, text):
+    """The program's lines as lists of their fields."""
+    return [line.split("\t") for line in program(args, text).splitlines()]
+
+
+@pytest.mark.parametrize("run", [run for run in guard_runs() if "--m0" not in run], ids=lambda run: run[0])
+def test_states_and_trajectories_are_the_programs(run):
+    name, corpus, *args = run
+    text = subprocess.run([GUARD_PLAN, corpus], capture_output=True, text=True, check=True).stdout
+    numbers = [int(word) for word in text.split()]
+    steps = int(args[args.index("--steps") + 1])
+    oscillators = "--kuramoto" in args
+    states = (zorvindle.oscillators_states if oscillators else zorvindle.lattice_states)(numbers, steps=steps)
+    summaries = (zorvindle.oscillators if oscillators else zorvindle.lattice)(numbers, steps=steps)
+    assert zorvindle.summarize(states).tobytes() == summaries.tobytes(), name
+    rows = program_rows(["--state", *args], text)
+    assert [row[1:] for row in rows] == [[python_text(v) for v in state] for state in states], name
+    # A trace of every step for the short runs, of the first numbers for the long ones.
+    traced = numbers if steps <= 30 else numbers[:20]
+    trajectory = (zorvindle.oscillators_trajectory if oscillators else zorvindle.lattice_trajectory)(
+        traced, steps=steps, jobs=2
+    )
+    assert trajectory.shape == (len(traced), max(steps, 0) + 1, 8)
+    assert trajectory[:, -1].tobytes() == states[: len(traced)].tobytes(), name
+    expected = [
+        [str(n), str(k), *(python_text(v) for v in state)]
+        for n, path in zip(traced, trajectory)
+        for k, state in enumerate(path)
+    ]
+    assert program_rows(["--trace", "--state", *args], "\n".join(map(str, traced))) == expected, name
+
+
+def test_summarize_takes_states_of_any_shape():
+    trajectory = zorvindle.lattice_trajectory([0, 1, 5, 2**64 - 1], steps=4)
+    summaries = zorvindle.summarize(trajectory)
+    assert summaries.shape == trajectory.shape
+    for k in range(5):
+        assert summaries[:, k].tobytes() == zorvindle.lattice([0, 1, 5, 2**64 - 1], steps=k).tobytes()
+    assert zorvindle.summarize(trajectory[1, 2]).tobytes() == summaries[1, 2].tobytes()
+    assert zorvindle.summarize(trajectory.tolist()).tobytes() == summaries.tobytes()
+    assert zorvindle.summarize(np.zeros((0, 8))).shape == (0, 8)
+    for bad in (np.zeros((2, 7)), np.zeros(()), []):
+        with pytest.raises(ValueError, match="eight values along its last axis"):
+            zorvindle.summarize(bad)
+    with pytest.raises(TypeError, match="states must be an array of numbers"):
+        zorvindle.summarize("abcdefgh")
+
+
+def test_trajectories_have_a_state_per_step_count():
+    assert zorvindle.lattice_trajectory([1, 2], steps=-5).shape == (2, 1, 8)
+    assert zorvindle.oscillators_trajectory([], steps=3).shape == (0, 4, 8)
+    assert zorvindle.lattice_states(np.array([], dtype=np.uint64)).shape == (0, 8)
+    # Told before any number is read or any memory is taken.
+    with pytest.raises(ValueError, match="does not fit in memory"):
+        zorvindle.lattice_trajectory(range(2**40), steps=2**31 - 1)
+
+
 def test_names_and_version_are_the_programs():
     assert zorvindle.__version__ == program(["--version"], "").split("\n")[0].split()[-1]
     assert program(["--header"], "").rstrip("\n").split("\t") == ["number", *zorvindle.SUMMARY_COLUMNS]
     assert program(["--header", "--m0"], "").rstrip("\n").split("\t") == ["number", *zorvindle.CIRCLE_COLUMNS]
+    assert program(["--header", "--state"], "").rstrip("\n").split("\t") == ["number", *zorvindle.STATE_COLUMNS]
 
 
 BIG = 2**64
@@ -80,7 +138,18 @@ BAD_NUMBERS = [
 ]
 
 
-@pytest.mark.parametrize("function", [zorvindle.lattice, zorvindle.oscillators, zorvindle.circle])
+@pytest.mark.parametrize(
+    "function",
+    [
+        zorvindle.lattice,
+        zorvindle.oscillators,
+        zorvindle.circle,
+        zorvindle.lattice_states,
+        zorvindle.oscillators_states,
+        zorvindle.lattice_trajectory,
+        zorvindle.oscillators_trajectory,
+    ],
+)
 @pytest.mark.parametrize("numbers,error,words", BAD_NUMBERS)
 def test_bad_numbers_are_refused_by_the_first_bad_index(function, numbers, error, words):
     with pytest.raises(error, match=re.escape(words)):
