@@ -56,5 +56,28 @@ void BM_CBatch(benchmark::State& state) {
 BENCHMARK(BM_CBatch<false>)->Name("BM_LatticeCBatch");
 BENCHMARK(BM_CBatch<true>)->Name("BM_OscillatorsCBatch");
 
+// The final states against their summaries, on 65536 numbers (the
+// benchmark numbers 16 times): the states skip only the summary.
+template <bool oscillators, bool states>
+void BM_CBatch65536(benchmark::State& state) {
+  const std::vector<std::uint64_t> sample = zorvindle_bench::sample_numbers();
+  std::vector<std::uint64_t> numbers;
+  while (numbers.size() < 65536) numbers.insert(numbers.end(), sample.begin(), sample.end());
+  numbers.resize(65536);
+  std::vector<double> rows(numbers.size() * NODE_COUNT);
+  const auto function = oscillators ? (states ? zorvindle_oscillators_states : zorvindle_oscillators)
+                                    : (states ? zorvindle_lattice_states : zorvindle_lattice);
+  for (auto _ : state) {
+    const int status = function(numbers.data(), numbers.size(), STEPS, rows.data(), 1);
+    benchmark::DoNotOptimize(status);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
+}
+BENCHMARK(BM_CBatch65536<false, false>)->Name("BM_LatticeSummaries65536")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CBatch65536<false, true>)->Name("BM_LatticeStates65536")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CBatch65536<true, false>)->Name("BM_OscillatorsSummaries65536")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CBatch65536<true, true>)->Name("BM_OscillatorsStates65536")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace zorvindle
