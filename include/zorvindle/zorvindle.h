@@ -59,7 +59,7 @@ ZORVINDLE_API int zorvindle_oscillators_trajectory(const uint64_t* numbers, size
  * (count x 8), in the columns above; out may be states itself. */
 ZORVINDLE_API int zorvindle_summarize(const double* states, size_t count, double* out);
 
-/* The version, as `zorvindle --version` prints it, e.g. "0.4.0". */
+/* The version, as `zorvindle --version` prints it, e.g. "0.5.0". */
 ZORVINDLE_API const char* zorvindle_version(void);
 
 /* A short English text for a status code, e.g. "null pointer". */
