@@ -1,7 +1,8 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
-// bytes), with --all, --jobs and --strict among the words: no crash, one
-// line per accepted number after the header line if --header asks for
-// one, and every line with the field count of its mode; or only the help
+// bytes), with --all, --jobs, --state, --trace and --strict among the
+// words: no crash, one line per accepted number (with --trace, one per step
+// count) after the header line if --header asks for one, and every line
+// with the field count of its mode; or only the help
 // or version text where the argument loop meets --help or --version. With
 // --strict: status 2 only with no output, and every line's number one of
 // the words that show a whole number; status 0 always with nothing told.
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool circle = false;
   bool header = false;
   bool strict = false;
+  bool state = false;
+  bool trace = false;
+  long long steps = 30;
   std::set<std::string> whole;  // with --strict, the only numbers that may be printed
   std::string info;             // what --help or --version prints first
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
@@ -72,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       info = "zorvindle ";
     } else if (words[k] == "--steps" && k + 1 < words.size()) {
       // Long runs only make the fuzzer slow.
-      const long long steps = std::strtoll(words[k + 1].c_str(), nullptr, 10);
+      steps = std::strtoll(words[k + 1].c_str(), nullptr, 10);
       if (steps > 50) return 0;
       ++k;
     } else if (words[k] == "--jobs" && k + 1 < words.size()) {
@@ -84,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       circle = true;
     } else if (words[k] == "--header") {
       header = true;
+    } else if (words[k] == "--state") {
+      state = true;
+    } else if (words[k] == "--trace") {
+      trace = true;
     } else if (words[k] != "--kuramoto" && words[k] != "--all" && words[k] != "--strict") {
       char* end = nullptr;
       std::strtoull(words[k].c_str(), &end, 10);
@@ -120,14 +128,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  // The circle mode has no state and no trace.
+  state = state && !circle;
+  trace = trace && !circle;
   if (header) {
     // The column names first.
-    std::string names = "number";
+    std::string names = trace ? "number\tstep" : "number";
     const auto add = [&](const auto& columns) {
       for (const std::string_view name : columns) (names += '\t') += name;
     };
     if (circle) {
       add(zorvindle::CIRCLE_COLUMNS);
+    } else if (state) {
+      add(zorvindle::STATE_COLUMNS);
     } else {
       add(zorvindle::SUMMARY_COLUMNS);
     }
@@ -143,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   std::size_t lines = 0, tabs = 0;
-  const std::size_t fields = circle ? 3 : 9;
+  const std::size_t fields = circle ? 3 : trace ? 10 : 9;
   for (const char c : text) {
     if (c == '\t') ++tabs;
     if (c == '\n') {
@@ -152,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++lines;
     }
   }
+  if (trace) expected_lines *= static_cast<std::size_t>(std::max(steps, 0LL)) + 1;
   if (lines != expected_lines || (!text.empty() && text.back() != '\n')) std::abort();
   return 0;
 }

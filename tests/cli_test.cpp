@@ -230,9 +230,9 @@ TEST(CommandLine, HelpAndVersion) {
                        0),
             0u)
       << help;
-  for (const char* word : {"--steps N", "--kuramoto", "--m0", "--state", "--trace", "--header", "--help",
-                           "--version", "standard input", "log_kurtosis", "state_7", "Exit status",
-                           "man zorvindle"})
+  for (const char* word :
+       {"--steps N", "--kuramoto", "--m0", "--state", "--trace", "--header", "--help", "--version",
+        "standard input", "log_kurtosis", "state_7", "Exit status", "man zorvindle"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   const std::string version = std::string("zorvindle ") + ZORVINDLE_PROJECT_VERSION + "\n";
   // Standard input stays open and unread: a run that read it would wait until killed.

@@ -217,7 +217,7 @@ TEST(Library, BadArgumentsAreRefusedAndTouchNothing) {
   EXPECT_EQ(zorvindle_summarize(out, 2, nullptr), ZORVINDLE_NULL_POINTER);
   EXPECT_EQ(zorvindle_summarize(out, too_many, out), ZORVINDLE_COUNT_TOO_LARGE);
   // Two states fit, but not two trajectories of a thousand.
-  const std::size_t for_thousand = static_cast<std::size_t>(PTRDIFF_MAX) / (1000 * 64) + 1;
+  const std::size_t for_thousand = static_cast<std::size_t>(PTRDIFF_MAX) / (std::size_t{1000} * 64) + 1;
   EXPECT_EQ(zorvindle_lattice_trajectory(numbers, for_thousand, 999, out, 1), ZORVINDLE_COUNT_TOO_LARGE);
   EXPECT_EQ(zorvindle_oscillators_trajectory(numbers, for_thousand, 999, out, 1), ZORVINDLE_COUNT_TOO_LARGE);
   // A count whose rows of 2 fit but whose rows of 8 do not.

@@ -63,6 +63,7 @@ TEST(Trace, EachStepIsAFreshRunOfAsManySteps) {
       if (steps <= 0) counts.push_back(steps);
       for (int k = 0; k <= steps && steps > 0; ++k) counts.push_back(k);
       std::vector<std::vector<std::string>> runs;
+      runs.reserve(counts.size());
       for (const int k : counts)
         runs.push_back(lines_of(out_of(with(mode.args, {"--steps", std::to_string(k)}, NUMBERS))));
       std::string expected;

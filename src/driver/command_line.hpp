@@ -21,8 +21,8 @@ struct run_options {
   bool kuramoto_requested = false;
   bool m0_requested = false;
   bool header_requested = false;
-  bool state_requested = false;  // the final state itself instead of its summary
-  bool trace_requested = false;  // the values after each step count, not only after the last
+  bool state_requested = false;   // the final state itself instead of its summary
+  bool trace_requested = false;   // the values after each step count, not only after the last
   bool all_requested = false;     // every number, batch after batch, not only the first MAX_NUMBERS
   bool strict_requested = false;  // bad input is an error, reported whatever standard error is
   std::int32_t job_count = 1;     // as read: 0 for every CPU, at most MAX_JOBS
