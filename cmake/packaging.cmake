@@ -94,6 +94,9 @@ endfunction()
 
 install(TARGETS zorvindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT zorvindle)
 install(FILES ${PROJECT_BINARY_DIR}/zorvindle.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT zorvindle)
+# The Slurm job array's scripts, to copy or to run from there.
+install(PROGRAMS examples/slurm/zorvindle-part.sbatch examples/slurm/zorvindle-join.sh
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvindle/slurm COMPONENT zorvindle)
 if(ZORVINDLE_STATIC AND NOT ZORVINDLE_SANITIZE AND NOT ZORVINDLE_FUZZ)
   install_lintian_overrides(packaging/lintian-overrides zorvindle zorvindle)
 endif()

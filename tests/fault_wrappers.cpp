@@ -13,6 +13,8 @@
 //                      error: the lattice's tanh calls so far, a count of its work
 //   count-threads      "started" on standard error for each thread started, "joined"
 //                      for each thread joined
+//   count-reads        "read N" on standard error for each read of standard input
+//                      that brought N bytes
 // Link-time wrapping needs no preloading, so it works under the sanitizers too.
 #include <pthread.h>
 #include <sys/types.h>
@@ -63,7 +65,13 @@ extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t size) {
     errno = EIO;
     return -1;
   }
-  return __real_read(fd, buffer, size);
+  const ssize_t got = __real_read(fd, buffer, size);
+  if (fd == 0 && got > 0 && fault_is("count-reads")) {
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "read %zd\n", got);
+    if (length > 0) __real_write(2, line, static_cast<std::size_t>(length));
+  }
+  return got;
 }
 
 extern "C" ssize_t __wrap_write(int fd, const void* buffer, std::size_t size) {

@@ -15,9 +15,11 @@ case "${1:-}" in
     # libssl-dev for the digit guard's SHA-256, lintian for the package,
     # openssh and rsync for the parallel command across ssh hosts;
     # pybind11, numpy and pytest for the Python module and its tests,
-    # pkg-config and a C compiler for the library's consumer test.
+    # pkg-config and a C compiler for the library's consumer test;
+    # slurm-wlm and munge for the one-node Slurm cluster the suite starts.
     packages="g++ gcc cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
-      parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config"
+      parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config
+      slurm-wlm munge"
     ;;
   lint)
     packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy

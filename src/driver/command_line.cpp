@@ -1,7 +1,9 @@
 #include "command_line.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
+#include <system_error>
 
 namespace zorvindle {
 
@@ -10,6 +12,7 @@ namespace {
 constexpr char USAGE[] =
     "Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--state] [--trace] [--header]\n"
     "                 [--all] [--jobs N] [--strict] [NUMBER]...\n"
+    "       zorvindle --shard K/N [OPTION]... < FILE\n"
     "Map each NUMBER to a coordinate on a golden-ratio log-log scale, drive a small\n"
     "dynamical system from it and print one tab-separated line per number.\n"
     "\n"
@@ -22,6 +25,9 @@ constexpr char USAGE[] =
     "  --header     print a first line of column names\n"
     "  --all        process every number, not only the first 65536\n"
     "  --jobs N     compute the lines in N threads (0: one per CPU); same output\n"
+    "  --shard K/N  read part K of N (0 <= K < N) of the file on standard input,\n"
+    "               every number of it; the N parts' lines, joined in order,\n"
+    "               are those of one run over the whole file with --all\n"
     "  --strict     report bad numbers and options, and fail on them\n"
     "  --help       show this help and exit\n"
     "  --version    show the version and exit\n"
@@ -56,6 +62,7 @@ enum class option_effect : std::uint8_t {
   trace,
   header,
   all,
+  shard,
   strict,
   help,
   version
@@ -73,8 +80,8 @@ constexpr option_row OPTIONS[] = {
     {"--kuramoto", false, option_effect::kuramoto}, {"--m0", false, option_effect::m0},
     {"--state", false, option_effect::state},       {"--trace", false, option_effect::trace},
     {"--header", false, option_effect::header},     {"--all", false, option_effect::all},
-    {"--strict", false, option_effect::strict},     {"--help", false, option_effect::help},
-    {"--version", false, option_effect::version},
+    {"--shard", true, option_effect::shard},        {"--strict", false, option_effect::strict},
+    {"--help", false, option_effect::help},         {"--version", false, option_effect::version},
 };
 
 const option_row* find_option(std::string_view word) {
@@ -123,6 +130,35 @@ void read_jobs(const char* word, run_options& options, argument_notes& notes, in
   }
 }
 
+// Whole numbers K/N with 0 <= K < N, nothing else around them.
+bool read_part(std::string_view word, std::uint64_t& index, std::uint64_t& count) {
+  const auto whole = [](std::string_view digits, std::uint64_t& value) {
+    const char* end = digits.data() + digits.size();
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return stop == end && error == std::errc{};
+  };
+  const std::size_t slash = word.find('/');
+  return slash != std::string_view::npos && whole(word.substr(0, slash), index) &&
+         whole(word.substr(slash + 1), count) && index < count;
+}
+
+void keep_shard_error(argument_notes& notes, const noted_word& entry) {
+  if (notes.shard_error) return;
+  notes.shard_error = true;
+  notes.shard = entry;
+}
+
+void read_shard(const char* word, command_line& line, int at) {
+  run_options& options = line.options;
+  options.all_requested = true;
+  if (read_part(word, options.shard_index, options.shard_count)) return;
+  options.shard_count = 0;
+  noted_word& entry = note(line.notes, at, word_note::shard_bad);
+  keep_usage_error(line.notes, entry, word);
+  keep_shard_error(line.notes, entry);
+}
+
 // An option's effect; the word it takes, if any, is argv[at].
 void apply_option(const option_row& row, const char* const* argv, int at, command_line& line) {
   run_options& options = line.options;
@@ -152,6 +188,9 @@ void apply_option(const option_row& row, const char* const* argv, int at, comman
       break;
     case option_effect::all:
       options.all_requested = true;
+      break;
+    case option_effect::shard:
+      read_shard(argv[at], line, at);
       break;
     case option_effect::strict:
       options.strict_requested = true;
@@ -198,6 +237,8 @@ bool is_usage_error(const noted_word& note, const char* word) {
     case word_note::steps_without_count:
     case word_note::jobs_without_count:
     case word_note::no_state:
+    case word_note::shard_bad:
+    case word_note::shard_without_part:
       return true;
   }
   return false;
@@ -223,9 +264,12 @@ void read_command_line(int argc, const char* const* argv, word_role* roles, comm
     } else if (row != nullptr) {
       // An option that wants a word it does not have: a word like any other.
       roles[i] = word_role::no_number;
-      const word_note kind = row->effect == option_effect::steps ? word_note::steps_without_count
-                                                                 : word_note::jobs_without_count;
-      keep_usage_error(line.notes, note(line.notes, i, kind), argv[i]);
+      const word_note kind = row->effect == option_effect::steps  ? word_note::steps_without_count
+                             : row->effect == option_effect::jobs ? word_note::jobs_without_count
+                                                                  : word_note::shard_without_part;
+      noted_word& entry = note(line.notes, i, kind);
+      keep_usage_error(line.notes, entry, argv[i]);
+      if (kind == word_note::shard_without_part) keep_shard_error(line.notes, entry);
     } else {
       roles[i] = read_number_word(argv[i], i, line.notes);
     }

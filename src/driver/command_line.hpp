@@ -26,6 +26,10 @@ struct run_options {
   bool all_requested = false;     // every number, batch after batch, not only the first MAX_NUMBERS
   bool strict_requested = false;  // bad input is an error, reported whatever standard error is
   std::int32_t job_count = 1;     // as read: 0 for every CPU, at most MAX_JOBS
+  // --shard K/N: standard input's part K of N, every number of it (as with
+  // --all); 0 parts when not given.
+  std::uint64_t shard_index = 0;
+  std::uint64_t shard_count = 0;
   info_request info = info_request::none;
 };
 
@@ -53,6 +57,8 @@ enum class word_note : std::uint8_t {
   jobs_capped,          // a --jobs count above MAX_JOBS
   jobs_without_count,   // a --jobs that is the last argument
   no_state,             // --state or --trace in the circle mode, which has no state
+  shard_bad,            // the word after --shard is no part K/N with 0 <= K < N
+  shard_without_part,   // a --shard that is the last argument
 };
 
 // A word's one reading, kept for the messages.
@@ -76,7 +82,11 @@ struct argument_notes {
   bool usage_error = false;  // with --strict: a note that ends the run, the first of them kept in usage
   noted_word usage;
   bool any_word = false;  // a word that is no option: with --strict, standard input is not read
-  int unread = 0;         // arguments after the 65536th number, not read
+  // A wrong part would lose or double numbers silently: with or without
+  // --strict, a bad --shard ends the run; the first one is kept.
+  bool shard_error = false;
+  noted_word shard;
+  int unread = 0;  // arguments after the 65536th number, not read
 };
 
 // With --strict, a note that ends the run before any output: an unknown

@@ -1,5 +1,6 @@
 #include "driver.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
@@ -56,10 +57,11 @@ bool process_list(run_context& run, number_list& list) {
 }
 
 // With --strict, the tokens left out since the last call, on their own lines.
-void report_new_bad_tokens(const run_context& run, const input_scanner& scanner, std::size_t& told) {
+void report_new_bad_tokens(const run_context& run, stream_source& source, std::size_t& told) {
   if (!run.options.strict_requested) return;
-  report_bad_tokens(run.err_fd, scanner.report, told);
-  told = std::min(scanner.report.bad, MAX_BAD_TOKENS);
+  place_bad_tokens(source, told);
+  report_bad_tokens(run.err_fd, source.scanner.report, told);
+  told = std::min(source.scanner.report.bad, MAX_BAD_TOKENS);
 }
 
 // The numbers dropped at the limit are told whatever standard error is;
@@ -75,7 +77,7 @@ void tell_about_stream(run_context& run, stream_source& source, bool limit_reach
   input_report& report = source.scanner.report;
   report.more_after_limit = limit_reached && token_after_limit(source);
   if (run.options.strict_requested) {
-    report_new_bad_tokens(run, source.scanner, told);
+    report_new_bad_tokens(run, source, told);
     report_more_bad_tokens(run.err_fd, report);
     run.failed = run.failed || report.bad > 0;
   } else if (run.seen.err) {
@@ -102,7 +104,9 @@ int run_input(run_context& run, Source& source, number_list& list) {
   const bool status_line = run.seen.err_redraws && !typed;
   if (status_line) count_work(run.lines, run.progress);
   if (status_line && every) start_progress(run.progress, run.err_fd, 0, work_per_number(run.options));
-  bool written = !run.options.header_requested || print_header(run.out, plan_of(run.options));
+  // The parts of a file after the first print no header, so that the parts joined hold one.
+  const bool header = run.options.header_requested && run.options.shard_index == 0;
+  bool written = !header || print_header(run.out, plan_of(run.options));
   if (prompt) written = written && flush_output(run.out);
   std::size_t taken = 0, told = 0;
   bool limit_reached = false;
@@ -120,7 +124,7 @@ int run_input(run_context& run, Source& source, number_list& list) {
       written = process_list(run, list);
     }
     if constexpr (from_stream) {
-      if (prompt && written) report_new_bad_tokens(run, source.scanner, told);
+      if (prompt && written) report_new_bad_tokens(run, source, told);
     }
   }
   written = written && flush_output(run.out);
@@ -160,6 +164,16 @@ int process_input(run_context& run, const char* const* argv, const word_role* ro
   const auto stream = std::make_unique<stream_source>();
   stream->fd = in_fd;
   stream->scanner.strict = run.options.strict_requested;
+  if (run.options.shard_count > 0) {
+    if (const int error = start_part(*stream, run.options.shard_index, run.options.shard_count); error != 0) {
+      if (error == ESPIPE) {
+        report_shard_input(run.err_fd, false);
+        return 2;
+      }
+      report_error(run.err_fd, "read error", error);
+      return 1;
+    }
+  }
   return run_input(run, *stream, list);
 }
 
@@ -189,7 +203,17 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   if (options.strict_requested && line.notes.usage_error) {
     // The words are read up to --help or --version, so a usage error stands
     // before it and wins, as the order of the words says.
-    report_usage_error(err_fd, argv, line.notes);
+    report_usage_error(err_fd, argv, line.notes.usage);
+    return 2;
+  }
+  if (line.notes.shard_error) {
+    report_usage_error(err_fd, argv, line.notes.shard);
+    return 2;
+  }
+  // A part's numbers come from the file alone.
+  if (options.shard_count > 0 && options.info == info_request::none &&
+      (line.number_count > 0 || (options.strict_requested && line.notes.any_word))) {
+    report_shard_input(err_fd, true);
     return 2;
   }
   if (options.info != info_request::none)

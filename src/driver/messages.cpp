@@ -14,8 +14,8 @@ namespace zorvindle {
 namespace {
 
 constexpr char OPTION_LIST[] =
-    "--steps N, --kuramoto, --m0, --state, --trace, --header, --all, --jobs N, --strict, --help and "
-    "--version";
+    "--steps N, --kuramoto, --m0, --state, --trace, --header, --all, --jobs N, --shard K/N, --strict, "
+    "--help and --version";
 constexpr char MORE_NUMBERS[] = "--all processes every number";
 constexpr char TRY_HELP[] = "Try 'zorvindle --help' for more information.\n";
 constexpr std::size_t SHOWN_CHARS = EXAMPLE_CHARS;
@@ -191,6 +191,10 @@ void tell_word(int err_fd, const char* word, const noted_word& note) {
     case word_note::no_state:
       tell(err_fd, "zorvindle: ignored %s: the circle mode (--m0) has no state", shown.text);
       return;
+    case word_note::shard_bad:
+    case word_note::shard_without_part:
+      // These end the run before any note is told.
+      return;
     case word_note::ignored:
       if (word[0] == '-' && word[1] != '\0') {
         tell(err_fd, "zorvindle: ignored %s: not an option; the options are %s", shown.text, OPTION_LIST);
@@ -279,13 +283,18 @@ void tell_input_report(int err_fd, const input_report& report) {
          MAX_NUMBERS, MORE_NUMBERS);
 }
 
-void report_usage_error(int err_fd, const char* const* argv, const argument_notes& notes) {
-  const noted_word& note = notes.usage;
+void report_usage_error(int err_fd, const char* const* argv, const noted_word& note) {
   const shown_word shown = show_word(argv[note.word]);
   switch (note.kind) {
     case word_note::steps_without_count:
     case word_note::jobs_without_count:
       tell(err_fd, "zorvindle: option %s requires a count", shown.text);
+      break;
+    case word_note::shard_without_part:
+      tell(err_fd, "zorvindle: option %s requires a part K/N", shown.text);
+      break;
+    case word_note::shard_bad:
+      tell(err_fd, "zorvindle: --shard: %s is not a part K/N of whole numbers with 0 <= K < N", shown.text);
       break;
     case word_note::steps_read_as:
     case word_note::jobs_read_as:
@@ -329,6 +338,14 @@ void report_bad_tokens(int err_fd, const input_report& report, std::size_t from)
 
 void report_more_bad_tokens(int err_fd, const input_report& report) {
   tell_more(err_fd, std::min(report.bad, MAX_BAD_TOKENS), report.bad);
+}
+
+void report_shard_input(int err_fd, bool numbers_given) {
+  report(err_fd, numbers_given
+                     ? "zorvindle: --shard: the numbers come from standard input, not from the command line\n"
+                     : "zorvindle: --shard: standard input is not a regular file; a part is found by the "
+                       "file's size: zorvindle --shard K/N < FILE\n");
+  report(err_fd, TRY_HELP);
 }
 
 void report_limit(int err_fd) {

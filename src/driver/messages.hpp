@@ -33,7 +33,7 @@ void tell_input_report(int err_fd, const input_report& report);
 
 // With --strict, whatever standard error is:
 // the first usage error, then the line that points to --help;
-void report_usage_error(int err_fd, const char* const* argv, const argument_notes& notes);
+void report_usage_error(int err_fd, const char* const* argv, const noted_word& note);
 // a line for each word left out as not a number as it stands, at most
 // MAX_WORD_NOTES, then one counting the rest; on a terminal also the notes
 // that are no error;
@@ -44,5 +44,9 @@ void report_bad_tokens(int err_fd, const input_report& report, std::size_t from)
 void report_more_bad_tokens(int err_fd, const input_report& report);
 // and the numbers dropped after the 65536th.
 void report_limit(int err_fd);
+
+// Whatever --strict says: --shard with numbers on the command line, or
+// with standard input no regular file; then the line that points to --help.
+void report_shard_input(int err_fd, bool numbers_given);
 
 }  // namespace zorvindle

@@ -231,6 +231,12 @@ void finish_input(input_scanner& scanner, number_list& list, std::size_t room) {
   scanner.in_token = false;
 }
 
+std::size_t token_bytes(const char* bytes, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size && (BYTE_CLASSES[static_cast<unsigned char>(bytes[i])] & DELIMITER) == 0) ++i;
+  return i;
+}
+
 bool holds_token(const char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     if ((BYTE_CLASSES[static_cast<unsigned char>(bytes[i])] & DELIMITER) == 0) return true;

@@ -121,5 +121,7 @@ std::size_t scan_until_full(input_scanner& scanner, const char* bytes, std::size
 void finish_input(input_scanner& scanner, number_list& list, std::size_t room);
 // Whether bytes hold a token.
 bool holds_token(const char* bytes, std::size_t size);
+// The bytes before the first delimiter: the rest of a token that bytes start in.
+std::size_t token_bytes(const char* bytes, std::size_t size);
 
 }  // namespace zorvindle

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "command_line.hpp"
 #include "number_input.hpp"
@@ -19,15 +20,40 @@ struct word_source {
   int end = 1;   // past the last word read
 };
 
+// With --shard, the bytes of a regular file that a part reads: from
+// begin up to its end, where a token belongs to the part that holds its
+// first byte. So the rest of a token that began before begin is skipped,
+// and the rest of one that the end cuts is read, and nothing else past it.
+struct file_part {
+  std::uint64_t count = 0;         // parts of the file; 0: the whole stream is read
+  std::uint64_t begin = 0;         // offset of the part's first byte
+  std::uint64_t left = 0;          // of the part's bytes, those not read yet
+  bool skipping = false;           // dropping the rest of a token that began before the part
+  bool token_ended = false;        // past the end: the cut token's delimiter is read
+  std::size_t tail_read = 64;      // the next read past the end, doubled each time
+  std::uint64_t lines_before = 0;  // line ends before begin, counted once a line is told
+  bool lines_counted = false;
+};
+
 // A descriptor read in pieces; a piece is scanned as far as the list has room.
 struct stream_source {
   int fd = -1;
   input_scanner scanner;
+  file_part part;
   char piece[INPUT_PIECE_SIZE];
   std::size_t size = 0;  // bytes in piece
   std::size_t at = 0;    // of them scanned
   int read_error = 0;    // errno of the read that ended the input
 };
+
+// Makes the stream part index of count of the regular file it reads:
+// 0, ESPIPE when the descriptor is no regular file, or the errno of the
+// call that failed.
+int start_part(stream_source& source, std::uint64_t index, std::uint64_t count);
+
+// With --strict in a part: the line numbers of the kept bad tokens from
+// the one at index from on, made lines of the whole file.
+void place_bad_tokens(stream_source& source, std::size_t from);
 
 // Adds numbers to the list until it holds room of them: the words up to
 // their end, a stream what is left of its piece or else what one read
