@@ -95,6 +95,10 @@ void expect_lines(const program_result& result, const std::string& expected, con
 // enough that the mixed input makes several.
 const std::string PIPE_FORM = "--pipe --block 256k -k ./zorvindle --all ";
 const std::string PART_FORM = "--pipe-part -a ../numbers.txt --block 256k -k ./zorvindle --all ";
+// Eight parts of the file, each read by its own run with a seek: no block
+// passes through GNU parallel on the way in.
+const std::string SHARD_FORM = "-k ./zorvindle --all --shard {}/8 \\< numbers.txt ";
+const std::string EIGHT_PARTS = " ::: 0 1 2 3 4 5 6 7";
 
 TEST(ParallelCommand, PrintsTheLinesOfOneRunPerChunk) {
   ASSERT_EQ(::system("command -v parallel >/dev/null"), 0)
@@ -102,6 +106,8 @@ TEST(ParallelCommand, PrintsTheLinesOfOneRunPerChunk) {
   const parallel_fixture f({"--steps", "1"});
   expect_lines(f.shell("parallel " + PIPE_FORM + "--steps 1 < ../numbers.txt"), f.expected, "--pipe");
   expect_lines(f.shell("parallel " + PART_FORM + "--steps 1"), f.expected, "--pipe-part");
+  expect_lines(f.shell("cp ../numbers.txt . && parallel " + SHARD_FORM + "--steps 1" + EIGHT_PARTS),
+               f.expected, "--shard");
   expect_lines(f.shell("./zorvindle --all --jobs 2 --steps 1 < ../numbers.txt"), f.expected,
                "--all --jobs 2");
 }
@@ -118,8 +124,10 @@ TEST(ParallelCommand, RunsOnTwoSshHostsThatLackTheProgram) {
   const std::string remote = "parallel -S 1/alpha,1/beta --basefile zorvindle --cleanup ";
   const program_result piped = f.shell(hosts + "'" + ssh + remote + PIPE_FORM + "--m0 < ../numbers.txt'");
   expect_lines(piped, f.expected, "two hosts, --pipe");
-  const program_result parts = f.shell(hosts + "'" + ssh + remote + PART_FORM + "--m0'");
-  expect_lines(parts, f.expected, "two hosts, --pipe-part");
+  // Each host receives the file once and reads its parts of it.
+  const program_result parts = f.shell(hosts + "'" + ssh + "cp ../numbers.txt . && " + remote +
+                                       "--basefile numbers.txt " + SHARD_FORM + "--m0" + EIGHT_PARTS + "'");
+  expect_lines(parts, f.expected, "two hosts, --shard");
   // Both hosts took part, and nothing is left on them.
   for (const char* host : {"alpha", "beta"}) {
     const program_result left = f.shell(std::string("ls -A ../ssh/") + host);
