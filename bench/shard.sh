@@ -42,7 +42,7 @@ two_at_once() {
 }
 # One run on the slower of CPUs 0 and 1: two parts at once can be no
 # faster than half of it, since each core takes half of the bytes.
-slower_cpu() { taskset -c "$1" "$exe" --all "${@:2}" <"$input" >/dev/null; }
+slower_cpu() { taskset -c "$1" "$exe" --all "${@:2}" <"$input" >"$work/pinned"; }
 median() { sort -n "$1" | sed -n "$(((runs + 1) / 2))p"; }
 
 echo "| input | one --all run | $parts parts in turn | ratio | 2 parts at once | ratio | one run, slower CPU | 2 parts against it |"
