@@ -1,10 +1,11 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
-// bytes), with --all, --jobs, --state, --trace and --strict among the
+// bytes), with --all, --jobs, --state, --trace, --shard and --strict among the
 // words: no crash, one line per accepted number (with --trace, one per step
 // count) after the header line if --header asks for one, and every line
 // with the field count of its mode; or only the help
 // or version text where the argument loop meets --help or --version. With
-// --strict: status 2 only with no output, and every line's number one of
+// --strict, or with --shard (standard input is no regular file here): status 2
+// only with no output; with --strict every line's number one of
 // the words that show a whole number; status 0 always with nothing told.
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool strict = false;
   bool state = false;
   bool trace = false;
+  bool shard = false;  // standard input is /dev/null, no regular file: any --shard ends the run
   long long steps = 30;
   std::set<std::string> whole;  // with --strict, the only numbers that may be printed
   std::string info;             // what --help or --version prints first
@@ -83,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Every thread is a real one; a few show the threaded path.
       const long long jobs = std::strtoll(words[k + 1].c_str(), nullptr, 10);
       if (jobs <= 0 || jobs > 4) return 0;
+      ++k;
+    } else if (words[k] == "--shard") {
+      shard = true;
       ++k;
     } else if (words[k] == "--m0") {
       circle = true;
@@ -109,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = zorvindle::run_program(static_cast<int>(words.size()), argv.data(), in, out, err);
   const bool told = ::lseek(err, 0, SEEK_END) > 0;
   ::close(err);
-  if (status != 0 && !(strict && (status == 1 || status == 2))) std::abort();
+  if (status != 0 && !(strict && (status == 1 || status == 2)) && !(shard && status == 2)) std::abort();
   // Without --strict and with standard error no terminal, nothing is told.
   if (status == 0 && told) std::abort();
 
@@ -122,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!text.empty()) std::abort();
     return 0;
   }
+  if (shard && info.empty() && status != 2) std::abort();
   if (!info.empty()) {
     // Only the text asked for, and no number's line.
     if (text.rfind(info, 0) != 0 || text.back() != '\n' || text.find('\t') != std::string::npos) std::abort();

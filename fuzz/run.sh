@@ -18,7 +18,7 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for target in input_scanner parse_words driver_args; do
+for target in input_scanner parse_words driver_args shard_parts; do
   work=$(mktemp -d)
   # New inputs go to a scratch folder; the checked-in seeds stay as they are.
   if ! build/fuzz/fuzz/${target}_fuzz -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$work/" \
