@@ -24,6 +24,7 @@ int memory_file(const std::uint8_t* data, std::size_t size) {
 std::string run(int in, std::vector<std::string> words) {
   words.insert(words.begin(), "zorvindle");
   std::vector<const char*> argv;
+  argv.reserve(words.size() + 1);
   for (const auto& w : words) argv.push_back(w.c_str());
   argv.push_back(nullptr);
   if (::lseek(in, 0, SEEK_SET) != 0) std::abort();
