@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
 
@@ -190,6 +191,54 @@ TEST(Library, StatesAndTrajectoriesEqualTheModelsStepByStep) {
   }
 }
 
+TEST(Library, TheBatchOfEveryKindIsItsFunctionAndStopsWhenCancelled) {
+  const std::vector<std::uint64_t> numbers = sample_numbers();
+  using function = int (*)(const std::uint64_t*, std::size_t, std::int32_t, double*, std::size_t);
+  struct kind_case {
+    int kind;
+    function named;
+    std::size_t width;
+  };
+  const auto circle = [](const std::uint64_t* n, std::size_t count, std::int32_t, double* out,
+                         std::size_t jobs) { return zorvindle_circle(n, count, out, jobs); };
+  for (const kind_case& c :
+       {kind_case{ZORVINDLE_KIND_LATTICE, zorvindle_lattice, ZORVINDLE_SUMMARY_WIDTH},
+        kind_case{ZORVINDLE_KIND_OSCILLATORS, zorvindle_oscillators, ZORVINDLE_SUMMARY_WIDTH},
+        kind_case{ZORVINDLE_KIND_CIRCLE, circle, ZORVINDLE_CIRCLE_WIDTH},
+        kind_case{ZORVINDLE_KIND_LATTICE_STATES, zorvindle_lattice_states, 8},
+        kind_case{ZORVINDLE_KIND_OSCILLATORS_STATES, zorvindle_oscillators_states, 8},
+        kind_case{ZORVINDLE_KIND_LATTICE_TRAJECTORY, zorvindle_lattice_trajectory, 8 * 4},
+        kind_case{ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY, zorvindle_oscillators_trajectory, 8 * 4}}) {
+    ASSERT_EQ(zorvindle_values_per_number(c.kind, 3), c.width) << c.kind;
+    std::vector<double> expected(numbers.size() * c.width), rows(expected.size());
+    ASSERT_EQ(c.named(numbers.data(), numbers.size(), 3, expected.data(), 2), ZORVINDLE_OK);
+    const int unset = 0;
+    EXPECT_EQ(zorvindle_batch(c.kind, numbers.data(), numbers.size(), 3, rows.data(), 2, &unset),
+              ZORVINDLE_OK);
+    EXPECT_EQ(bits_of(rows), bits_of(expected)) << c.kind;
+  }
+  EXPECT_EQ(zorvindle_values_per_number(99, 3), 0U);
+  double row[8];
+  EXPECT_EQ(zorvindle_batch(99, numbers.data(), 1, 3, row, 1, nullptr), ZORVINDLE_UNKNOWN_KIND);
+  EXPECT_STREQ(zorvindle_status_text(ZORVINDLE_CANCELLED), "cancelled");
+
+  // A flag set before the call, or by another thread during a number of a
+  // quarter of an hour's steps: the call stops with its threads joined.
+  const int set = 1;
+  EXPECT_EQ(zorvindle_batch(ZORVINDLE_KIND_LATTICE, numbers.data(), numbers.size(), 30, row, 1, &set),
+            ZORVINDLE_CANCELLED);
+  for (const std::size_t jobs : {1UL, 3UL}) {
+    int cancel = 0;
+    std::thread canceller([&] { __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED); });
+    const std::uint64_t five[] = {5, 6, 7};
+    double out[3 * 8];
+    EXPECT_EQ(zorvindle_batch(ZORVINDLE_KIND_OSCILLATORS, five, 3, std::numeric_limits<std::int32_t>::max(),
+                              out, jobs, &cancel),
+              ZORVINDLE_CANCELLED);
+    canceller.join();
+  }
+}
+
 TEST(Library, BadArgumentsAreRefusedAndTouchNothing) {
   const std::uint64_t numbers[] = {1, 2};
   double out[16];
@@ -227,8 +276,12 @@ TEST(Library, BadArgumentsAreRefusedAndTouchNothing) {
   EXPECT_STREQ(zorvindle_status_text(ZORVINDLE_NULL_POINTER), "null pointer");
   EXPECT_STREQ(zorvindle_status_text(99), "unknown status");
 
-  std::vector<summary_vector> one(1);
+  std::vector<summary_vector> one(1, summary_vector{42.0});
   EXPECT_THROW(lattice_batch(std::vector<std::uint64_t>{1, 2}, 30, one), std::invalid_argument);
+  EXPECT_EQ(one.front(), summary_vector{42.0});
+  std::vector<summary_vector> three(3, summary_vector{42.0});
+  EXPECT_THROW(oscillators_batch(std::vector<std::uint64_t>{1, 2}, 30, three, 2), std::invalid_argument);
+  for (const summary_vector& row : three) EXPECT_EQ(row, summary_vector{42.0});
   std::vector<circle_values> none;
   EXPECT_THROW(circle_batch(std::vector<std::uint64_t>{1}, none), std::invalid_argument);
   std::vector<state_vector> seven(7);

@@ -15,8 +15,13 @@
  * zorvindle_summarize turns count states into their count summaries.
  * `jobs` threads share the work (0: one per CPU); the values do not depend
  * on it. Each returns ZORVINDLE_OK, or an error code with `out` untouched.
- * Nothing is thrown or allocated; the functions are safe to call from
- * several threads at once on separate arrays.
+ * Nothing is thrown and nothing is allocated on the heap; a call with
+ * `jobs` other than 1 starts up to that many threads less one (the
+ * calling thread computes too, and no more threads than the work has
+ * slices of about 2048 number-steps) and joins them before it returns.
+ * The functions are safe to call from several threads at once on
+ * separate arrays. zorvindle_batch does any of their work with a flag that
+ * another thread may set to cancel it.
  * Link with `pkg-config --libs zorvindle` or the CMake target zorvindle::zorvindle. */
 #ifndef ZORVINDLE_H
 #define ZORVINDLE_H
@@ -32,12 +37,37 @@
 extern "C" {
 #endif
 
+/* The version, as `zorvindle --version` prints it. */
+#define ZORVINDLE_VERSION_MAJOR 0
+#define ZORVINDLE_VERSION_MINOR 5
+#define ZORVINDLE_VERSION_PATCH 0
+
+/* The doubles of one number's row: a summary, a state, the circle mode's two. */
+#define ZORVINDLE_SUMMARY_WIDTH 8
+#define ZORVINDLE_STATE_WIDTH 8
+#define ZORVINDLE_CIRCLE_WIDTH 2
+
 enum zorvindle_status {
   ZORVINDLE_OK = 0,
   /* numbers or out is a null pointer while count is not 0 */
   ZORVINDLE_NULL_POINTER = 1,
   /* count rows of doubles (for a trajectory, with its steps) do not fit in the address space */
-  ZORVINDLE_COUNT_TOO_LARGE = 2
+  ZORVINDLE_COUNT_TOO_LARGE = 2,
+  /* zorvindle_batch: the caller's flag was set; out is partly filled */
+  ZORVINDLE_CANCELLED = 3,
+  /* zorvindle_batch: no such kind */
+  ZORVINDLE_UNKNOWN_KIND = 4
+};
+
+/* What zorvindle_batch computes: the work of the function of the same name. */
+enum zorvindle_kind {
+  ZORVINDLE_KIND_LATTICE = 0,
+  ZORVINDLE_KIND_OSCILLATORS = 1,
+  ZORVINDLE_KIND_CIRCLE = 2,
+  ZORVINDLE_KIND_LATTICE_STATES = 3,
+  ZORVINDLE_KIND_OSCILLATORS_STATES = 4,
+  ZORVINDLE_KIND_LATTICE_TRAJECTORY = 5,
+  ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY = 6
 };
 
 ZORVINDLE_API int zorvindle_lattice(const uint64_t* numbers, size_t count, int32_t steps, double* out,
@@ -55,11 +85,27 @@ ZORVINDLE_API int zorvindle_lattice_trajectory(const uint64_t* numbers, size_t c
 ZORVINDLE_API int zorvindle_oscillators_trajectory(const uint64_t* numbers, size_t count, int32_t steps,
                                                    double* out, size_t jobs);
 
+/* The work of the function that `kind` names (steps is not used for the
+ * circle), with the same arguments, results and checks, and a flag the
+ * caller may set from another thread (an atomic store, e.g. C11's
+ * atomic_store or C++'s std::atomic_ref) to stop it: once *cancel is not
+ * 0, no number starts and a number under way stops within 2048 of its
+ * steps; the call then returns ZORVINDLE_CANCELLED, with its threads
+ * joined and out partly filled. cancel may be NULL. */
+ZORVINDLE_API int zorvindle_batch(int kind, const uint64_t* numbers, size_t count, int32_t steps, double* out,
+                                  size_t jobs, const int* cancel);
+
+/* The doubles one number fills for a kind: ZORVINDLE_SUMMARY_WIDTH,
+ * ZORVINDLE_CIRCLE_WIDTH, ZORVINDLE_STATE_WIDTH, or for a trajectory
+ * ZORVINDLE_STATE_WIDTH x (max(steps, 0) + 1); 0 for an unknown kind. */
+ZORVINDLE_API size_t zorvindle_values_per_number(int kind, int32_t steps);
+
 /* The summary of each of the count states (count x 8 values) into out
  * (count x 8), in the columns above; out may be states itself. */
 ZORVINDLE_API int zorvindle_summarize(const double* states, size_t count, double* out);
 
-/* The version, as `zorvindle --version` prints it, e.g. "0.5.0". */
+/* The version of the library that runs, as `zorvindle --version` prints it,
+ * e.g. "0.5.0"; the macros above are the version the caller was built with. */
 ZORVINDLE_API const char* zorvindle_version(void);
 
 /* A short English text for a status code, e.g. "null pointer". */

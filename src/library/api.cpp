@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <zorvindle/zorvindle.hpp>
 
 #include "batch.hpp"
@@ -11,6 +12,17 @@
 namespace zorvindle {
 
 namespace {
+
+// The header's version macros are the version this library is built as.
+#define ZORVINDLE_TEXT(x) #x
+#define ZORVINDLE_VERSION_TEXT(major, minor, patch) \
+  ZORVINDLE_TEXT(major) "." ZORVINDLE_TEXT(minor) "." ZORVINDLE_TEXT(patch)
+static_assert(std::string_view(ZORVINDLE_VERSION) == ZORVINDLE_VERSION_TEXT(ZORVINDLE_VERSION_MAJOR,
+                                                                            ZORVINDLE_VERSION_MINOR,
+                                                                            ZORVINDLE_VERSION_PATCH),
+              "zorvindle.h's version macros differ from the project's version");
+static_assert(ZORVINDLE_SUMMARY_WIDTH == NODE_COUNT && ZORVINDLE_STATE_WIDTH == NODE_COUNT &&
+              ZORVINDLE_CIRCLE_WIDTH == CIRCLE_COLUMNS.size());
 
 constexpr run_plan summaries(run_mode mode, std::int32_t steps) { return {mode, steps, false, false}; }
 constexpr run_plan states(run_mode mode, std::int32_t steps) { return {mode, steps, true, false}; }
@@ -38,10 +50,39 @@ int check_arguments(const void* in, std::size_t count, const double* out, std::s
 }
 
 int run_c_batch(const run_plan& plan, const std::uint64_t* numbers, std::size_t count, double* out,
-                std::size_t jobs) {
+                std::size_t jobs, const int* cancel = nullptr) {
   const int status = check_arguments(numbers, count, out, batch_values(plan));
-  if (status == ZORVINDLE_OK && count > 0) run_batch(plan, {numbers, count}, out, jobs);
-  return status;
+  if (status != ZORVINDLE_OK || count == 0) return status;
+  return run_batch(plan, {numbers, count}, out, jobs, cancel) ? ZORVINDLE_OK : ZORVINDLE_CANCELLED;
+}
+
+// What each kind of zorvindle_batch computes; false for an unknown kind.
+bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan) {
+  switch (kind) {
+    case ZORVINDLE_KIND_LATTICE:
+      plan = summaries(run_mode::lattice, steps);
+      return true;
+    case ZORVINDLE_KIND_OSCILLATORS:
+      plan = summaries(run_mode::oscillators, steps);
+      return true;
+    case ZORVINDLE_KIND_CIRCLE:
+      plan = summaries(run_mode::circle, 0);
+      return true;
+    case ZORVINDLE_KIND_LATTICE_STATES:
+      plan = states(run_mode::lattice, steps);
+      return true;
+    case ZORVINDLE_KIND_OSCILLATORS_STATES:
+      plan = states(run_mode::oscillators, steps);
+      return true;
+    case ZORVINDLE_KIND_LATTICE_TRAJECTORY:
+      plan = trajectories(run_mode::lattice, steps);
+      return true;
+    case ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY:
+      plan = trajectories(run_mode::oscillators, steps);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -131,6 +172,18 @@ int zorvindle_oscillators_trajectory(const uint64_t* numbers, size_t count, int3
                                 jobs);
 }
 
+int zorvindle_batch(int kind, const uint64_t* numbers, size_t count, int32_t steps, double* out, size_t jobs,
+                    const int* cancel) {
+  zorvindle::run_plan plan;
+  if (!zorvindle::plan_of_kind(kind, steps, plan)) return ZORVINDLE_UNKNOWN_KIND;
+  return zorvindle::run_c_batch(plan, numbers, count, out, jobs, cancel);
+}
+
+size_t zorvindle_values_per_number(int kind, int32_t steps) {
+  zorvindle::run_plan plan;
+  return zorvindle::plan_of_kind(kind, steps, plan) ? zorvindle::batch_values(plan) : 0;
+}
+
 int zorvindle_summarize(const double* states, size_t count, double* out) {
   const int status = zorvindle::check_arguments(states, count, out, zorvindle::NODE_COUNT);
   if (status != ZORVINDLE_OK || count == 0) return status;
@@ -155,6 +208,10 @@ const char* zorvindle_status_text(int status) {
       return "null pointer";
     case ZORVINDLE_COUNT_TOO_LARGE:
       return "count too large";
+    case ZORVINDLE_CANCELLED:
+      return "cancelled";
+    case ZORVINDLE_UNKNOWN_KIND:
+      return "unknown kind";
     default:
       return "unknown status";
   }

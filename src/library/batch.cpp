@@ -46,15 +46,18 @@ bool wait_for_batch(batch_run& run, std::chrono::nanoseconds most) {
 
 void cancel_batch(batch_run& run) { run.threads.cancelled.store(true, std::memory_order_relaxed); }
 
-void finish_batch(batch_run& run) {
-  finish_numbers(run.threads);
+bool finish_batch(batch_run& run) {
+  const bool whole = finish_numbers(run.threads);
   stop_engine(run.threads);
+  return whole;
 }
 
-void run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs) {
+bool run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs,
+               const int* cancel) {
   batch_run run;
+  run.sink.cancel = cancel;
   start_batch(run, plan, numbers, rows, jobs, caller::computes);
-  finish_batch(run);
+  return finish_batch(run);
 }
 
 }  // namespace zorvindle

@@ -33,8 +33,10 @@ struct row_sink {
     out = std::copy(values.begin(), values.end(), out);
     return true;
   }
+  const int* cancel = nullptr;  // the caller's flag: once it is not 0, the batch stops
+
   static bool commit(std::size_t /*slice*/) { return true; }
-  static constexpr bool stopped() { return false; }
+  bool stopped() const { return cancel != nullptr && __atomic_load_n(cancel, __ATOMIC_RELAXED) != 0; }
   static void add_work(std::uint64_t /*units*/, bool /*by_caller*/) {}
   static void tick() {}
 };
@@ -71,10 +73,13 @@ bool wait_for_batch(batch_run& run, std::chrono::nanoseconds most);
 void cancel_batch(batch_run& run);
 
 // Computes what is left on the calling thread (nothing after a cancel) and
-// waits for the helpers: no thread is left running.
-void finish_batch(batch_run& run);
+// waits for the helpers: no thread is left running. False when it was
+// cancelled.
+bool finish_batch(batch_run& run);
 
-// The whole batch: start_batch, then finish_batch.
-void run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs);
+// The whole batch: start_batch, then finish_batch. False when the caller's
+// cancel flag (may be null) stopped it.
+bool run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs,
+               const int* cancel = nullptr);
 
 }  // namespace zorvindle

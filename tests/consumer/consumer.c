@@ -10,7 +10,11 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   size_t count = (size_t)(argc - 3);
   int circle = strcmp(argv[1], "circle") == 0;
-  size_t width = circle ? 2 : 8;
+  size_t width = circle ? ZORVINDLE_CIRCLE_WIDTH : ZORVINDLE_SUMMARY_WIDTH;
+  char built[32];
+  /* The header this was built with is the library that runs. */
+  sprintf(built, "%d.%d.%d", ZORVINDLE_VERSION_MAJOR, ZORVINDLE_VERSION_MINOR, ZORVINDLE_VERSION_PATCH);
+  if (strcmp(built, zorvindle_version()) != 0) return 1;
   int32_t steps = (int32_t)atoi(argv[2]);
   uint64_t* numbers = malloc((count + 1) * sizeof *numbers);
   double* out = malloc((count * width + 1) * sizeof *out);
