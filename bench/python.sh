@@ -6,11 +6,14 @@
 # Both run on one CPU (CPU=N, default the first this process may use): the
 # cores of a shared machine can differ by a third in speed, and a program
 # started from Python tends to land on another core than Python itself.
+# Then what a call of one number costs, through the package's function and
+# straight through its compiled core, against the numpy call of a trivial
+# ufunc: the overhead of the pure-Python layer.
 #   [CPU=N] bench/python.sh [build-dir] [runs]
 set -euo pipefail
 build=${1:-build/release}
 runs=${2:-7}
-if [ ! -x "$build/zorvindle" ] || ! ls "$build"/python/zorvindle.*.so >/dev/null 2>&1; then
+if [ ! -x "$build/zorvindle" ] || ! ls "$build"/python/zorvindle/_core.*.so >/dev/null 2>&1; then
   echo "python.sh: build the release preset first" >&2
   exit 1
 fi
@@ -44,4 +47,19 @@ print(f"zorvindle.lattice(np.arange(1, 65537)): {median(calls) * 1e3:.1f} ms wal
 print(f"zorvindle --steps 30 < 1..65536 > /dev/null: {median(whole) * 1e3:.1f} ms wall, {median(run_cpu) * 1e3:.1f} ms CPU")
 print(f"ratio Python / program: {median(calls) / median(whole):.3f} wall, {median(call_cpu) / median(run_cpu):.3f} CPU")
 print(f"ratio of the fastest runs: {min(calls) / min(whole):.3f} wall, {min(call_cpu) / min(run_cpu):.3f} CPU")
+
+import timeit
+from zorvindle import _core
+one = [10]
+times = {
+    "zorvindle.circle([10])": lambda: zorvindle.circle(one),
+    "_core.compute(CIRCLE, [10], 0, 1)": lambda: _core.compute(_core.CIRCLE, one, 0, 1),
+    "zorvindle.lattice([10], steps=1)": lambda: zorvindle.lattice(one, steps=1),
+    "_core.compute(LATTICE, [10], 1, 1)": lambda: _core.compute(_core.LATTICE, one, 1, 1),
+}
+best = {name: min(timeit.repeat(call, number=2000, repeat=runs)) / 2000 for name, call in times.items()}
+for name, seconds in best.items():
+    print(f"one number, {name}: {seconds * 1e6:.2f} us")
+layer = best["zorvindle.circle([10])"] - best["_core.compute(CIRCLE, [10], 0, 1)"]
+print(f"the package's layer over the core: {layer * 1e9:.0f} ns a call")
 PY

@@ -156,11 +156,13 @@ if(zorvindle_python_built)
     else()
       set(python_dir lib/python${python_version}/dist-packages)
     endif()
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${python_dir}\" TYPE FILE
-         PERMISSIONS ${library_permissions} FILES \"$<TARGET_FILE:zorvindle_python>\")
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${python_dir}/zorvindle\" TYPE FILE
+         PERMISSIONS ${library_permissions} FILES \"$<TARGET_FILE:zorvindle_python>\"
+         ${PROJECT_SOURCE_DIR}/src/python/zorvindle/__init__.py ${PROJECT_SOURCE_DIR}/src/python/zorvindle/_core.pyi
+         ${PROJECT_SOURCE_DIR}/src/python/zorvindle/py.typed)
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${python_dir}/$<TARGET_FILE_NAME:zorvindle_python>\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${python_dir}/zorvindle/$<TARGET_FILE_NAME:zorvindle_python>\"
         COMMAND_ERROR_IS_FATAL ANY)
     endif()
     " COMPONENT ${python_component})

@@ -73,7 +73,7 @@ if [ "$sanitized" = false ]; then
 fi
 
 # The Python module, where the interpreter of the prefix looks.
-if python_dir=$(find "$work/prefix/lib" -path '*/dist-packages/zorvindle.*.so' -printf '%h\n' | grep .); then
+if python_dir=$(find "$work/prefix/lib" -path '*/dist-packages/zorvindle/_core.*.so' -printf '%h/..\n' | grep .); then
   line=$(PYTHONPATH=$python_dir /usr/bin/python3 -c \
     'import zorvindle; print("10\t" + "\t".join("%.10f" % v for v in zorvindle.circle([10])[0]))')
   [ "$line" = "$expected" ] || { echo "the installed Python module is wrong: $line" >&2; exit 1; }
@@ -93,8 +93,10 @@ for file in include/zorvindle/zorvindle.h include/zorvindle/zorvindle.hpp libzor
 done
 if [ -n "${python_dir:-}" ]; then
   python=$(ls "$work"/package/python3-zorvindle_*.deb)
-  grep -q '/usr/lib/python3/dist-packages/zorvindle\..*\.so$' <<<"$(dpkg-deb -c "$python")" ||
-    { echo "python3-zorvindle lacks the module" >&2; exit 1; }
+  for file in '_core\..*\.so' '__init__\.py' 'py\.typed'; do
+    grep -q "/usr/lib/python3/dist-packages/zorvindle/$file\$" <<<"$(dpkg-deb -c "$python")" ||
+      { echo "python3-zorvindle lacks zorvindle/$file" >&2; exit 1; }
+  done
 fi
 contents=$(dpkg-deb -c "$deb")
 grep -q '\./usr/bin/zorvindle$' <<<"$contents" || { echo "package lacks the program" >&2; exit 1; }

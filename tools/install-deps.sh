@@ -16,10 +16,12 @@ case "${1:-}" in
     # openssh and rsync for the parallel command across ssh hosts;
     # pybind11, numpy and pytest for the Python module and its tests,
     # pkg-config and a C compiler for the library's consumer test;
-    # slurm-wlm and munge for the one-node Slurm cluster the suite starts.
+    # slurm-wlm and munge for the one-node Slurm cluster the suite starts;
+    # python3-distributed for the Dask cluster, mypy for the typing, and
+    # python3-venv, -setuptools and -wheel for pip install in a venv.
     packages="g++ gcc cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
       parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config
-      slurm-wlm munge"
+      slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel"
     ;;
   lint)
     packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy

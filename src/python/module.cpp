@@ -1,26 +1,30 @@
-// The Python module zorvindle: numpy arrays of the models' values, filled by
-// the library's batch with the GIL released. Numbers are read strictly:
-// nothing is wrapped, truncated or rounded on the way in.
+// zorvindle._core, the compiled part of the Python package zorvindle: numpy
+// arrays of the models' values, filled through the library's public C
+// interface with the GIL released. Numbers are read strictly: nothing is
+// wrapped, truncated or rounded on the way in. The package's __init__.py
+// gives the functions their signatures, types and documents.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <zorvindle/zorvindle.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
 
-#include "library/batch.hpp"
-
 namespace py = pybind11;
 
 namespace {
-
-using zorvindle::run_mode;
 
 // Numbers are read into a buffer of this many at a time, so that a call
 // holds nothing that grows with its input besides the returned array.
@@ -36,10 +40,16 @@ constexpr std::size_t CHUNK_NUMBERS = 65536;
                        std::string(Py_TYPE(item.ptr())->tp_name) + ", not an integer");
 }
 
+// Whether an object is a bool, Python's or numpy's, which is no count even
+// where it converts to one.
+bool is_bool(PyObject* object) {
+  return PyBool_Check(object) || std::string_view(Py_TYPE(object)->tp_name) == "numpy.bool_";
+}
+
 // One Python object as an unsigned 64-bit number: an int or anything with
 // __index__ (numpy's integers), but not a bool.
 std::uint64_t read_object(py::handle item, std::size_t index) {
-  if (PyBool_Check(item.ptr()) || !PyIndex_Check(item.ptr())) not_an_integer(item, index);
+  if (is_bool(item.ptr()) || !PyIndex_Check(item.ptr())) not_an_integer(item, index);
   const py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
   if (!value) throw py::error_already_set();
   const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
@@ -60,14 +70,20 @@ struct number_source {
   py::ssize_t stride = 0;
   char kind = 0;  // 'u' or 'i'; 0 for a sequence
   py::ssize_t item_size = 0;
+  bool swapped = false;  // the array's integers are in the other byte order
 };
 
 template <typename T>
 void read_array_items(const number_source& source, std::size_t begin, std::size_t count, std::uint64_t* out) {
   for (std::size_t k = 0; k < count; ++k) {
     T value;
-    std::copy_n(source.data + static_cast<py::ssize_t>(begin + k) * source.stride, sizeof value,
-                reinterpret_cast<char*>(&value));
+    const char* item = source.data + static_cast<py::ssize_t>(begin + k) * source.stride;
+    // In the other byte order, read back to front: no copy of the array is made.
+    if (source.swapped) {
+      std::reverse_copy(item, item + sizeof value, reinterpret_cast<char*>(&value));
+    } else {
+      std::copy_n(item, sizeof value, reinterpret_cast<char*>(&value));
+    }
     if constexpr (std::numeric_limits<T>::is_signed) {
       if (value < 0)
         bad_number(py::int_(static_cast<long long>(value)), begin + k,
@@ -128,11 +144,7 @@ number_source number_source_of(const py::object& numbers) {
       source.item_size = 8;
       return source;
     }
-    // Integers in the other byte order are brought to this machine's first.
-    if (!array.dtype().attr("isnative").cast<bool>()) {
-      array =
-          py::reinterpret_borrow<py::array>(array.attr("astype")(array.dtype().attr("newbyteorder")("=")));
-    }
+    source.swapped = !array.dtype().attr("isnative").cast<bool>();
     source.owner = array;
     source.data = static_cast<const char*>(array.data());
     source.stride = array.strides(0);
@@ -153,12 +165,15 @@ number_source number_source_of(const py::object& numbers) {
 }
 
 // A count argument's value, saturated to the range of long long (overflow
-// says which way: -1 below, 1 above); a bool or a non-int is refused.
+// says which way: -1 below, 1 above): an int or any integer with __index__
+// (numpy's), but not a bool or a float.
 long long read_count(const py::object& count, const char* name, int& overflow) {
-  if (PyBool_Check(count.ptr()) || !PyLong_Check(count.ptr())) {
+  if (is_bool(count.ptr()) || !PyIndex_Check(count.ptr())) {
     throw py::type_error(std::string(name) + " must be an int, not " + Py_TYPE(count.ptr())->tp_name);
   }
-  return PyLong_AsLongLongAndOverflow(count.ptr(), &overflow);
+  const py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(count.ptr()));
+  if (!value) throw py::error_already_set();
+  return PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
 }
 
 // An int in the signed 32-bit range, as the program takes --steps.
@@ -186,38 +201,66 @@ std::size_t read_jobs(const py::object& jobs) {
 // How often a call looks for a signal while the threads compute.
 constexpr std::chrono::milliseconds WATCH_INTERVAL{10};
 
-// Computes one chunk with the GIL released, on `jobs` threads that this
-// one watches, looking for a signal (Ctrl-C) every WATCH_INTERVAL; on one
-// the batch is cancelled, its threads stop within a slice's work and are
-// joined, and the signal's exception is raised.
-void compute_chunk(const zorvindle::run_plan& plan, std::span<const std::uint64_t> numbers, double* rows,
-                   std::size_t jobs) {
-  zorvindle::batch_run run;
-  bool interrupted = false;
-  {
-    const py::gil_scoped_release released;
-    zorvindle::start_batch(run, plan, numbers, rows, jobs, zorvindle::caller::watches);
-    for (bool done = false; !done;) {
-      // With no thread started, this one computes, a slice at a time.
-      done = run.threads.helpers == 0 ? !zorvindle::compute_next_slice(run)
-                                      : zorvindle::wait_for_batch(run, WATCH_INTERVAL);
-      const py::gil_scoped_acquire held;
-      if (PyErr_CheckSignals() != 0) {
-        interrupted = true;
-        zorvindle::cancel_batch(run);
-        break;
-      }
-    }
-    zorvindle::finish_batch(run);
-  }
-  if (interrupted) throw py::error_already_set();
+// Work below this many number-steps ends within milliseconds: it is
+// computed on the calling thread, without a thread to watch it.
+constexpr std::uint64_t UNWATCHED_WORK = 16384;
+
+[[noreturn]] void library_error(int status) {
+  throw std::runtime_error(std::string("zorvindle: ") + zorvindle_status_text(status));
 }
 
-// The plan's values for each number: an array of shape (n, width), or
+// Computes one chunk with the GIL released. A call of some length runs on
+// a thread of its own, which this one watches, looking for a signal
+// (Ctrl-C) every WATCH_INTERVAL; on one, the library's cancel flag is set,
+// the call stops within a slice's work, its threads are joined, and the
+// signal's exception is raised.
+void compute_chunk(int kind, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
+                   std::size_t jobs) {
+  const std::uint64_t work = numbers.size() * static_cast<std::uint64_t>(std::max(steps, 1));
+  int status = ZORVINDLE_OK;
+  if (work <= UNWATCHED_WORK) {
+    const py::gil_scoped_release released;
+    status = zorvindle_batch(kind, numbers.data(), numbers.size(), steps, rows, jobs, nullptr);
+    if (status != ZORVINDLE_OK) library_error(status);
+    return;
+  }
+  int cancel = 0;
+  bool done = false, interrupted = false;
+  std::mutex lock;
+  std::condition_variable finished;
+  {
+    const py::gil_scoped_release released;
+    std::thread computing([&] {
+      const int result = zorvindle_batch(kind, numbers.data(), numbers.size(), steps, rows, jobs, &cancel);
+      const std::lock_guard held(lock);
+      status = result;
+      done = true;
+      finished.notify_one();
+    });
+    std::unique_lock held(lock);
+    while (!finished.wait_for(held, WATCH_INTERVAL, [&] { return done; })) {
+      held.unlock();
+      {
+        const py::gil_scoped_acquire gil;
+        if (!interrupted && PyErr_CheckSignals() != 0) {
+          interrupted = true;
+          __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+        }
+      }
+      held.lock();
+    }
+    held.unlock();
+    computing.join();
+  }
+  if (interrupted) throw py::error_already_set();
+  if (status != ZORVINDLE_OK) library_error(status);
+}
+
+// The kind's values for each number: an array of shape (n, width), or
 // (n, steps + 1, 8) for a trajectory.
-py::array_t<double> compute(const zorvindle::run_plan& plan, const py::object& numbers, std::size_t jobs) {
+py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t steps, std::size_t jobs) {
   const number_source source = number_source_of(numbers);
-  const std::size_t width = zorvindle::batch_values(plan);
+  const std::size_t width = zorvindle_values_per_number(kind, steps);
   std::size_t values = 0;
   if (__builtin_mul_overflow(source.size, width, &values) ||
       values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
@@ -233,16 +276,16 @@ py::array_t<double> compute(const zorvindle::run_plan& plan, const py::object& n
     }
   }
   std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)};
-  if (plan.trace) {
-    shape = {static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(zorvindle::rows_of_number(plan)),
-             static_cast<py::ssize_t>(zorvindle::NODE_COUNT)};
+  if (kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY || kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY) {
+    shape = {static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width / ZORVINDLE_STATE_WIDTH),
+             static_cast<py::ssize_t>(ZORVINDLE_STATE_WIDTH)};
   }
   py::array_t<double> rows(shape);
   double* out = rows.mutable_data();
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    compute_chunk(plan, {chunk.data(), count}, out + begin * width, jobs);
+    compute_chunk(kind, {chunk.data(), count}, steps, out + begin * width, jobs);
   }
   return rows;
 }
@@ -256,13 +299,12 @@ py::array_t<double> summarize(const py::object& given) {
     throw py::type_error("states must be an array of numbers, not " +
                          std::string(Py_TYPE(given.ptr())->tp_name));
   }
-  if (states.ndim() == 0 ||
-      states.shape(states.ndim() - 1) != static_cast<py::ssize_t>(zorvindle::NODE_COUNT)) {
+  if (states.ndim() == 0 || states.shape(states.ndim() - 1) != ZORVINDLE_STATE_WIDTH) {
     throw py::value_error(
         "states must be an array of eight values along its last axis, e.g. of shape (m, 8)");
   }
   py::array_t<double> out(std::vector<py::ssize_t>(states.shape(), states.shape() + states.ndim()));
-  const auto count = static_cast<std::size_t>(states.size()) / zorvindle::NODE_COUNT;
+  const auto count = static_cast<std::size_t>(states.size()) / ZORVINDLE_STATE_WIDTH;
   const double* in = states.data();
   double* values = out.mutable_data();
   {
@@ -280,74 +322,25 @@ py::tuple names(std::span<const std::string_view> columns) {
 
 }  // namespace
 
-PYBIND11_MODULE(zorvindle, m) {
-  m.doc() =
-      "The zorvindle program's values as numpy arrays: each double is the one the program prints\n"
-      "with ten decimals.";
-  m.attr("__version__") = zorvindle::library_version();
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The compiled part of zorvindle; use the package's own functions.";
+  m.attr("__version__") = zorvindle_version();
   m.attr("SUMMARY_COLUMNS") = names(zorvindle::SUMMARY_COLUMNS);
   m.attr("CIRCLE_COLUMNS") = names(zorvindle::CIRCLE_COLUMNS);
   m.attr("STATE_COLUMNS") = names(zorvindle::STATE_COLUMNS);
+  // One function for every kind of batch: compute(kind, numbers, steps, jobs).
+  m.attr("LATTICE") = int{ZORVINDLE_KIND_LATTICE};
+  m.attr("OSCILLATORS") = int{ZORVINDLE_KIND_OSCILLATORS};
+  m.attr("CIRCLE") = int{ZORVINDLE_KIND_CIRCLE};
+  m.attr("LATTICE_STATES") = int{ZORVINDLE_KIND_LATTICE_STATES};
+  m.attr("OSCILLATORS_STATES") = int{ZORVINDLE_KIND_OSCILLATORS_STATES};
+  m.attr("LATTICE_TRAJECTORY") = int{ZORVINDLE_KIND_LATTICE_TRAJECTORY};
+  m.attr("OSCILLATORS_TRAJECTORY") = int{ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY};
   m.def(
-      "lattice",
-      [](const py::object& numbers, const py::object& steps, const py::object& jobs) {
-        return compute({run_mode::lattice, read_steps(steps)}, numbers, read_jobs(jobs));
+      "compute",
+      [](int kind, const py::object& numbers, const py::object& steps, const py::object& jobs) {
+        return compute(kind, numbers, read_steps(steps), read_jobs(jobs));
       },
-      py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1,
-      "The summary of the tanh ring lattice after `steps` steps (none for steps <= 0) for each number:\n"
-      "a float64 array of shape (n, 8) in the order of SUMMARY_COLUMNS. `numbers` is a sequence of ints\n"
-      "or a one-dimensional integer array, each from 0 to 2**64 - 1. `jobs` threads share the work\n"
-      "(0: one per CPU); the values do not depend on it.");
-  m.def(
-      "oscillators",
-      [](const py::object& numbers, const py::object& steps, const py::object& jobs) {
-        return compute({run_mode::oscillators, read_steps(steps)}, numbers, read_jobs(jobs));
-      },
-      py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1,
-      "The summary of the Kuramoto oscillators' cosines after `steps` steps for each number: as lattice().");
-  m.def(
-      "circle",
-      [](const py::object& numbers, const py::object& jobs) {
-        return compute({run_mode::circle, 0}, numbers, read_jobs(jobs));
-      },
-      py::arg("numbers"), py::arg("jobs") = 1,
-      "The golden coordinate and circle magnitude of each number: a float64 array of shape (n, 2) in the\n"
-      "order of CIRCLE_COLUMNS.");
-  // The states and trajectories of both modes, in one table of their texts.
-  struct state_function {
-    const char* name;
-    run_mode mode;
-    bool trajectory;
-    const char* doc;
-  };
-  static constexpr state_function STATE_FUNCTIONS[] = {
-      {"lattice_states", run_mode::lattice, false,
-       "The final ring of the tanh lattice after `steps` steps (none for steps <= 0) for each number: a\n"
-       "float64 array of shape (n, 8), the eight node values in the order of STATE_COLUMNS.\n"
-       "summarize(lattice_states(x, s)) is lattice(x, s), bit for bit. `numbers` and `jobs` as lattice()."},
-      {"oscillators_states", run_mode::oscillators, false,
-       "The cosines of the Kuramoto oscillators' final phases after `steps` steps for each number: as\n"
-       "lattice_states()."},
-      {"lattice_trajectory", run_mode::lattice, true,
-       "The ring of the tanh lattice after each step count from 0 to `steps`, in one pass, for each\n"
-       "number: a float64 array of shape (n, max(steps, 0) + 1, 8); [k, j] is lattice_states of the\n"
-       "number k after j steps, bit for bit. `numbers` and `jobs` as lattice()."},
-      {"oscillators_trajectory", run_mode::oscillators, true,
-       "The cosines of the Kuramoto oscillators' phases after each step count from 0 to `steps`: as\n"
-       "lattice_trajectory()."},
-  };
-  for (const state_function& function : STATE_FUNCTIONS) {
-    const run_mode mode = function.mode;
-    const bool trajectory = function.trajectory;
-    m.def(
-        function.name,
-        [mode, trajectory](const py::object& numbers, const py::object& steps, const py::object& jobs) {
-          return compute({mode, read_steps(steps), true, trajectory}, numbers, read_jobs(jobs));
-        },
-        py::arg("numbers"), py::arg("steps") = 30, py::arg("jobs") = 1, function.doc);
-  }
-  m.def("summarize", &summarize, py::arg("states"),
-        "The summary of each state: an array of eight values along the last axis (e.g. of shape (m, 8),\n"
-        "or a trajectory's (n, steps + 1, 8)) gives an array of the same shape, in the order of\n"
-        "SUMMARY_COLUMNS.");
+      py::arg("kind"), py::arg("numbers"), py::arg("steps"), py::arg("jobs"));
+  m.def("summarize", &summarize, py::arg("states"));
 }

@@ -1,0 +1,330 @@
+"""The zorvindle program's values as numpy arrays.
+
+Each number from 0 to 2**64 - 1 is mapped to a coordinate on a golden-ratio
+log-log scale, which drives a tanh ring lattice, Kuramoto oscillators or a
+circle magnitude. Every double returned is the one the program ``zorvindle``
+prints with ten decimals, whatever ``jobs`` is.
+
+The functions are plain Python functions over the compiled
+``zorvindle._core``, so they pickle by reference and run in
+``multiprocessing``, ``concurrent.futures`` and Dask workers.
+"""
+
+import typing
+from typing import SupportsIndex, Tuple
+
+import numpy as np
+import numpy.typing as npt
+
+from . import _core
+
+__all__ = [
+    "CIRCLE_COLUMNS",
+    "STATE_COLUMNS",
+    "SUMMARY_COLUMNS",
+    "__version__",
+    "circle",
+    "lattice",
+    "lattice_states",
+    "lattice_trajectory",
+    "oscillators",
+    "oscillators_states",
+    "oscillators_trajectory",
+    "summarize",
+]
+
+#: The version, as ``zorvindle --version`` prints it.
+__version__: str = _core.__version__
+#: The summary's eight columns, in order.
+SUMMARY_COLUMNS: Tuple[str, ...] = _core.SUMMARY_COLUMNS
+#: The circle mode's two columns: coordinate and magnitude.
+CIRCLE_COLUMNS: Tuple[str, ...] = _core.CIRCLE_COLUMNS
+#: A state's eight columns, node by node.
+STATE_COLUMNS: Tuple[str, ...] = _core.STATE_COLUMNS
+
+#: What the functions take as numbers: a sequence of ints (numpy integers
+#: too) or a one-dimensional integer array.
+Numbers = typing.Union[typing.Sequence[SupportsIndex], npt.NDArray[np.integer[typing.Any]]]
+
+
+def _unmasked(numbers: Numbers) -> Numbers:
+    # A mask would be ignored without a word: the caller says which numbers count.
+    if isinstance(numbers, np.ma.MaskedArray):
+        raise TypeError(
+            "numbers is a masked array, whose mask would be ignored: pass numbers.compressed() "
+            "for the unmasked numbers alone, or numbers.filled(value)"
+        )
+    return numbers
+
+
+def lattice(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
+    """The summary of the tanh ring lattice's final state for each number.
+
+    Parameters
+    ----------
+    numbers : sequence of int, or one-dimensional integer array
+        Each from 0 to 2**64 - 1; ints, numpy integers, or an array of any
+        integer type, byte order or stride. Nothing is wrapped or rounded.
+    steps : int, default 30
+        Steps of the lattice; 0 or fewer is none. From -2**31 to 2**31 - 1;
+        any integer with ``__index__`` (numpy's too), not a bool.
+    jobs : int, default 1
+        Threads that share the work; 0 is one per CPU this process may run
+        on. The values do not depend on it.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape (n, 8), in the order of ``SUMMARY_COLUMNS``.
+
+    Raises
+    ------
+    ValueError
+        A number outside 0 ... 2**64 - 1 (naming its index), a
+        multi-dimensional array, ``steps`` out of range or ``jobs`` below 0.
+    TypeError
+        A number that is no integer (a float, str, bool or None), a masked
+        array, or ``steps`` or ``jobs`` that is no integer.
+    KeyboardInterrupt
+        Ctrl-C during the call, which stops within a slice of about 2048
+        number-steps, with no thread left running.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> "%.10f" % zorvindle.lattice([10])[0, 2]
+    '0.0176076334'
+    """
+    return _core.compute(_core.LATTICE, _unmasked(numbers), steps, jobs)
+
+
+def oscillators(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
+    """The summary of the Kuramoto oscillators' final cosines for each number.
+
+    Parameters
+    ----------
+    numbers : sequence of int, or one-dimensional integer array
+        As for ``lattice``.
+    steps : int, default 30
+        Fourth-order Runge-Kutta steps of 0.01; 0 or fewer is none.
+    jobs : int, default 1
+        Threads that share the work; 0 is one per CPU.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape (n, 8), in the order of ``SUMMARY_COLUMNS``.
+
+    Raises
+    ------
+    ValueError, TypeError, KeyboardInterrupt
+        As for ``lattice``.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> "%.10f" % zorvindle.oscillators([7])[0, 0]
+    '-0.7580018065'
+    """
+    return _core.compute(_core.OSCILLATORS, _unmasked(numbers), steps, jobs)
+
+
+def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
+    """The golden coordinate and the circle magnitude of each number.
+
+    Parameters
+    ----------
+    numbers : sequence of int, or one-dimensional integer array
+        As for ``lattice``.
+    jobs : int, default 1
+        Threads that share the work; 0 is one per CPU.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape (n, 2), in the order of ``CIRCLE_COLUMNS``; the
+        number 0 has the coordinate -inf and a NaN magnitude.
+
+    Raises
+    ------
+    ValueError, TypeError, KeyboardInterrupt
+        As for ``lattice``.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> ["%.10f" % v for v in zorvindle.circle([10])[0]]
+    ['5.2343212084', '0.7196324029']
+    """
+    return _core.compute(_core.CIRCLE, _unmasked(numbers), 0, jobs)
+
+
+def lattice_states(
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
+) -> npt.NDArray[np.float64]:
+    """The tanh ring lattice's final ring itself for each number.
+
+    Parameters
+    ----------
+    numbers : sequence of int, or one-dimensional integer array
+        As for ``lattice``.
+    steps : int, default 30
+        Steps of the lattice; 0 or fewer is none (the initial ring).
+    jobs : int, default 1
+        Threads that share the work; 0 is one per CPU.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape (n, 8): the eight node values, in the order of
+        ``STATE_COLUMNS``. ``summarize(lattice_states(x, s))`` is
+        ``lattice(x, s)`` bit for bit.
+
+    Raises
+    ------
+    ValueError, TypeError, KeyboardInterrupt
+        As for ``lattice``.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> "%.10f" % zorvindle.lattice_states([7], steps=1)[0, 0]
+    '-1.5006952654'
+    """
+    return _core.compute(_core.LATTICE_STATES, _unmasked(numbers), steps, jobs)
+
+
+def oscillators_states(
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
+) -> npt.NDArray[np.float64]:
+    """The cosines of the Kuramoto oscillators' final phases for each number.
+
+    Parameters
+    ----------
+    numbers : sequence of int, or one-dimensional integer array
+        As for ``lattice``.
+    steps : int, default 30
+        Runge-Kutta steps; 0 or fewer is none (the initial phases).
+    jobs : int, default 1
+        Threads that share the work; 0 is one per CPU.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape (n, 8), in the order of ``STATE_COLUMNS``;
+        ``summarize`` of it is ``oscillators`` bit for bit.
+
+    Raises
+    ------
+    ValueError, TypeError, KeyboardInterrupt
+        As for ``lattice``.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> zorvindle.oscillators_states([1, 2]).shape
+    (2, 8)
+    """
+    return _core.compute(_core.OSCILLATORS_STATES, _unmasked(numbers), steps, jobs)
+
+
+def lattice_trajectory(
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
+) -> npt.NDArray[np.float64]:
+    """The tanh ring lattice's ring after each step count, in one pass.
+
+    Parameters
+    ----------
+    numbers : sequence of int, or one-dimensional integer array
+        As for ``lattice``.
+    steps : int, default 30
+        The last step count; the trajectory holds 0, 1, ..., steps.
+    jobs : int, default 1
+        Threads that share the work; 0 is one per CPU.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape (n, max(steps, 0) + 1, 8): ``[k, j]`` is
+        ``lattice_states`` of number k after j steps, bit for bit.
+
+    Raises
+    ------
+    ValueError
+        As for ``lattice``, and a result that cannot fit in memory, before
+        any number is read.
+    TypeError, KeyboardInterrupt
+        As for ``lattice``.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> zorvindle.lattice_trajectory([1, 2], steps=30).shape
+    (2, 31, 8)
+    """
+    return _core.compute(_core.LATTICE_TRAJECTORY, _unmasked(numbers), steps, jobs)
+
+
+def oscillators_trajectory(
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
+) -> npt.NDArray[np.float64]:
+    """The Kuramoto oscillators' cosines after each step count, in one pass.
+
+    Parameters
+    ----------
+    numbers : sequence of int, or one-dimensional integer array
+        As for ``lattice``.
+    steps : int, default 30
+        The last step count; the trajectory holds 0, 1, ..., steps.
+    jobs : int, default 1
+        Threads that share the work; 0 is one per CPU.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape (n, max(steps, 0) + 1, 8), as ``lattice_trajectory``.
+
+    Raises
+    ------
+    ValueError, TypeError, KeyboardInterrupt
+        As for ``lattice_trajectory``.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> zorvindle.oscillators_trajectory([7], steps=0).shape
+    (1, 1, 8)
+    """
+    return _core.compute(_core.OSCILLATORS_TRAJECTORY, _unmasked(numbers), steps, jobs)
+
+
+def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]:
+    """The eight-value summary of each state.
+
+    Parameters
+    ----------
+    states : array_like of float
+        Eight values along the last axis: one state (8,), many (m, 8), or a
+        trajectory (n, steps + 1, 8).
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of the shape of ``states``, the summaries in the order of
+        ``SUMMARY_COLUMNS``.
+
+    Raises
+    ------
+    ValueError
+        The last axis does not hold eight values.
+    TypeError
+        ``states`` is not an array of numbers.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> x = [3, 5]
+    >>> (zorvindle.summarize(zorvindle.lattice_states(x)) == zorvindle.lattice(x)).all()
+    True
+    """
+    return _core.summarize(states)

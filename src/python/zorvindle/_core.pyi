@@ -1,0 +1,25 @@
+# The compiled part of zorvindle, as the package's functions call it.
+from typing import Any, Sequence, SupportsIndex, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+SUMMARY_COLUMNS: Tuple[str, ...]
+CIRCLE_COLUMNS: Tuple[str, ...]
+STATE_COLUMNS: Tuple[str, ...]
+LATTICE: int
+OSCILLATORS: int
+CIRCLE: int
+LATTICE_STATES: int
+OSCILLATORS_STATES: int
+LATTICE_TRAJECTORY: int
+OSCILLATORS_TRAJECTORY: int
+
+def compute(
+    kind: int,
+    numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]],
+    steps: SupportsIndex,
+    jobs: SupportsIndex,
+) -> npt.NDArray[np.float64]: ...
+def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...

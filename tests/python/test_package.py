@@ -1,0 +1,228 @@
+"""The package where Python's users work: pickling, other processes, a real
+Dask cluster, pip in a virtual environment, numpy's habits and the typing."""
+
+import concurrent.futures
+import functools
+import multiprocessing
+import os
+import pathlib
+import pickle
+import re
+import signal
+import socket
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+
+import zorvindle
+
+PROGRAM = os.environ["ZORVINDLE_EXE"]
+SOURCE = pathlib.Path(os.environ["ZORVINDLE_SOURCE_DIR"])
+PUBLIC = [getattr(zorvindle, name) for name in zorvindle.__all__ if callable(getattr(zorvindle, name))]
+NUMBERS = np.arange(1, 8001, dtype=np.uint64)
+CHUNKS = np.array_split(NUMBERS, 8)
+
+
+def run_python(code, env=None, cwd=None):
+    result = subprocess.run(
+        [sys.executable, "-c", textwrap.dedent(code)],
+        capture_output=True,
+        text=True,
+        timeout=600,
+        env=env or os.environ,
+        cwd=cwd,
+    )
+    assert result.returncode == 0, result.stderr
+    return result.stdout
+
+
+def test_every_public_function_pickles_by_reference():
+    assert len(PUBLIC) == 8
+    for function in PUBLIC:
+        assert pickle.loads(pickle.dumps(function)) is function
+        assert function.__module__ == "zorvindle"
+
+
+@pytest.mark.parametrize("form", ["fork", "spawn", "executor"])
+def test_other_processes_give_the_doubles_of_one_call(form):
+    work = functools.partial(zorvindle.oscillators, steps=5)
+    if form == "executor":
+        with concurrent.futures.ProcessPoolExecutor(2) as pool:
+            parts = list(pool.map(work, CHUNKS))
+    else:
+        with multiprocessing.get_context(form).Pool(2) as pool:
+            parts = pool.map(work, CHUNKS)
+    assert np.concatenate(parts).tobytes() == work(NUMBERS).tobytes()
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def test_a_dask_cluster_gives_the_doubles_of_one_call(tmp_path):
+    distributed = pytest.importorskip("distributed", reason="install the Debian package python3-distributed")
+    import dask.array as da
+
+    # A scheduler and two workers of this interpreter on loopback, no dashboard, stopped by pid.
+    address = f"tcp://127.0.0.1:{free_port()}"
+    common = ["--no-dashboard", "--host", "127.0.0.1"]
+    commands = [[sys.executable, "-m", "distributed.cli.dask_scheduler", "--port", address.rsplit(":", 1)[1]]]
+    for k in range(2):
+        commands.append(
+            [sys.executable, "-m", "distributed.cli.dask_worker", address, "--nthreads", "1", "--no-nanny",
+             "--local-directory", str(tmp_path / f"worker-{k}")]
+        )
+    # The workers import the package from where this process has it.
+    here = str(pathlib.Path(zorvindle.__file__).parent.parent)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ.get("PYTHONPATH", "")]))
+    processes = []
+    try:
+        for k, command in enumerate(commands):
+            with open(tmp_path / f"log-{k}", "w") as log:
+                processes.append(
+                    subprocess.Popen(command + common, stdout=log, stderr=subprocess.STDOUT, cwd=tmp_path, env=env)
+                )
+        numbers = np.arange(1, 200001, dtype=np.uint64)
+        expected = zorvindle.lattice(numbers, steps=5).tobytes()
+        with distributed.Client(address, timeout=120) as client:
+            client.wait_for_workers(2, timeout=120)
+            chunks = np.array_split(numbers, 16)
+            # The timeouts only guard against a hang.
+            futures = client.map(zorvindle.lattice, chunks, steps=5)
+            distributed.wait(futures, timeout=300)
+            assert np.concatenate(client.gather(futures)).tobytes() == expected
+            x = da.from_array(numbers, chunks=12500)
+            y = x.map_blocks(zorvindle.lattice, steps=5, new_axis=1, chunks=(x.chunks[0], (8,)), dtype=np.float64)
+            assert client.compute(y).result(timeout=300).tobytes() == expected
+            assert len(client.scheduler_info()["workers"]) == 2
+    finally:
+        for process in reversed(processes):
+            process.send_signal(signal.SIGTERM)
+        for process in processes:
+            try:
+                process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def test_pip_installs_the_source_tree_in_a_virtual_environment(tmp_path):
+    # Offline, with the machine's setuptools, wheel, pybind11 and numpy; the
+    # build tree's package is kept out of the way.
+    venv = tmp_path / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True)
+    env = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
+    pip = [str(venv / "bin" / "python"), "-m", "pip", "--no-cache-dir", "--disable-pip-version-check", "-q"]
+    install = subprocess.run(
+        pip + ["install", "--no-build-isolation", "--no-index", str(SOURCE)], capture_output=True, text=True, env=env
+    )
+    assert install.returncode == 0, install.stdout + install.stderr
+    probe = [str(venv / "bin" / "python"), "-c", 'import zorvindle; print(zorvindle.__file__)\n'
+             'print("10\\t" + "\\t".join("%.10f" % v for v in zorvindle.lattice([10])[0]))']
+    found = subprocess.run(probe, capture_output=True, text=True, env=env, cwd=tmp_path, check=True).stdout
+    where, line = found.splitlines()
+    assert where.startswith(str(venv))
+    assert line + "\n" == subprocess.run([PROGRAM, "10"], capture_output=True, text=True, check=True).stdout
+    subprocess.run(pip + ["uninstall", "-y", "zorvindle"], check=True, env=env)
+    assert subprocess.run(probe, capture_output=True, env=env, cwd=tmp_path).returncode != 0
+
+
+def test_counts_take_numpy_integers_but_no_bool_or_float():
+    expected = zorvindle.lattice([5, 6], steps=3, jobs=2).tobytes()
+    for steps, jobs in [(np.int64(3), np.int32(2)), (np.uint8(3), np.uint64(2)), (np.int16(3), 2)]:
+        assert zorvindle.lattice([5, 6], steps=steps, jobs=jobs).tobytes() == expected
+    for bad in [True, np.bool_(True), 3.0, np.float64(3)]:
+        with pytest.raises(TypeError, match="steps must be an int"):
+            zorvindle.lattice([5], steps=bad)
+        with pytest.raises(TypeError, match="jobs must be an int"):
+            zorvindle.circle([5], jobs=bad)
+
+
+def test_a_masked_array_is_refused_not_read_without_its_mask():
+    masked = np.ma.masked_array([1, 2, 3], mask=[0, 1, 0])
+    for function in PUBLIC[:-1]:
+        with pytest.raises(TypeError, match=r"masked array.*numbers\.compressed\(\)"):
+            function(masked)
+
+
+def test_a_bad_number_past_the_first_chunk_is_named_by_its_index_in_the_whole_input():
+    numbers = np.arange(70000, dtype=np.int64)
+    numbers[69999] = -1
+    for form in (numbers, numbers.tolist()):
+        with pytest.raises(ValueError, match=re.escape("numbers[69999] = -1 ")):
+            zorvindle.circle(form)
+
+
+def test_a_big_endian_array_is_read_in_chunks_not_copied():
+    # The peak grows by the (4 * 10**6, 2) result and no copy of the numbers.
+    grown = run_python(
+        """
+        import resource
+        import numpy as np
+        import zorvindle
+        numbers = np.arange(4 * 10**6, dtype=">u8")
+        zorvindle.circle(numbers[:70000], jobs=2)  # the threads' and chunk's memory, once
+        before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+        values = zorvindle.circle(numbers, jobs=2)
+        print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
+        assert values.tobytes() == zorvindle.circle(numbers.astype("<u8")).tobytes()
+        """
+    )
+    result_kib = 4 * 10**6 * 2 * 8 // 1024
+    assert int(grown) < result_kib + 4096
+
+
+def test_jobs_0_computes_on_every_cpu():
+    # The threads a long call starts, counted while it runs, then Ctrl-C ends it.
+    out = run_python(
+        """
+        import os, signal, threading, time
+        import zorvindle
+        def threads():
+            return len(os.listdir("/proc/self/task"))
+        before = threads()
+        cpus = len(os.sched_getaffinity(0))
+        seen = [0]
+        def watch():
+            # Besides this thread; the bound is only a hang guard.
+            end = time.monotonic() + 60
+            while seen[-1] < cpus and time.monotonic() < end:
+                seen.append(threads() - before - 1)
+                time.sleep(0.001)
+            os.kill(os.getpid(), signal.SIGINT)
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        try:
+            zorvindle.lattice(range(1, 10**5), steps=10**4, jobs=0)
+        except KeyboardInterrupt:
+            pass
+        watcher.join()
+        print(max(seen), cpus)
+        """
+    )
+    started, cpus = out.split()
+    assert started == cpus
+
+
+def test_the_hints_pass_mypy_and_match_the_compiled_core():
+    mypy = pytest.importorskip("mypy", reason="install the Debian package mypy")
+    del mypy
+    package = SOURCE / "src" / "python" / "zorvindle"
+    example = SOURCE / "tests" / "python" / "typed_example.py"
+    env = dict(os.environ, MYPYPATH=str(SOURCE / "src" / "python"))
+    checked = subprocess.run(
+        [sys.executable, "-m", "mypy", "--strict", "--cache-dir=/dev/null", str(package), str(example)],
+        capture_output=True, text=True, env=env,
+    )
+    assert checked.returncode == 0, checked.stdout + checked.stderr
+    # The stubs of the compiled core and the package's hints against the runtime objects.
+    stubs = subprocess.run(
+        [sys.executable, "-m", "mypy.stubtest", "zorvindle"], capture_output=True, text=True
+    )
+    assert stubs.returncode == 0, stubs.stdout + stubs.stderr
+    run_python(f"exec(open({str(example)!r}).read())")
