@@ -207,8 +207,9 @@ TEST(Library, TheBatchOfEveryKindIsItsFunctionAndStopsWhenCancelled) {
         kind_case{ZORVINDLE_KIND_CIRCLE, circle, ZORVINDLE_CIRCLE_WIDTH},
         kind_case{ZORVINDLE_KIND_LATTICE_STATES, zorvindle_lattice_states, 8},
         kind_case{ZORVINDLE_KIND_OSCILLATORS_STATES, zorvindle_oscillators_states, 8},
-        kind_case{ZORVINDLE_KIND_LATTICE_TRAJECTORY, zorvindle_lattice_trajectory, 8 * 4},
-        kind_case{ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY, zorvindle_oscillators_trajectory, 8 * 4}}) {
+        kind_case{ZORVINDLE_KIND_LATTICE_TRAJECTORY, zorvindle_lattice_trajectory, std::size_t{8} * 4},
+        kind_case{ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY, zorvindle_oscillators_trajectory,
+                  std::size_t{8} * 4}}) {
     ASSERT_EQ(zorvindle_values_per_number(c.kind, 3), c.width) << c.kind;
     std::vector<double> expected(numbers.size() * c.width), rows(expected.size());
     ASSERT_EQ(c.named(numbers.data(), numbers.size(), 3, expected.data(), 2), ZORVINDLE_OK);
