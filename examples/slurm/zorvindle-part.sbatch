@@ -26,7 +26,8 @@ if [ -z "${SLURM_ARRAY_TASK_ID:-}" ]; then
 fi
 part=$SLURM_ARRAY_TASK_ID
 parts=$SLURM_ARRAY_TASK_COUNT
-# Parts 0 ... N-1, each once: any other array would lose or double numbers.
+# Every part from the first to the last, each once: any other array would
+# lose or double numbers.
 first=${SLURM_ARRAY_TASK_MIN:-}
 last=${SLURM_ARRAY_TASK_MAX:-}
 if [ "$first" != 0 ] || [ "$last" != $((parts - 1)) ]; then
