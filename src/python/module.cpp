@@ -8,7 +8,6 @@
 #include <zorvindle/zorvindle.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
