@@ -174,7 +174,7 @@ TEST(Trace, TheCircleModeHasNoState) {
 
 TEST(Trace, ALongTraceStreamsAndEndsWhenItsReaderLeaves) {
   // The largest step count would take days in full; its lines come at
-  // once, in little memory, and the run ends when the reader closes.
+  // once, and the run ends when the reader closes.
   const std::string start = out_of({"--trace", "--steps", "2000", "7"});
   for (const char* jobs : {"1", "2"}) {
     const auto result = run_zorvindle({.args = {"--trace", "--steps", "2147483647", "--jobs", jobs, "7"},
@@ -184,6 +184,10 @@ TEST(Trace, ALongTraceStreamsAndEndsWhenItsReaderLeaves) {
     EXPECT_EQ(result.signal, SIGPIPE) << jobs;
     EXPECT_EQ(result.out.substr(0, start.size()), start) << jobs;
   }
+}
+
+TEST(Trace, MemoryStaysFlatThroughALongTrace) {
+  // The lines go out as they come: a long trace peaks where a short one does.
   const auto rss_of = [](const char* steps) {
     return run_zorvindle({.args = {"--trace", "--state", "--steps", steps, "7"},
                           .out = stream_kind::path,
