@@ -54,9 +54,17 @@ pid_of() {
   return 1
 }
 
+# A daemon that will not start at all: its log says why, and no other port helps.
+refused() {
+  echo "with_slurm_cluster: $1 did not start:" >&2
+  tail -n 5 "$2" >&2 || true
+  exit 1
+}
+
 # --force: munged will not otherwise run as root.
 /usr/sbin/munged --force --key-file="$work/key/munge.key" --socket="$work/munge/socket" \
-  --pid-file="$work/munge/munged.pid" --log-file="$work/log/munged.log" --seed-file="$work/munge/seed"
+  --pid-file="$work/munge/munged.pid" --log-file="$work/log/munged.log" --seed-file="$work/munge/seed" ||
+  refused munged "$work/log/munged.log"
 munged=$(pid_of "$work/munge/munged.pid")
 
 user=$(id -un)
@@ -97,9 +105,10 @@ NodeName=node1 NodeHostname=localhost NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOW
 PartitionName=main Nodes=node1 Default=YES MaxTime=INFINITE State=UP
 CONFIG
   rm -f "$work/slurmctld.pid" "$work/slurmd.pid"
-  /usr/sbin/slurmctld -i
+  /usr/sbin/slurmctld -i || refused slurmctld "$work/log/slurmctld.log"
   ctld=$(pid_of "$work/slurmctld.pid") || ctld=""
-  /usr/sbin/slurmd -N node1
+  # (slurmd needs the cgroup file systems mounted under /sys/fs/cgroup.)
+  /usr/sbin/slurmd -N node1 || refused slurmd "$work/log/slurmd.log"
   slurmd=$(pid_of "$work/slurmd.pid") || slurmd=""
   # The cluster is up once the node takes jobs; the loop's bound is only a hang guard.
   for _ in $(seq 300); do

@@ -28,7 +28,7 @@ mounted=()
 # shellcheck disable=SC2317 # run by the trap below
 cleanup() {
   local k
-  for ((k = ${#mounted[@]} - 1; k >= 0; k--)); do umount "${mounted[k]}" || umount -l "${mounted[k]}" || true; done
+  for ((k = ${#mounted[@]} - 1; k >= 0; k--)); do umount -R "${mounted[k]}" || umount -l "${mounted[k]}" || true; done
   if findmnt -rn -o TARGET | grep -q "^$scratch/"; then
     echo "fresh-machine: $scratch still has mounts; left in place" >&2
   else
@@ -51,9 +51,12 @@ printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 git clone --quiet "$PWD" "$root/root/zorvindle"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-for target in proc dev dev/pts; do
+# /sys with its cgroup mounts, as a booted machine has them: slurmd, which
+# the suite's Slurm cluster starts, will not run without them.
+for target in proc dev dev/pts sys; do
   case $target in
     proc) mount -t proc proc "$root/proc" ;;
+    sys) mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" ;;
     *) mount --bind "/$target" "$root/$target" ;;
   esac
   mounted+=("$root/$target")
