@@ -50,7 +50,7 @@ const summary_lines& sample_summaries() {
 
 // Summary lines, or circle lines (the number and two of its values), formatted
 // into the output buffer; the text is dropped, the formatting is what counts.
-template <bool Circle>
+template <bool Circle, value_format Format = value_format::fixed>
 void BM_FormatLines(benchmark::State& state) {
   const auto& lines = sample_summaries();
   static char buffer[OUTPUT_BUFFER_SIZE];
@@ -60,9 +60,9 @@ void BM_FormatLines(benchmark::State& state) {
       if (out.capacity - out.used < MAX_LINE_CHARS) out.used = 0;
       const auto& s = lines.summaries[k];
       if constexpr (Circle) {
-        print_circle_line(out, lines.numbers[k], s[0], s[5]);
+        print_circle_line(out, Format, lines.numbers[k], s[0], s[5]);
       } else {
-        print_values_line(out, lines.numbers[k], s);
+        print_values_line(out, Format, lines.numbers[k], s);
       }
     }
     benchmark::DoNotOptimize(out.data);
@@ -71,6 +71,9 @@ void BM_FormatLines(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatLines<false>)->Name("BM_FormatSummaryLines");
 BENCHMARK(BM_FormatLines<true>)->Name("BM_FormatCircleLines");
+BENCHMARK(BM_FormatLines<false, value_format::exact>)->Name("BM_FormatSummaryLinesExact");
+BENCHMARK(BM_FormatLines<true, value_format::exact>)->Name("BM_FormatCircleLinesExact");
+BENCHMARK(BM_FormatLines<true, value_format::hex>)->Name("BM_FormatCircleLinesHex");
 
 // The same lines through fprintf into a fully buffered stream.
 template <bool Circle>
@@ -189,7 +192,7 @@ void BM_LatticeLines(benchmark::State& state) {
       for (const std::uint64_t n : numbers) {
         run_lattice(n, DEFAULT_STEPS, ring);
         summarize_state(ring, summary);
-        print_values_line(out, n, summary);
+        print_values_line(out, value_format::fixed, n, summary);
       }
       flush_output(out);
     }

@@ -225,15 +225,20 @@ TEST(CommandLine, SummaryModeCases) {
 
 TEST(CommandLine, HelpAndVersion) {
   const std::string help = run_zorvindle({.args = {"--help"}}).out;
-  EXPECT_EQ(help.rfind("Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--state] [--trace] [--header]\n"
-                       "                 [--all] [--jobs N] [--strict] [NUMBER]...\n",
+  EXPECT_EQ(help.rfind("Usage: zorvindle [OPTION]... [NUMBER]...\n"
+                       "       zorvindle --shard K/N [OPTION]... < FILE\n",
                        0),
             0u)
       << help;
   for (const char* word :
-       {"--steps N", "--kuramoto", "--m0", "--state", "--trace", "--header", "--help", "--version",
-        "standard input", "log_kurtosis", "state_7", "Exit status", "man zorvindle"})
+       {"  --steps N     steps", "  --coupling K  how strongly", "  --dt H        the oscillators'",
+        "  --format F    the values", "\n                shortest text", "--kuramoto", "--m0", "--state",
+        "--trace", "--header", "--help", "--version", "standard input", "log_kurtosis", "state_7",
+        "Exit status", "man zorvindle"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
+  // Every line fits a terminal of 80 columns.
+  for (std::size_t from = 0, end = 0; (end = help.find('\n', from)) != std::string::npos; from = end + 1)
+    EXPECT_LT(end - from, 80U) << help.substr(from, end - from);
   const std::string version = std::string("zorvindle ") + ZORVINDLE_PROJECT_VERSION + "\n";
   // Standard input stays open and unread: a run that read it would wait until killed.
   const auto unread = [](std::vector<std::string> args) {

@@ -16,18 +16,22 @@ constexpr std::int32_t I32_MIN = std::numeric_limits<std::int32_t>::min();
 
 // The words read once, and the numbers that go to the list.
 struct read_words {
-  std::vector<word_role> roles;
+  std::vector<argument_word> words;
   command_line line;
   std::vector<std::uint64_t> numbers;
 };
 
 read_words read_all(const std::vector<const char*>& argv) {
   read_words out;
-  out.roles.resize(argv.size());
-  read_command_line(static_cast<int>(argv.size()), argv.data(), out.roles.data(), out.line);
+  out.words.resize(argv.size());
+  read_command_line(static_cast<int>(argv.size()), argv.data(), out.words.data(), out.line);
   for (int k = 1; k < out.line.words_end; ++k) {
-    if (takes_number(out.roles[static_cast<std::size_t>(k)], out.line.options))
-      out.numbers.push_back(*parse_number(argv[static_cast<std::size_t>(k)]));
+    const argument_word& word = out.words[static_cast<std::size_t>(k)];
+    if (takes_number(word.role, out.line.options)) {
+      // The value kept is the word's one reading.
+      EXPECT_EQ(word.value, *parse_number(argv[static_cast<std::size_t>(k)]));
+      out.numbers.push_back(word.value);
+    }
   }
   return out;
 }

@@ -4,9 +4,11 @@
 #include <sched.h>
 #include <zorvindle/zorvindle.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -14,6 +16,8 @@
 #include <zorvindle/zorvindle.hpp>
 
 #include "library/batch.hpp"
+#include "models/lattice.hpp"
+#include "models/oscillators.hpp"
 
 namespace zorvindle {
 namespace {
@@ -90,35 +94,198 @@ TEST(Library, BatchesEqualTheModelsForEveryJobCount) {
   }
 }
 
-TEST(Library, AWatchedBatchEqualsTheModelsAndACancelStopsANumberUnderWay) {
-  // The calling thread only waits, as the Python module's does.
+// The pthread_create calls of the library's code so far, counted by the
+// unit tests' link-time wrapper.
+extern "C" unsigned long long zorvindle_test_threads_created();
+
+TEST(Library, AWatchedBatchEqualsTheModelsAndALookThatSaysStopEndsANumberUnderWay) {
+  // The calling thread only watches, as the Python module's does.
   const std::vector<std::uint64_t> numbers = sample_numbers();
   std::vector<summary_vector> rows(numbers.size());
-  batch_run run;
-  start_batch(run, {run_mode::oscillators, 30}, numbers, rows.front().data(), 2, caller::watches);
-  while (!wait_for_batch(run, std::chrono::milliseconds(1))) {
+  zorvindle_context context;
+  start_context(context, 2, caller::watches);
+  ASSERT_EQ(context.threads.helpers, 2U);
+  std::size_t looks = 0;
+  const auto go_on = [&] {
+    ++looks;
+    return true;
+  };
+  run_plan plan;
+  plan.mode = run_mode::oscillators;
+  plan.steps = 30;
+  {
+    const std::lock_guard held(context.running);
+    EXPECT_TRUE(
+        watch_on_context(context, plan, numbers, rows.front().data(), std::chrono::microseconds(1), go_on));
   }
-  finish_batch(run);
   EXPECT_EQ(bits_of(rows), bits_of(one_by_one(kind::oscillators, numbers, 30)));
 
-  // One number of about a quarter of an hour's steps: once its thread has
-  // taken it, a cancel ends the batch, and no thread is left.
+  // One number of about a quarter of an hour's steps: the first look that
+  // says stop ends it, and the helpers stay for the next batch.
   for (const run_mode mode : {run_mode::lattice, run_mode::oscillators}) {
     const std::uint64_t one = 5;
     summary_vector row;
-    batch_run long_run;
-    start_batch(long_run, {mode, std::numeric_limits<std::int32_t>::max()}, {&one, 1}, row.data(), 1,
-                caller::watches);
-    ASSERT_EQ(long_run.threads.helpers, 1U);
-    const auto taken = [&] {
-      const std::lock_guard held(long_run.threads.lock);
-      return long_run.threads.next_slice > 0;
+    plan.mode = mode;
+    plan.steps = std::numeric_limits<std::int32_t>::max();
+    looks = 0;
+    const auto stop_once_taken = [&] {
+      const std::lock_guard held(context.threads.lock);
+      return context.threads.next_slice == 0;
     };
-    while (!taken()) sched_yield();
-    cancel_batch(long_run);
-    finish_batch(long_run);
-    EXPECT_EQ(long_run.threads.helpers, 0U);
+    const std::lock_guard held(context.running);
+    EXPECT_FALSE(watch_on_context(context, plan, {&one, 1}, row.data(), std::chrono::microseconds(1),
+                                  stop_once_taken));
+    EXPECT_EQ(context.threads.done, 1U);
   }
+  EXPECT_EQ(context.threads.helpers, 2U);
+  stop_context(context);
+}
+
+TEST(Library, AContextKeepsItsThreadsAndItsParameters) {
+  const std::vector<std::uint64_t> numbers = sample_numbers();
+  const std::span<const std::uint64_t> some = std::span(numbers).first(300);
+  const unsigned long long before = zorvindle_test_threads_created();
+  zorvindle_context* context = zorvindle_context_create(3);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(zorvindle_test_threads_created() - before, 2U) << "two helpers beside the calling thread";
+
+  // Defaults: the program's; then each parameter against the models run with it.
+  double value = 0;
+  ASSERT_EQ(zorvindle_context_get(context, ZORVINDLE_STEPS, &value), ZORVINDLE_OK);
+  EXPECT_EQ(value, 30);
+  ASSERT_EQ(zorvindle_context_get(context, ZORVINDLE_LATTICE_COUPLING, &value), ZORVINDLE_OK);
+  EXPECT_EQ(value, 0.4812118250596035);
+  ASSERT_EQ(zorvindle_context_get(context, ZORVINDLE_OSCILLATORS_COUPLING, &value), ZORVINDLE_OK);
+  EXPECT_EQ(value, 3.0);
+  ASSERT_EQ(zorvindle_context_get(context, ZORVINDLE_OSCILLATORS_DT, &value), ZORVINDLE_OK);
+  EXPECT_EQ(value, 0.01);
+  std::vector<double> rows(some.size() * 8), expected(rows.size());
+  ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS, some.data(), some.size(), rows.data(),
+                                  nullptr),
+            ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_oscillators(some.data(), some.size(), 30, expected.data(), 1), ZORVINDLE_OK);
+  EXPECT_EQ(bits_of(rows), bits_of(expected));
+
+  struct parameter_case {
+    double steps, lattice_coupling, oscillators_coupling, dt;
+  };
+  for (const parameter_case& c : {parameter_case{7, 0.0, 0.0, 0.01}, parameter_case{12, -1.5, -2.0, -0.02},
+                                  parameter_case{3, 0x1.8p+1, 10, 0x1p-7}}) {
+    ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_STEPS, c.steps), ZORVINDLE_OK);
+    ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_LATTICE_COUPLING, c.lattice_coupling), ZORVINDLE_OK);
+    ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_COUPLING, c.oscillators_coupling),
+              ZORVINDLE_OK);
+    ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_DT, c.dt), ZORVINDLE_OK);
+    const auto steps = static_cast<std::int32_t>(c.steps);
+    model_parameters parameters;
+    parameters.lattice_coupling = c.lattice_coupling;
+    parameters.oscillators_coupling = c.oscillators_coupling;
+    parameters.dt = c.dt;
+    bits lattice, oscillators;
+    for (const std::uint64_t n : some) {
+      lattice_run ring = start_lattice(n, c.lattice_coupling);
+      advance_lattice(ring, steps);
+      oscillator_state ensemble = start_oscillators(n, parameters);
+      advance_oscillators(ensemble, steps);
+      for (const double x : ring.x) lattice.push_back(std::bit_cast<std::uint64_t>(x));
+      for (const double x : ensemble.x) oscillators.push_back(std::bit_cast<std::uint64_t>(x));
+    }
+    ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE_STATES, some.data(), some.size(),
+                                    rows.data(), nullptr),
+              ZORVINDLE_OK);
+    EXPECT_EQ(bits_of(rows), lattice) << c.lattice_coupling;
+    ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_STATES, some.data(), some.size(),
+                                    rows.data(), nullptr),
+              ZORVINDLE_OK);
+    EXPECT_EQ(bits_of(rows), oscillators) << c.oscillators_coupling << " " << c.dt;
+  }
+
+  // 300 runs make no thread; freeing joins the two.
+  for (int k = 0; k < 300; ++k) {
+    ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, some.data(), some.size(), rows.data(),
+                                    nullptr),
+              ZORVINDLE_OK);
+  }
+  EXPECT_EQ(zorvindle_test_threads_created() - before, 2U);
+  zorvindle_context_free(context);
+  zorvindle_context_free(nullptr);
+}
+
+TEST(Library, AContextRefusesBadParametersAndChangesNothing) {
+  zorvindle_context* context = zorvindle_context_create(1);
+  ASSERT_NE(context, nullptr);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct refused {
+    int parameter;
+    double value;
+  };
+  for (const refused& c :
+       {refused{ZORVINDLE_STEPS, 2.5}, refused{ZORVINDLE_STEPS, 2147483648.0},
+        refused{ZORVINDLE_STEPS, -2147483649.0}, refused{ZORVINDLE_STEPS, nan},
+        refused{ZORVINDLE_LATTICE_COUPLING, nan}, refused{ZORVINDLE_OSCILLATORS_COUPLING, inf},
+        refused{ZORVINDLE_OSCILLATORS_DT, -inf}, refused{99, 1.0}}) {
+    EXPECT_EQ(zorvindle_context_set(context, c.parameter, c.value), ZORVINDLE_BAD_PARAMETER) << c.parameter;
+  }
+  double value = 0;
+  EXPECT_EQ(zorvindle_context_get(context, 99, &value), ZORVINDLE_BAD_PARAMETER);
+  for (const auto& [parameter, unchanged] : {std::pair{ZORVINDLE_STEPS, 30.0},
+                                             {ZORVINDLE_LATTICE_COUPLING, LN_PHI},
+                                             {ZORVINDLE_OSCILLATORS_COUPLING, 3.0},
+                                             {ZORVINDLE_OSCILLATORS_DT, 0.01}}) {
+    ASSERT_EQ(zorvindle_context_get(context, parameter, &value), ZORVINDLE_OK);
+    EXPECT_EQ(value, unchanged) << parameter;
+  }
+  EXPECT_EQ(zorvindle_context_set(context, ZORVINDLE_STEPS, -2147483648.0), ZORVINDLE_OK);
+  EXPECT_STREQ(zorvindle_status_text(ZORVINDLE_BAD_PARAMETER), "bad parameter");
+
+  const std::uint64_t numbers[] = {1, 2};
+  double out[16];
+  std::fill(std::begin(out), std::end(out), 42.0);
+  EXPECT_EQ(zorvindle_context_run(context, 99, numbers, 2, out, nullptr), ZORVINDLE_UNKNOWN_KIND);
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, nullptr, 2, out, nullptr),
+            ZORVINDLE_NULL_POINTER);
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, numbers, 2, nullptr, nullptr),
+            ZORVINDLE_NULL_POINTER);
+  for (const double v : out) EXPECT_EQ(v, 42.0);
+  EXPECT_EQ(zorvindle_context_run(nullptr, ZORVINDLE_KIND_LATTICE, numbers, 2, out, nullptr),
+            ZORVINDLE_NULL_POINTER);
+  EXPECT_EQ(zorvindle_context_set(nullptr, ZORVINDLE_STEPS, 1), ZORVINDLE_NULL_POINTER);
+  EXPECT_EQ(zorvindle_context_get(nullptr, ZORVINDLE_STEPS, &value), ZORVINDLE_NULL_POINTER);
+  const int set = 1;
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, numbers, 2, out, &set),
+            ZORVINDLE_CANCELLED);
+  zorvindle_context_free(context);
+}
+
+// One context from several threads at once: their runs take turns, and
+// each gets exactly its own batch's values with the parameters it set.
+TEST(Library, RunsOnOneContextFromSeveralThreadsTakeTurns) {
+  const std::vector<std::uint64_t> numbers = sample_numbers();
+  zorvindle::context shared(2);
+  shared.set(ZORVINDLE_STEPS, 5);
+  std::vector<double> lattice(numbers.size() * 8), oscillators(numbers.size() * 8);
+  ASSERT_EQ(zorvindle_lattice(numbers.data(), numbers.size(), 5, lattice.data(), 1), ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_oscillators(numbers.data(), numbers.size(), 5, oscillators.data(), 1), ZORVINDLE_OK);
+  std::vector<std::thread> callers;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    callers.emplace_back([&, t] {
+      std::vector<double> rows(numbers.size() * 8);
+      const int kind = t % 2 == 0 ? ZORVINDLE_KIND_LATTICE : ZORVINDLE_KIND_OSCILLATORS;
+      for (int k = 0; k < 20; ++k) {
+        if (!shared.run(kind, numbers, rows)) ++wrong;
+        if (bits_of(rows) != bits_of(t % 2 == 0 ? lattice : oscillators)) ++wrong;
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  EXPECT_EQ(wrong.load(), 0);
+  std::vector<double> short_rows(8);
+  EXPECT_THROW(shared.run(ZORVINDLE_KIND_LATTICE, numbers, short_rows), std::invalid_argument);
+  EXPECT_THROW(shared.set(ZORVINDLE_OSCILLATORS_DT, std::numeric_limits<double>::infinity()),
+               std::invalid_argument);
+  zorvindle::context moved = std::move(shared);
+  EXPECT_EQ(moved.get(ZORVINDLE_STEPS), 5);
 }
 
 TEST(Library, CircleBatchEqualsTheModels) {

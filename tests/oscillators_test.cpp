@@ -26,6 +26,16 @@ oscillator_state state_after(std::uint64_t n, int steps) {
   return s;
 }
 
+TEST(OscillatorConstants, TheStepsFractionsAreOneDivisionOfItEach) {
+  const time_step fractions = time_step_of(0.01);
+  EXPECT_EQ(fractions.h, 0.01);
+  EXPECT_EQ(fractions.half, 0.005);
+  EXPECT_EQ(fractions.sixth, 0.0016666666666666668);
+  const time_step other = time_step_of(0x1.8p-3);
+  EXPECT_EQ(other.half, 0x1.8p-4);
+  EXPECT_EQ(other.sixth, 0x1.8p-3 / 6);
+}
+
 TEST(OscillatorConstants, AreTheGivenDoubles) {
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     // Within an ulp of the library's pow; the table, not pow, is binding.
@@ -99,6 +109,7 @@ oscillator_state uniform_state(double theta, double omega) {
   s.y.fill(std::sin(theta));
   s.omega.fill(omega);
   s.coupling = KURAMOTO_COUPLING;
+  s.dt = time_step_of(KURAMOTO_DT);
   return s;
 }
 

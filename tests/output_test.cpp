@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -82,6 +83,28 @@ TEST(FormatValue, SameTextAsPrintfAndToChars) {
     const std::string own = formatted_value(v);
     ASSERT_EQ(own, printf_value(v)) << "bits " << std::bit_cast<std::uint64_t>(v);
     ASSERT_EQ(own, to_chars_value(v)) << "bits " << std::bit_cast<std::uint64_t>(v);
+  }
+}
+
+// Every double: exact reads back bit for bit (a NaN as a NaN of its sign)
+// in to_chars' shortest text; hex is "%a" to the byte.
+TEST(FormatValue, ExactAndHexReadBackAsTheSameDouble) {
+  for (const double v : sample_values()) {
+    char text[MAX_VALUE_CHARS];
+    const std::string exact(text, format_exact(text, v));
+    const double back = std::strtod(exact.c_str(), nullptr);
+    char hex_expected[64];
+    std::snprintf(hex_expected, sizeof hex_expected, "%a", v);
+    ASSERT_EQ(std::string(text, format_hex(text, v)), hex_expected)
+        << "bits " << std::bit_cast<std::uint64_t>(v);
+    if (std::isnan(v)) {
+      ASSERT_EQ(exact, printf_value(v));
+      continue;
+    }
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(back), std::bit_cast<std::uint64_t>(v)) << exact;
+    ASSERT_EQ(std::string(text, format_value(text, v, value_format::exact)), exact);
+    char shortest[64];
+    ASSERT_EQ(exact, std::string(shortest, std::to_chars(shortest, shortest + sizeof shortest, v).ptr));
   }
 }
 

@@ -21,7 +21,8 @@
  * slices of about 2048 number-steps) and joins them before it returns.
  * The functions are safe to call from several threads at once on
  * separate arrays. zorvindle_batch does any of their work with a flag that
- * another thread may set to cancel it.
+ * another thread may set to cancel it. A zorvindle_context keeps its
+ * threads from one call to the next and holds the models' parameters.
  * Link with `pkg-config --libs zorvindle` or the CMake target zorvindle::zorvindle. */
 #ifndef ZORVINDLE_H
 #define ZORVINDLE_H
@@ -39,7 +40,7 @@ extern "C" {
 
 /* The version, as `zorvindle --version` prints it. */
 #define ZORVINDLE_VERSION_MAJOR 0
-#define ZORVINDLE_VERSION_MINOR 5
+#define ZORVINDLE_VERSION_MINOR 6
 #define ZORVINDLE_VERSION_PATCH 0
 
 /* The doubles of one number's row: a summary, a state, the circle mode's two. */
@@ -55,8 +56,12 @@ enum zorvindle_status {
   ZORVINDLE_COUNT_TOO_LARGE = 2,
   /* zorvindle_batch: the caller's flag was set; out is partly filled */
   ZORVINDLE_CANCELLED = 3,
-  /* zorvindle_batch: no such kind */
-  ZORVINDLE_UNKNOWN_KIND = 4
+  /* zorvindle_batch, zorvindle_context_run: no such kind */
+  ZORVINDLE_UNKNOWN_KIND = 4,
+  /* zorvindle_context_set, zorvindle_context_get: no such parameter, or a
+   * value it cannot take (not finite; a step count not a whole number in
+   * the signed 32-bit range) */
+  ZORVINDLE_BAD_PARAMETER = 5
 };
 
 /* What zorvindle_batch computes: the work of the function of the same name. */
@@ -104,8 +109,51 @@ ZORVINDLE_API size_t zorvindle_values_per_number(int kind, int32_t steps);
  * (count x 8), in the columns above; out may be states itself. */
 ZORVINDLE_API int zorvindle_summarize(const double* states, size_t count, double* out);
 
+/* A context: threads that start once and compute every batch run on it,
+ * and the parameters those batches use. zorvindle_context_create(jobs)
+ * starts jobs - 1 threads (0: one per CPU, at most 256; the calling thread
+ * of a run computes too); NULL when its memory cannot be had. A thread
+ * that cannot be started leaves its work to the others.
+ *
+ * One batch runs on a context at a time: calls on one context from
+ * several threads at once are safe and take turns (zorvindle_context_set
+ * waits for a run under way, which keeps the values it started with). For
+ * batches at the same time, use a context each. A context does not survive
+ * fork(): a child process makes its own. zorvindle_context_free joins the
+ * threads; NULL is fine. */
+typedef struct zorvindle_context zorvindle_context;
+
+/* The parameters, each with the program's default until it is set. */
+enum zorvindle_parameter {
+  /* the step count, a whole number from -2147483648 to 2147483647 (default 30) */
+  ZORVINDLE_STEPS = 0,
+  /* the lattice's factor inside every coupling term (default 0.4812118250596035) */
+  ZORVINDLE_LATTICE_COUPLING = 1,
+  /* the oscillators' coupling strength (default 3) */
+  ZORVINDLE_OSCILLATORS_COUPLING = 2,
+  /* the oscillators' integration step h (default 0.01); a step uses h / 2 and h / 6 */
+  ZORVINDLE_OSCILLATORS_DT = 3
+};
+
+ZORVINDLE_API zorvindle_context* zorvindle_context_create(size_t jobs);
+ZORVINDLE_API void zorvindle_context_free(zorvindle_context* ctx);
+
+/* Sets one parameter for the runs that follow. ZORVINDLE_BAD_PARAMETER,
+ * and nothing changed, for an unknown parameter or a value it cannot take;
+ * ZORVINDLE_NULL_POINTER for a null ctx. */
+ZORVINDLE_API int zorvindle_context_set(zorvindle_context* ctx, int parameter, double value);
+
+/* The value of one parameter into *value. */
+ZORVINDLE_API int zorvindle_context_get(zorvindle_context* ctx, int parameter, double* value);
+
+/* The work of the kind (ZORVINDLE_KIND_*) with the context's parameters
+ * and threads: out holds count x zorvindle_values_per_number(kind, steps)
+ * doubles. Checks, results and the cancel flag as for zorvindle_batch. */
+ZORVINDLE_API int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
+                                        double* out, const int* cancel);
+
 /* The version of the library that runs, as `zorvindle --version` prints it,
- * e.g. "0.5.0"; the macros above are the version the caller was built with. */
+ * e.g. "0.6.0"; the macros above are the version the caller was built with. */
 ZORVINDLE_API const char* zorvindle_version(void);
 
 /* A short English text for a status code, e.g. "null pointer". */

@@ -1,14 +1,21 @@
 // zorvindle from C++: the models' functions and their batch forms, which
 // fill one summary, state, trajectory of states (or coordinate and
-// magnitude) per number on up to `jobs` threads. The values are the program's, bit for bit, whatever `jobs`
-// is. Link with zorvindle::zorvindle (CMake) or `pkg-config --libs zorvindle`.
+// magnitude) per number on up to `jobs` threads, and a context that keeps
+// its threads and the models' parameters from one batch to the next. The
+// values are the program's, bit for bit, whatever `jobs` is. Link with
+// zorvindle::zorvindle (CMake) or `pkg-config --libs zorvindle`.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "models.hpp"
+#include "zorvindle.h"
 
 namespace zorvindle {
 
@@ -59,5 +66,59 @@ ZORVINDLE_API void oscillators_trajectory(std::span<const std::uint64_t> numbers
 // summarize_state(states[k]) into out[k], for every k; out may be the very
 // array of states. Throws std::invalid_argument when the sizes differ.
 ZORVINDLE_API void summarize(std::span<const state_vector> states, std::span<summary_vector> out);
+
+// A zorvindle_context (see zorvindle.h): its threads start in the
+// constructor and are joined by the destructor. Runs on one context take
+// turns; for runs at the same time, use a context each.
+class context {
+ public:
+  // jobs threads share each run (0: one per CPU). Throws std::bad_alloc.
+  explicit context(std::size_t jobs = 1) : handle_(zorvindle_context_create(jobs)) {
+    if (handle_ == nullptr) throw std::bad_alloc();
+  }
+  context(const context&) = delete;
+  context& operator=(const context&) = delete;
+  context(context&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  context& operator=(context&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  ~context() { zorvindle_context_free(handle_); }
+
+  // A ZORVINDLE_* parameter for the runs that follow; throws
+  // std::invalid_argument for an unknown one or a value it cannot take.
+  void set(int parameter, double value) { check(zorvindle_context_set(handle_, parameter, value)); }
+  double get(int parameter) const {
+    double value = 0;
+    check(zorvindle_context_get(handle_, parameter, &value));
+    return value;
+  }
+
+  // The work of a ZORVINDLE_KIND_* into out, which holds numbers.size() x
+  // zorvindle_values_per_number(kind, steps) doubles (else
+  // std::invalid_argument). False when *cancel (may be null) stopped it.
+  bool run(int kind, std::span<const std::uint64_t> numbers, std::span<double> out,
+           const int* cancel = nullptr) {
+    const auto steps = static_cast<std::int32_t>(get(ZORVINDLE_STEPS));
+    const std::size_t width = zorvindle_values_per_number(kind, steps);
+    if (width == 0) check(ZORVINDLE_UNKNOWN_KIND);
+    if (numbers.size() > out.size() / width || numbers.size() * width != out.size())
+      throw std::invalid_argument("zorvindle: the output has not the kind's values for each number");
+    const int status =
+        zorvindle_context_run(handle_, kind, numbers.data(), numbers.size(), out.data(), cancel);
+    if (status == ZORVINDLE_CANCELLED) return false;
+    check(status);
+    return true;
+  }
+
+  zorvindle_context* get() const noexcept { return handle_; }
+
+ private:
+  static void check(int status) {
+    if (status != ZORVINDLE_OK)
+      throw std::invalid_argument(std::string("zorvindle: ") + zorvindle_status_text(status));
+  }
+  zorvindle_context* handle_;
+};
 
 }  // namespace zorvindle

@@ -2,35 +2,25 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace zorvindle {
 
 namespace {
 
 constexpr char USAGE[] =
-    "Usage: zorvindle [--steps N] [--kuramoto] [--m0] [--state] [--trace] [--header]\n"
-    "                 [--all] [--jobs N] [--strict] [NUMBER]...\n"
+    "Usage: zorvindle [OPTION]... [NUMBER]...\n"
     "       zorvindle --shard K/N [OPTION]... < FILE\n"
     "Map each NUMBER to a coordinate on a golden-ratio log-log scale, drive a small\n"
     "dynamical system from it and print one tab-separated line per number.\n"
-    "\n"
-    "  --steps N    steps of the lattice and oscillator modes (default 30)\n"
-    "  --kuramoto   oscillator mode: eight Kuramoto oscillators\n"
-    "  --m0         circle mode: the coordinate only; wins over --kuramoto\n"
-    "  --state      print the final state itself instead of its summary\n"
-    "  --trace      print a line after each step count from 0 to N, not only\n"
-    "               after the last: the number, the step count and the values\n"
-    "  --header     print a first line of column names\n"
-    "  --all        process every number, not only the first 65536\n"
-    "  --jobs N     compute the lines in N threads (0: one per CPU); same output\n"
-    "  --shard K/N  read part K of N (0 <= K < N) of the file on standard input,\n"
-    "               every number of it; the N parts' lines, joined in order,\n"
-    "               are those of one run over the whole file with --all\n"
-    "  --strict     report bad numbers and options, and fail on them\n"
-    "  --help       show this help and exit\n"
-    "  --version    show the version and exit\n"
+    "\n";
+
+constexpr char AFTER_OPTIONS[] =
     "\n"
     "The numbers come from the arguments or, when these hold no number, from\n"
     "standard input, separated by spaces, tabs, line ends, commas or semicolons.\n"
@@ -47,7 +37,8 @@ constexpr char USAGE[] =
     "\n"
     "Exit status: 0 on success; 1 when memory, reading or writing failed, and with\n"
     "--strict when a number was bad or more than 65536 came without --all;\n"
-    "2 with --strict for an unknown option or a bad count.\n"
+    "2 for a bad --shard, --coupling, --dt or --format, and with --strict for an\n"
+    "unknown option or a bad count.\n"
     "Full documentation: man zorvindle, or README.md in the source tree\n";
 
 constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
@@ -56,6 +47,9 @@ constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
 enum class option_effect : std::uint8_t {
   steps,
   jobs,
+  coupling,
+  dt,
+  format,
   kuramoto,
   m0,
   state,
@@ -68,27 +62,78 @@ enum class option_effect : std::uint8_t {
   version
 };
 
-// The options: each takes the next word whatever it holds, or none.
+}  // namespace
+
+// Everything about one option: its name, the name of the word it takes
+// (empty: none), what it sets, what a missing word would have been, and
+// its lines in --help.
 struct option_row {
   std::string_view name;
-  bool takes_word;
+  std::string_view argument;
   option_effect effect;
+  std::string_view missing;
+  std::string_view help;
 };
 
+namespace {
+
+// In the order --help lists them. Each takes the next word whatever it
+// holds, or none.
 constexpr option_row OPTIONS[] = {
-    {"--steps", true, option_effect::steps},        {"--jobs", true, option_effect::jobs},
-    {"--kuramoto", false, option_effect::kuramoto}, {"--m0", false, option_effect::m0},
-    {"--state", false, option_effect::state},       {"--trace", false, option_effect::trace},
-    {"--header", false, option_effect::header},     {"--all", false, option_effect::all},
-    {"--shard", true, option_effect::shard},        {"--strict", false, option_effect::strict},
-    {"--help", false, option_effect::help},         {"--version", false, option_effect::version},
+    {"--steps", "N", option_effect::steps, "count", "steps of the lattice and oscillator modes (default 30)"},
+    {"--kuramoto", "", option_effect::kuramoto, "", "oscillator mode: eight Kuramoto oscillators"},
+    {"--m0", "", option_effect::m0, "", "circle mode: the coordinate only; wins over --kuramoto"},
+    {"--coupling", "K", option_effect::coupling, "value",
+     "how strongly the elements pull on each other: the lattice's\n"
+     "factor inside each coupling term (default 0.4812118250596035),\n"
+     "the oscillators' coupling strength (default 3)"},
+    {"--dt", "H", option_effect::dt, "value", "the oscillators' integration step (default 0.01)"},
+    {"--state", "", option_effect::state, "", "print the final state itself instead of its summary"},
+    {"--trace", "", option_effect::trace, "",
+     "print a line after each step count from 0 to N, not only\n"
+     "after the last: the number, the step count and the values"},
+    {"--format", "F", option_effect::format, "format",
+     "the values as fixed (ten decimals, the default), exact (the\n"
+     "shortest text that reads back as the same double) or hex (%a)"},
+    {"--header", "", option_effect::header, "", "print a first line of column names"},
+    {"--all", "", option_effect::all, "", "process every number, not only the first 65536"},
+    {"--jobs", "N", option_effect::jobs, "count",
+     "compute the lines in N threads (0: one per CPU); same output"},
+    {"--shard", "K/N", option_effect::shard, "part K/N",
+     "read part K of N (0 <= K < N) of the file on standard input,\n"
+     "every number of it; the N parts' lines, joined in order,\n"
+     "are those of one run over the whole file with --all"},
+    {"--strict", "", option_effect::strict, "", "report bad numbers and options, and fail on them"},
+    {"--help", "", option_effect::help, "", "show this help and exit"},
+    {"--version", "", option_effect::version, "", "show the version and exit"},
 };
 
-const option_row* find_option(std::string_view word) {
+// "--steps N", "--kuramoto": an option as the help and messages show it.
+std::string shown_option(const option_row& row) {
+  return row.argument.empty() ? std::string(row.name)
+                              : std::string(row.name) + " " + std::string(row.argument);
+}
+
+// The help's option lines: each name in a column as wide as the widest,
+// its text beside it, a text's further lines under its first.
+std::string option_lines() {
+  std::size_t width = 0;
+  for (const option_row& row : OPTIONS) width = std::max(width, shown_option(row).size());
+  const std::string indent(2 + width + 2, ' ');
+  std::string lines;
   for (const option_row& row : OPTIONS) {
-    if (row.name == word) return &row;
+    const std::string shown = shown_option(row);
+    lines += "  " + shown + std::string(width + 2 - shown.size(), ' ');
+    for (std::size_t from = 0;;) {
+      const std::size_t end = row.help.find('\n', from);
+      lines += row.help.substr(from, end - from);
+      lines += '\n';
+      if (end == std::string_view::npos) break;
+      lines += indent;
+      from = end + 1;
+    }
   }
-  return nullptr;
+  return lines;
 }
 
 noted_word& note(argument_notes& notes, int word, word_note kind) {
@@ -112,6 +157,12 @@ void note_count(argument_notes& notes, int at, word_note kind, const count_readi
   entry.count = reading.value;
   entry.count_reading = reading.kind;
   keep_usage_error(notes, entry, word);
+}
+
+void keep_hard_error(argument_notes& notes, const noted_word& entry) {
+  if (notes.hard_error) return;
+  notes.hard_error = true;
+  notes.hard = entry;
 }
 
 void read_steps(const char* word, run_options& options, argument_notes& notes, int at) {
@@ -143,12 +194,6 @@ bool read_part(std::string_view word, std::uint64_t& index, std::uint64_t& count
          whole(word.substr(slash + 1), count) && index < count;
 }
 
-void keep_shard_error(argument_notes& notes, const noted_word& entry) {
-  if (notes.shard_error) return;
-  notes.shard_error = true;
-  notes.shard = entry;
-}
-
 void read_shard(const char* word, command_line& line, int at) {
   run_options& options = line.options;
   options.all_requested = true;
@@ -156,7 +201,57 @@ void read_shard(const char* word, command_line& line, int at) {
   options.shard_count = 0;
   noted_word& entry = note(line.notes, at, word_note::shard_bad);
   keep_usage_error(line.notes, entry, word);
-  keep_shard_error(line.notes, entry);
+  keep_hard_error(line.notes, entry);
+}
+
+// A finite real number as strtod reads it, the whole word and nothing
+// after it: decimal or hexadecimal, with an exponent or none.
+bool read_real(const char* word, double& value) {
+  char* end = nullptr;
+  const double read = std::strtod(word, &end);
+  if (end == word || *end != '\0' || !std::isfinite(read)) return false;
+  value = read;
+  return true;
+}
+
+bool read_format(std::string_view word, value_format& format) {
+  constexpr std::pair<std::string_view, value_format> FORMATS[] = {
+      {"fixed", value_format::fixed}, {"exact", value_format::exact}, {"hex", value_format::hex}};
+  for (const auto& [name, named] : FORMATS) {
+    if (word == name) {
+      format = named;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The word after --coupling, --dt or --format, or a hard error: a value
+// kept silently would be a wrong result.
+void read_value(const option_row& row, const char* word, command_line& line, int at) {
+  run_options& options = line.options;
+  model_parameters& parameters = options.parameters;
+  bool good = false;
+  switch (row.effect) {
+    case option_effect::coupling: {
+      double coupling = 0;
+      good = read_real(word, coupling);
+      if (good) parameters.lattice_coupling = parameters.oscillators_coupling = coupling;
+      if (line.coupling_word == 0) line.coupling_word = at - 1;
+      break;
+    }
+    case option_effect::dt:
+      good = read_real(word, parameters.dt);
+      if (line.dt_word == 0) line.dt_word = at - 1;
+      break;
+    default:
+      good = read_format(word, options.format);
+      break;
+  }
+  if (good) return;
+  noted_word& entry = note(line.notes, at, word_note::value_bad);
+  keep_usage_error(line.notes, entry, word);
+  keep_hard_error(line.notes, entry);
 }
 
 // An option's effect; the word it takes, if any, is argv[at].
@@ -168,6 +263,11 @@ void apply_option(const option_row& row, const char* const* argv, int at, comman
       break;
     case option_effect::jobs:
       read_jobs(argv[at], options, line.notes, at);
+      break;
+    case option_effect::coupling:
+    case option_effect::dt:
+    case option_effect::format:
+      read_value(row, argv[at], line, at);
       break;
     case option_effect::kuramoto:
       options.kuramoto_requested = true;
@@ -206,20 +306,20 @@ void apply_option(const option_row& row, const char* const* argv, int at, comman
 
 // A word that is no option: its role, and a note when it is not a number
 // as it stands.
-word_role read_number_word(const char* word, int at, argument_notes& notes) {
+argument_word read_number_word(const char* word, int at, argument_notes& notes) {
   notes.any_word = true;
   const number_reading reading = read_number(word);
-  if (reading.flaw == number_flaw::none) return word_role::number;
+  if (reading.flaw == number_flaw::none) return {word_role::number, reading.value};
   noted_word& entry = note(notes, at, reading.accepted ? word_note::read_as : word_note::ignored);
   entry.flaw = reading.flaw;
   entry.value = reading.value;
   keep_usage_error(notes, entry, word);
   if (!reading.accepted) {
     ++notes.rejected;
-    return word_role::no_number;
+    return {word_role::no_number};
   }
   ++notes.other;
-  return word_role::other_number;
+  return {word_role::other_number, reading.value};
 }
 
 }  // namespace
@@ -237,14 +337,51 @@ bool is_usage_error(const noted_word& note, const char* word) {
     case word_note::steps_without_count:
     case word_note::jobs_without_count:
     case word_note::no_state:
+    case word_note::no_parameter:
     case word_note::shard_bad:
     case word_note::shard_without_part:
+    case word_note::value_bad:
+    case word_note::value_without_word:
       return true;
   }
   return false;
 }
 
-void read_command_line(int argc, const char* const* argv, word_role* roles, command_line& line) {
+namespace {
+
+// The options that a mode does not use, where they first stood: told,
+// or with --strict usage errors, once the whole line is read.
+void note_unused_options(const char* const* argv, command_line& line) {
+  const run_mode mode = chosen_mode(line.options);
+  int unused[4] = {};
+  if (mode == run_mode::circle) {
+    unused[0] = line.state_word;
+    unused[1] = line.trace_word;
+    unused[2] = line.coupling_word;
+  }
+  if (mode != run_mode::oscillators) unused[3] = line.dt_word;
+  std::sort(std::begin(unused), std::end(unused));
+  for (const int at : unused) {
+    if (at == 0) continue;
+    const bool parameter = at == line.coupling_word || at == line.dt_word;
+    noted_word& entry = note(line.notes, at, parameter ? word_note::no_parameter : word_note::no_state);
+    entry.mode = mode;
+    keep_usage_error(line.notes, entry, argv[at]);
+  }
+}
+
+}  // namespace
+
+const option_row* find_option(std::string_view word) {
+  for (const option_row& row : OPTIONS) {
+    if (row.name == word) return &row;
+  }
+  return nullptr;
+}
+
+std::string_view missing_word(const option_row& row) { return row.missing; }
+
+void read_command_line(int argc, const char* const* argv, argument_word* words, command_line& line) {
   // --all and --strict may come after the limit and still reach back to
   // the words before it, so every word is read; the reading as it stood at
   // the limit is kept and restored when neither came.
@@ -254,26 +391,29 @@ void read_command_line(int argc, const char* const* argv, word_role* roles, comm
   int i = 1;
   for (; i < argc && line.options.info == info_request::none; ++i) {
     const option_row* row = find_option(argv[i]);
-    if (row != nullptr && row->takes_word && i + 1 < argc) {
-      roles[i] = roles[i + 1] = word_role::option;
+    const bool takes_word = row != nullptr && !row->argument.empty();
+    if (takes_word && i + 1 < argc) {
+      words[i] = words[i + 1] = {word_role::option};
       apply_option(*row, argv, i + 1, line);
       ++i;
-    } else if (row != nullptr && !row->takes_word) {
-      roles[i] = word_role::option;
+    } else if (row != nullptr && !takes_word) {
+      words[i] = {word_role::option};
       apply_option(*row, argv, i, line);
     } else if (row != nullptr) {
       // An option that wants a word it does not have: a word like any other.
-      roles[i] = word_role::no_number;
-      const word_note kind = row->effect == option_effect::steps  ? word_note::steps_without_count
-                             : row->effect == option_effect::jobs ? word_note::jobs_without_count
-                                                                  : word_note::shard_without_part;
+      words[i] = {word_role::no_number};
+      const word_note kind = row->effect == option_effect::steps   ? word_note::steps_without_count
+                             : row->effect == option_effect::jobs  ? word_note::jobs_without_count
+                             : row->effect == option_effect::shard ? word_note::shard_without_part
+                                                                   : word_note::value_without_word;
       noted_word& entry = note(line.notes, i, kind);
       keep_usage_error(line.notes, entry, argv[i]);
-      if (kind == word_note::shard_without_part) keep_shard_error(line.notes, entry);
+      if (kind == word_note::shard_without_part || kind == word_note::value_without_word)
+        keep_hard_error(line.notes, entry);
     } else {
-      roles[i] = read_number_word(argv[i], i, line.notes);
+      words[i] = read_number_word(argv[i], i, line.notes);
     }
-    if (roles[i] == word_role::number || roles[i] == word_role::other_number) ++accepted;
+    if (words[i].role == word_role::number || words[i].role == word_role::other_number) ++accepted;
     if (accepted == MAX_NUMBERS && !limit_reached) {
       limit_reached = true;
       at_limit = line;
@@ -289,20 +429,27 @@ void read_command_line(int argc, const char* const* argv, word_role* roles, comm
   }
   argument_notes& notes = line.notes;
   // Only now is the mode known: --m0 may come after them.
-  if (chosen_mode(line.options) == run_mode::circle) {
-    for (const int at :
-         {std::min(line.state_word, line.trace_word), std::max(line.state_word, line.trace_word)}) {
-      if (at > 0) keep_usage_error(notes, note(notes, at, word_note::no_state), argv[at]);
-    }
-  }
+  note_unused_options(argv, line);
   notes.bad = notes.rejected + (line.options.strict_requested ? notes.other : 0);
-  line.number_count = static_cast<std::size_t>(std::count_if(
-      roles + 1, roles + line.words_end, [&](word_role role) { return takes_number(role, line.options); }));
+  line.number_count = static_cast<std::size_t>(
+      std::count_if(words + 1, words + line.words_end,
+                    [&](const argument_word& word) { return takes_number(word.role, line.options); }));
   if (!line.options.all_requested && line.number_count > MAX_NUMBERS) line.numbers_dropped = true;
 }
 
-std::string_view info_text(info_request request) {
-  return request == info_request::version ? std::string_view(VERSION) : std::string_view(USAGE);
+std::string info_text(info_request request) {
+  if (request == info_request::version) return VERSION;
+  return USAGE + option_lines() + AFTER_OPTIONS;
+}
+
+std::string option_list() {
+  std::string list;
+  const std::size_t count = std::size(OPTIONS);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k > 0) list += k + 1 == count ? " and " : ", ";
+    list += shown_option(OPTIONS[k]);
+  }
+  return list;
 }
 
 }  // namespace zorvindle

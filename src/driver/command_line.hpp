@@ -2,19 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "../models/types.hpp"
 #include "number_input.hpp"
+#include "output.hpp"
 
 namespace zorvindle {
 
 // --help or --version: the first one met ends the argument loop, and the
 // run prints it instead of reading or processing any number.
 enum class info_request : std::uint8_t { none, help, version };
-
-// The step count when --steps is not given.
-inline constexpr std::int32_t DEFAULT_STEPS = 30;
 
 struct run_options {
   std::int32_t step_count = DEFAULT_STEPS;
@@ -26,6 +26,8 @@ struct run_options {
   bool all_requested = false;     // every number, batch after batch, not only the first MAX_NUMBERS
   bool strict_requested = false;  // bad input is an error, reported whatever standard error is
   std::int32_t job_count = 1;     // as read: 0 for every CPU, at most MAX_JOBS
+  model_parameters parameters;    // --coupling sets both couplings: the one of the mode that runs counts
+  value_format format = value_format::fixed;
   // --shard K/N: standard input's part K of N, every number of it (as with
   // --all); 0 parts when not given.
   std::uint64_t shard_index = 0;
@@ -41,10 +43,13 @@ constexpr run_mode chosen_mode(const run_options& options) {
 
 // What each number gives; in the circle mode, no state and no trace.
 constexpr run_plan plan_of(const run_options& options) {
-  const run_mode mode = chosen_mode(options);
-  const bool has_state = mode != run_mode::circle;
-  return {mode, options.step_count, has_state && options.state_requested,
-          has_state && options.trace_requested};
+  run_plan plan;
+  plan.mode = chosen_mode(options);
+  plan.steps = options.step_count;
+  plan.state = plan.mode != run_mode::circle && options.state_requested;
+  plan.trace = plan.mode != run_mode::circle && options.trace_requested;
+  plan.parameters = options.parameters;
+  return plan;
 }
 
 // The words a person should hear about: not used, or not used as they stand.
@@ -57,8 +62,11 @@ enum class word_note : std::uint8_t {
   jobs_capped,          // a --jobs count above MAX_JOBS
   jobs_without_count,   // a --jobs that is the last argument
   no_state,             // --state or --trace in the circle mode, which has no state
+  no_parameter,         // --coupling or --dt in a mode that has not that parameter
   shard_bad,            // the word after --shard is no part K/N with 0 <= K < N
   shard_without_part,   // a --shard that is the last argument
+  value_bad,            // the word after --coupling, --dt or --format is none of its values
+  value_without_word,   // one of those as the last argument
 };
 
 // A word's one reading, kept for the messages.
@@ -69,6 +77,7 @@ struct noted_word {
   std::uint64_t value = 0;               // read_as: the number read
   std::int32_t count = 0;                // a count after --steps or --jobs, as read
   word_reading count_reading = word_reading::as_shown;
+  run_mode mode = run_mode::lattice;  // no_parameter: the mode that has not the parameter
 };
 
 inline constexpr std::size_t MAX_WORD_NOTES = 10;
@@ -82,10 +91,11 @@ struct argument_notes {
   bool usage_error = false;  // with --strict: a note that ends the run, the first of them kept in usage
   noted_word usage;
   bool any_word = false;  // a word that is no option: with --strict, standard input is not read
-  // A wrong part would lose or double numbers silently: with or without
-  // --strict, a bad --shard ends the run; the first one is kept.
-  bool shard_error = false;
-  noted_word shard;
+  // A wrong part or parameter would be a wrong result without a word: with
+  // or without --strict, a bad --shard, --coupling, --dt or --format ends
+  // the run; the first one is kept.
+  bool hard_error = false;
+  noted_word hard;
   int unread = 0;  // arguments after the 65536th number, not read
 };
 
@@ -102,6 +112,12 @@ enum class word_role : std::uint8_t {
   no_number,
 };
 
+// A word's role and, for a number, the number it was read as.
+struct argument_word {
+  word_role role = word_role::no_number;
+  std::uint64_t value = 0;
+};
+
 // The words as read in one pass: the settings, the notes, and what the
 // number source needs.
 struct command_line {
@@ -112,14 +128,16 @@ struct command_line {
   bool numbers_dropped = false;  // numbers after the 65536th, without --all
   int state_word = 0;            // where --state first stood, or 0
   int trace_word = 0;            // where --trace first stood, or 0
+  int coupling_word = 0;         // where --coupling first stood, or 0
+  int dt_word = 0;               // where --dt first stood, or 0
 };
 
 // Reads argv[1..argc-1] once, from one table of the options, into line and
-// roles (argc entries). It stops at --help or --version. Without --all and
+// words (argc entries). It stops at --help or --version. Without --all and
 // --strict anywhere, the words after the 65536th number are not read, and
 // the options among them do not apply; with either, every word is read
 // and every option applies to every number.
-void read_command_line(int argc, const char* const* argv, word_role* roles, command_line& line);
+void read_command_line(int argc, const char* const* argv, argument_word* words, command_line& line);
 
 // Whether a word of this role goes to the list.
 constexpr bool takes_number(word_role role, const run_options& options) {
@@ -127,6 +145,16 @@ constexpr bool takes_number(word_role role, const run_options& options) {
 }
 
 // What --help or --version prints.
-std::string_view info_text(info_request request);
+std::string info_text(info_request request);
+
+// Every option by name, with the name of the word it takes (or none), as
+// messages list them: "--steps N, --kuramoto, ... and --version".
+std::string option_list();
+
+// The option named word, or a null one.
+struct option_row;
+const option_row* find_option(std::string_view word);
+// What a missing word would have been, e.g. "count" for --steps.
+std::string_view missing_word(const option_row& row);
 
 }  // namespace zorvindle

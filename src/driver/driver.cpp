@@ -154,12 +154,11 @@ void tell_about_words(run_context& run, const char* const* argv) {
 
 // The numbers of the words, or of standard input when they hold none (with
 // --strict: no word but options).
-int process_input(run_context& run, const char* const* argv, const word_role* roles, int in_fd,
-                  number_list& list) {
+int process_input(run_context& run, const argument_word* words, int in_fd, number_list& list) {
   const command_line& line = run.line;
   if (line.number_count > 0 || (run.options.strict_requested && line.notes.any_word)) {
-    word_source words{argv, roles, &run.options, 1, line.words_end};
-    return run_input(run, words, list);
+    word_source source{words, &run.options, 1, line.words_end};
+    return run_input(run, source, list);
   }
   const auto stream = std::make_unique<stream_source>();
   stream->fd = in_fd;
@@ -182,8 +181,8 @@ int process_input(run_context& run, const char* const* argv, const word_role* ro
 int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int err_fd) {
   // Allocation.
   const owned<std::uint64_t> numbers = allocate<std::uint64_t>(MAX_NUMBERS);
-  const owned<word_role> roles = allocate<word_role>(static_cast<std::size_t>(argc));
-  if (numbers == nullptr || roles == nullptr) {
+  const owned<argument_word> words = allocate<argument_word>(static_cast<std::size_t>(argc));
+  if (numbers == nullptr || words == nullptr) {
     report_out_of_memory(err_fd);
     return 1;
   }
@@ -195,7 +194,7 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
 
   // Input, read once from the words.
   command_line line;
-  read_command_line(argc, argv, roles.get(), line);
+  read_command_line(argc, argv, words.get(), line);
   const run_options& options = line.options;
   const auto lines = std::make_unique<line_engine>();
   run_context run{err_fd, seen, line, options, out, *lines, {}, false};
@@ -206,8 +205,8 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
     report_usage_error(err_fd, argv, line.notes.usage);
     return 2;
   }
-  if (line.notes.shard_error) {
-    report_usage_error(err_fd, argv, line.notes.shard);
+  if (line.notes.hard_error) {
+    report_usage_error(err_fd, argv, line.notes.hard);
     return 2;
   }
   // A part's numbers come from the file alone.
@@ -230,7 +229,7 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   }
   if (seen.err && lines->threads.helpers + 1 < lines->jobs)
     tell_jobs_started(err_fd, lines->threads.helpers + 1, lines->jobs, lines->threads.start_error);
-  const int status = process_input(run, argv, roles.get(), in_fd, list);
+  const int status = process_input(run, words.get(), in_fd, list);
 
   // Release.
   stop_jobs(*lines);

@@ -35,6 +35,7 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options
   line_sink& sink = lines.sink;
   sink.out = &out;
   sink.trace = plan.trace;
+  sink.format = options.format;
   // At least one: a long trace, which one job writes as it comes.
   sink.most_numbers = std::max<std::size_t>(SLOT_BYTES / (MAX_LINE_CHARS * rows_of_number(plan)), 1);
   if (jobs > 1) {
@@ -46,7 +47,8 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options
       sink.slots[k].capacity = SLOT_BYTES;
     }
   }
-  start_engine(lines.threads, sink, plan, jobs - 1);
+  lines.plan = plan;
+  start_engine(lines.threads, jobs - 1);
   sink.direct = lines.threads.helpers == 0;
   sink.window = lines.threads.window;
   return true;
@@ -55,7 +57,7 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options
 void count_work(line_engine& lines, progress_meter& meter) { lines.sink.meter = &meter; }
 
 bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers) {
-  start_numbers(lines.threads, numbers);
+  start_numbers(lines.threads, lines.sink, lines.plan, numbers);
   const auto look_every = lines.sink.meter != nullptr ? std::chrono::nanoseconds(PROGRESS_REDRAW_NS)
                                                       : std::chrono::nanoseconds::max();
   return finish_numbers(lines.threads, look_every) && flush_output(*lines.sink.out);

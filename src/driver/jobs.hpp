@@ -32,6 +32,7 @@ struct line_sink {
   std::size_t most_numbers = SLOT_BYTES / MAX_LINE_CHARS;
   output_stream* out = nullptr;
   bool trace = false;  // each line holds the step count after the number
+  value_format format = value_format::fixed;
   bool direct = true;  // no other thread: the lines go straight to out
   std::size_t window = 2;
   std::array<output_stream, MAX_WINDOW> slots{};
@@ -39,11 +40,12 @@ struct line_sink {
   std::atomic<std::uint64_t> work{0};
 
   output_stream* open_slice(std::size_t slice, std::size_t /*first*/);
-  static bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) {
-    return print_circle_line(*lines, n, c, m);
+  bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) const {
+    return print_circle_line(*lines, format, n, c, m);
   }
   bool put_values(output_stream*& lines, std::uint64_t n, std::int32_t k, const state_vector& values) const {
-    return trace ? print_trace_line(*lines, n, k, values) : print_values_line(*lines, n, values);
+    return trace ? print_trace_line(*lines, format, n, k, values)
+                 : print_values_line(*lines, format, n, values);
   }
   bool commit(std::size_t slice);
   static bool stopped();
@@ -59,6 +61,7 @@ struct line_sink {
 
 struct line_engine {
   line_sink sink;
+  run_plan plan;
   engine<line_sink> threads;
   std::size_t jobs = 1;     // the threads wanted, the calling one included
   char* storage = nullptr;  // the slots' memory

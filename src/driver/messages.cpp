@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "descriptor.hpp"
 
@@ -13,9 +14,6 @@ namespace zorvindle {
 
 namespace {
 
-constexpr char OPTION_LIST[] =
-    "--steps N, --kuramoto, --m0, --state, --trace, --header, --all, --jobs N, --shard K/N, --strict, "
-    "--help and --version";
 constexpr char MORE_NUMBERS[] = "--all processes every number";
 constexpr char TRY_HELP[] = "Try 'zorvindle --help' for more information.\n";
 constexpr std::size_t SHOWN_CHARS = EXAMPLE_CHARS;
@@ -128,8 +126,9 @@ bool names_a_file(const char* word) {
 }
 
 // "; to read the file: zorvindle < 'NAME'", the whole name quoted for sh,
-// or nothing for a word that names no file. A name that holds a byte a
-// terminal would act on is shown as the word is.
+// or nothing (an empty text) for a word that names no file, which is
+// looked up once. A name that holds a byte a terminal would act on is
+// shown as the word is.
 struct file_hint {
   char text[MAX_MESSAGE - 256];
 };
@@ -159,6 +158,20 @@ file_hint hint_for(const char* word) {
   return hint;
 }
 
+// What the option named word would have taken, e.g. "count".
+std::string missing_of(const char* word) {
+  const option_row* row = find_option(word);
+  return row != nullptr ? std::string(missing_word(*row)) : std::string("word");
+}
+
+// Why a parameter's option does nothing in a mode.
+const char* lacking_parameter(const char* word, run_mode mode) {
+  if (mode == run_mode::circle)
+    return std::string_view(word) == "--dt" ? "the circle mode (--m0) has no time step"
+                                            : "the circle mode (--m0) has no coupling";
+  return "the lattice mode has no time step; --dt is the oscillators' (--kuramoto)";
+}
+
 void tell_word(int err_fd, const char* word, const noted_word& note) {
   const shown_word shown = show_word(word);
   switch (note.kind) {
@@ -186,20 +199,27 @@ void tell_word(int err_fd, const char* word, const noted_word& note) {
       return;
     case word_note::steps_without_count:
     case word_note::jobs_without_count:
-      tell(err_fd, "zorvindle: ignored %s at the end: no count follows it", shown.text);
+      tell(err_fd, "zorvindle: ignored %s at the end: no %s follows it", shown.text,
+           missing_of(word).c_str());
       return;
     case word_note::no_state:
       tell(err_fd, "zorvindle: ignored %s: the circle mode (--m0) has no state", shown.text);
       return;
+    case word_note::no_parameter:
+      tell(err_fd, "zorvindle: ignored %s: %s", shown.text, lacking_parameter(word, note.mode));
+      return;
     case word_note::shard_bad:
     case word_note::shard_without_part:
+    case word_note::value_bad:
+    case word_note::value_without_word:
       // These end the run before any note is told.
       return;
     case word_note::ignored:
       if (word[0] == '-' && word[1] != '\0') {
-        tell(err_fd, "zorvindle: ignored %s: not an option; the options are %s", shown.text, OPTION_LIST);
-      } else if (names_a_file(word)) {
-        tell(err_fd, "zorvindle: ignored %s: a file name is not a number%s", shown.text, hint_for(word).text);
+        tell(err_fd, "zorvindle: ignored %s: not an option; the options are %s", shown.text,
+             option_list().c_str());
+      } else if (const file_hint hint = hint_for(word); hint.text[0] != '\0') {
+        tell(err_fd, "zorvindle: ignored %s: a file name is not a number%s", shown.text, hint.text);
       } else {
         tell(err_fd, "zorvindle: ignored %s: not a number", shown.text);
       }
@@ -291,7 +311,16 @@ void report_usage_error(int err_fd, const char* const* argv, const noted_word& n
       tell(err_fd, "zorvindle: option %s requires a count", shown.text);
       break;
     case word_note::shard_without_part:
-      tell(err_fd, "zorvindle: option %s requires a part K/N", shown.text);
+    case word_note::value_without_word:
+      tell(err_fd, "zorvindle: option %s requires a %s", shown.text, missing_of(argv[note.word]).c_str());
+      break;
+    case word_note::value_bad:
+      if (std::string_view(argv[note.word - 1]) == "--format") {
+        tell(err_fd, "zorvindle: --format: %s is not a format; the formats are fixed, exact and hex",
+             shown.text);
+      } else {
+        tell(err_fd, "zorvindle: %s: %s is not a finite real number", argv[note.word - 1], shown.text);
+      }
       break;
     case word_note::shard_bad:
       tell(err_fd, "zorvindle: --shard: %s is not a part K/N of whole numbers with 0 <= K < N", shown.text);
@@ -303,6 +332,10 @@ void report_usage_error(int err_fd, const char* const* argv, const noted_word& n
       break;
     case word_note::no_state:
       tell(err_fd, "zorvindle: option %s does not go with --m0: the circle mode has no state", shown.text);
+      break;
+    case word_note::no_parameter:
+      tell(err_fd, "zorvindle: option %s does nothing here: %s", shown.text,
+           lacking_parameter(argv[note.word], note.mode));
       break;
     default:
       tell(err_fd, "zorvindle: unrecognized option %s", shown.text);

@@ -73,6 +73,33 @@ char* format_value(char* out, double v) {
   return write_ten_digits(out, scaled % TEN_TO_THE_TEN);
 }
 
+char* format_exact(char* out, double v) {
+  // Non-finite values as the fixed form spells them, the sign of a NaN kept.
+  if (!std::isfinite(v)) return format_value(out, v);
+  return std::to_chars(out, out + MAX_VALUE_CHARS, v).ptr;
+}
+
+char* format_hex(char* out, double v) {
+  if (!std::isfinite(v)) return format_value(out, v);
+  // to_chars writes what "%a" writes after its "0x".
+  if (std::signbit(v)) *out++ = '-';
+  *out++ = '0';
+  *out++ = 'x';
+  return std::to_chars(out, out + MAX_VALUE_CHARS, std::fabs(v), std::chars_format::hex).ptr;
+}
+
+char* format_value(char* out, double v, value_format format) {
+  switch (format) {
+    case value_format::exact:
+      return format_exact(out, v);
+    case value_format::hex:
+      return format_hex(out, v);
+    case value_format::fixed:
+      break;
+  }
+  return format_value(out, v);
+}
+
 bool flush_output(output_stream& stream) {
   if (stream.error != 0) return false;
   if (stream.status_line != nullptr && stream.used > 0) clear_progress(*stream.status_line);
@@ -111,43 +138,45 @@ bool print_text(output_stream& stream, std::string_view text) {
   return stream.error == 0;
 }
 
-bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double m) {
+bool print_circle_line(output_stream& stream, value_format format, std::uint64_t n, double c, double m) {
   char* p = line_space(stream);
   if (p == nullptr) return false;
   p = format_number(p, n);
   *p++ = '\t';
-  p = format_value(p, c);
+  p = format_value(p, c, format);
   *p++ = '\t';
-  p = format_value(p, m);
+  p = format_value(p, m, format);
   return end_line(stream, p);
 }
 
 namespace {
 
-char* put_values(char* p, const state_vector& values) {
+char* put_values(char* p, value_format format, const state_vector& values) {
   for (const double value : values) {
     *p++ = '\t';
-    p = format_value(p, value);
+    p = format_value(p, value, format);
   }
   return p;
 }
 
 }  // namespace
 
-bool print_values_line(output_stream& stream, std::uint64_t n, const state_vector& values) {
+bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
+                       const state_vector& values) {
   char* p = line_space(stream);
   if (p == nullptr) return false;
   p = format_number(p, n);
-  return end_line(stream, put_values(p, values));
+  return end_line(stream, put_values(p, format, values));
 }
 
-bool print_trace_line(output_stream& stream, std::uint64_t n, std::int32_t k, const state_vector& values) {
+bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
+                      const state_vector& values) {
   char* p = line_space(stream);
   if (p == nullptr) return false;
   p = format_number(p, n);
   *p++ = '\t';
   p = std::to_chars(p, p + MAX_STEP_CHARS, k).ptr;
-  return end_line(stream, put_values(p, values));
+  return end_line(stream, put_values(p, format, values));
 }
 
 bool print_header(output_stream& stream, const run_plan& plan) {

@@ -11,6 +11,10 @@
 
 namespace zorvindle {
 
+// How the real values of a line are written: as "%.10f" does; in the
+// shortest decimal text that reads back as the same double; or as "%a" does.
+enum class value_format : std::uint8_t { fixed, exact, hex };
+
 // The longest "%.10f" text of a double: a sign, 309 integer digits, the
 // point and ten decimals.
 inline constexpr std::size_t MAX_VALUE_CHARS = 1 + 309 + 1 + 10;
@@ -39,14 +43,24 @@ struct output_stream {
 char* format_number(char* out, std::uint64_t n);
 // Write v as "%.10f" does, infinities, NaNs and halfway cases included.
 char* format_value(char* out, double v);
+// Write v in the shortest text that strtod reads back as v, in fixed or
+// scientific notation, whichever is shorter; "inf", "-inf", "nan" and
+// "-nan" as "%.10f" spells them.
+char* format_exact(char* out, double v);
+// Write v as "%a" does: "0x1.8p+1", "-0x0p+0", subnormals as "0x0.…p-1022".
+char* format_hex(char* out, double v);
+// Write v in the format.
+char* format_value(char* out, double v, value_format format);
 
-// "%llu\t%.10f\t%.10f\n". Returns false once a write has failed.
-bool print_circle_line(output_stream& stream, std::uint64_t n, double c, double m);
+// "%llu\t%.10f\t%.10f\n" (or the format's values). Returns false once a write has failed.
+bool print_circle_line(output_stream& stream, value_format format, std::uint64_t n, double c, double m);
 // "%llu" then "\t%.10f" per value (a summary's or a state's), then "\n".
 // Returns false once a write has failed.
-bool print_values_line(output_stream& stream, std::uint64_t n, const state_vector& values);
+bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
+                       const state_vector& values);
 // The same with the step count k after the number: "%llu\t%d" then the values.
-bool print_trace_line(output_stream& stream, std::uint64_t n, std::int32_t k, const state_vector& values);
+bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
+                      const state_vector& values);
 // Appends text of any length. Returns false once a write has failed.
 bool print_text(output_stream& stream, std::string_view text);
 // The column names of what the plan gives, tab-separated, and a line feed.

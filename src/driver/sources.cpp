@@ -96,8 +96,8 @@ void place_bad_tokens(stream_source& source, std::size_t from) {
 
 bool fill_list(word_source& source, number_list& list, std::size_t room) {
   for (; source.next < source.end && list.count < room; ++source.next) {
-    if (takes_number(source.roles[source.next], *source.options))
-      list.values[list.count++] = read_number(source.argv[source.next]).value;
+    const argument_word& word = source.words[source.next];
+    if (takes_number(word.role, *source.options)) list.values[list.count++] = word.value;
   }
   return source.next == source.end;
 }

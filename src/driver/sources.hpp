@@ -11,10 +11,9 @@
 
 namespace zorvindle {
 
-// The number words, in the roles the command line gave them.
+// The number words, in the roles and with the values the command line gave them.
 struct word_source {
-  const char* const* argv = nullptr;
-  const word_role* roles = nullptr;
+  const argument_word* words = nullptr;
   const run_options* options = nullptr;
   int next = 1;  // the next word to look at
   int end = 1;   // past the last word read

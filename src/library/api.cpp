@@ -2,7 +2,10 @@
 #include <zorvindle/zorvindle.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <zorvindle/zorvindle.hpp>
@@ -24,9 +27,21 @@ static_assert(std::string_view(ZORVINDLE_VERSION) == ZORVINDLE_VERSION_TEXT(ZORV
 static_assert(ZORVINDLE_SUMMARY_WIDTH == NODE_COUNT && ZORVINDLE_STATE_WIDTH == NODE_COUNT &&
               ZORVINDLE_CIRCLE_WIDTH == CIRCLE_COLUMNS.size());
 
-constexpr run_plan summaries(run_mode mode, std::int32_t steps) { return {mode, steps, false, false}; }
-constexpr run_plan states(run_mode mode, std::int32_t steps) { return {mode, steps, true, false}; }
-constexpr run_plan trajectories(run_mode mode, std::int32_t steps) { return {mode, steps, true, true}; }
+constexpr run_plan plan_with(run_mode mode, std::int32_t steps, bool state, bool trace) {
+  run_plan plan;
+  plan.mode = mode;
+  plan.steps = steps;
+  plan.state = state;
+  plan.trace = trace;
+  return plan;
+}
+constexpr run_plan summaries(run_mode mode, std::int32_t steps) {
+  return plan_with(mode, steps, false, false);
+}
+constexpr run_plan states(run_mode mode, std::int32_t steps) { return plan_with(mode, steps, true, false); }
+constexpr run_plan trajectories(run_mode mode, std::int32_t steps) {
+  return plan_with(mode, steps, true, true);
+}
 
 // The C++ forms: rows_of_number(plan) rows of out per number, else std::invalid_argument.
 template <typename row>
@@ -56,7 +71,28 @@ int run_c_batch(const run_plan& plan, const std::uint64_t* numbers, std::size_t 
   return run_batch(plan, {numbers, count}, out, jobs, cancel) ? ZORVINDLE_OK : ZORVINDLE_CANCELLED;
 }
 
-// What each kind of zorvindle_batch computes; false for an unknown kind.
+// Where a parameter is kept in a context, or null for an unknown one; the
+// step count is an integer and has a place of its own.
+double* real_parameter(zorvindle_context& context, int parameter) {
+  switch (parameter) {
+    case ZORVINDLE_LATTICE_COUPLING:
+      return &context.parameters.lattice_coupling;
+    case ZORVINDLE_OSCILLATORS_COUPLING:
+      return &context.parameters.oscillators_coupling;
+    case ZORVINDLE_OSCILLATORS_DT:
+      return &context.parameters.dt;
+    default:
+      return nullptr;
+  }
+}
+
+bool is_step_count(double value) {
+  return std::trunc(value) == value && value >= std::numeric_limits<std::int32_t>::min() &&
+         value <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
 bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan) {
   switch (kind) {
     case ZORVINDLE_KIND_LATTICE:
@@ -84,8 +120,6 @@ bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan) {
       return false;
   }
 }
-
-}  // namespace
 
 const char* library_version() { return ZORVINDLE_VERSION; }
 
@@ -184,6 +218,58 @@ size_t zorvindle_values_per_number(int kind, int32_t steps) {
   return zorvindle::plan_of_kind(kind, steps, plan) ? zorvindle::batch_values(plan) : 0;
 }
 
+zorvindle_context* zorvindle_context_create(size_t jobs) {
+  auto* context = new (std::nothrow) zorvindle_context;
+  if (context != nullptr) zorvindle::start_context(*context, jobs, zorvindle::caller::computes);
+  return context;
+}
+
+void zorvindle_context_free(zorvindle_context* ctx) {
+  if (ctx == nullptr) return;
+  zorvindle::stop_context(*ctx);
+  delete ctx;
+}
+
+int zorvindle_context_set(zorvindle_context* ctx, int parameter, double value) {
+  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  const std::lock_guard held(ctx->running);
+  if (parameter == ZORVINDLE_STEPS) {
+    if (!zorvindle::is_step_count(value)) return ZORVINDLE_BAD_PARAMETER;
+    ctx->steps = static_cast<std::int32_t>(value);
+    return ZORVINDLE_OK;
+  }
+  double* kept = zorvindle::real_parameter(*ctx, parameter);
+  if (kept == nullptr || !std::isfinite(value)) return ZORVINDLE_BAD_PARAMETER;
+  *kept = value;
+  return ZORVINDLE_OK;
+}
+
+int zorvindle_context_get(zorvindle_context* ctx, int parameter, double* value) {
+  if (ctx == nullptr || value == nullptr) return ZORVINDLE_NULL_POINTER;
+  const std::lock_guard held(ctx->running);
+  if (parameter == ZORVINDLE_STEPS) {
+    *value = ctx->steps;
+    return ZORVINDLE_OK;
+  }
+  const double* kept = zorvindle::real_parameter(*ctx, parameter);
+  if (kept == nullptr) return ZORVINDLE_BAD_PARAMETER;
+  *value = *kept;
+  return ZORVINDLE_OK;
+}
+
+int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
+                          double* out, const int* cancel) {
+  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  const std::lock_guard held(ctx->running);
+  zorvindle::run_plan plan;
+  if (!zorvindle::plan_of_kind(kind, ctx->steps, plan)) return ZORVINDLE_UNKNOWN_KIND;
+  plan.parameters = ctx->parameters;
+  const int status = zorvindle::check_arguments(numbers, count, out, zorvindle::batch_values(plan));
+  if (status != ZORVINDLE_OK || count == 0) return status;
+  return zorvindle::run_on_context(*ctx, plan, {numbers, count}, out, cancel) ? ZORVINDLE_OK
+                                                                              : ZORVINDLE_CANCELLED;
+}
+
 int zorvindle_summarize(const double* states, size_t count, double* out) {
   const int status = zorvindle::check_arguments(states, count, out, zorvindle::NODE_COUNT);
   if (status != ZORVINDLE_OK || count == 0) return status;
@@ -212,6 +298,8 @@ const char* zorvindle_status_text(int status) {
       return "cancelled";
     case ZORVINDLE_UNKNOWN_KIND:
       return "unknown kind";
+    case ZORVINDLE_BAD_PARAMETER:
+      return "bad parameter";
     default:
       return "unknown status";
   }

@@ -1,13 +1,15 @@
-// A batch of numbers computed by the engine straight into the caller's
-// rows. The calling thread takes slices too, or only watches the others,
-// so that it can look at something meanwhile (the Python module looks for
-// Ctrl-C).
+// A context: the engine's threads, kept from one batch to the next, and
+// the parameters its batches run with; its batches are computed straight
+// into the caller's rows. The calling thread takes slices too, or only
+// watches the others, so that it can look at something meanwhile (the
+// Python module looks for Ctrl-C).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <span>
 
 #include "engine.hpp"
@@ -41,44 +43,65 @@ struct row_sink {
   static void tick() {}
 };
 
-struct batch_run {
-  row_sink sink;
-  engine<row_sink> threads;
-};
-
-enum class caller { computes, watches };
-
-// Fixes the batch and starts up to jobs_for(jobs) - 1 helper threads, or
-// jobs_for(jobs) when the calling thread only watches, and no more than
-// the batch has slices; a thread that cannot be started leaves its work
-// to the others (with none started, the caller must compute). rows holds
-// numbers.size() * batch_values(plan) doubles.
-void start_batch(batch_run& run, const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows,
-                 std::size_t jobs, caller taking_part);
-
 // The doubles one number fills.
 constexpr std::size_t batch_values(const run_plan& plan) {
   return row_values(plan.mode) * rows_of_number(plan);
 }
 
-// Computes the next slice on the calling thread; false when none is left
-// (or the batch was cancelled).
-bool compute_next_slice(batch_run& run);
+// What a kind of the C interface (ZORVINDLE_KIND_*) computes, with the
+// default parameters; false for an unknown kind.
+bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan);
 
-// True once every slice is done; waits for that at most `most`.
-bool wait_for_batch(batch_run& run, std::chrono::nanoseconds most);
+// Whether the calling thread computes with the helpers or only watches them.
+enum class caller : std::uint8_t { computes, watches };
 
-// No slice starts after this, and a number under way stops within
-// SLICE_WORK of its steps; its rows are then left unfinished.
-void cancel_batch(batch_run& run);
+}  // namespace zorvindle
 
-// Computes what is left on the calling thread (nothing after a cancel) and
-// waits for the helpers: no thread is left running. False when it was
-// cancelled.
-bool finish_batch(batch_run& run);
+// The C interface's context. One batch runs on it at a time: `running`
+// is held for the whole of a batch and of a change of its settings, so
+// that calls from several threads take turns.
+struct zorvindle_context {
+  std::mutex running;
+  zorvindle::row_sink sink;
+  zorvindle::engine<zorvindle::row_sink> threads;
+  // What zorvindle_context_set sets; its batches run with these.
+  std::int32_t steps = zorvindle::DEFAULT_STEPS;
+  zorvindle::model_parameters parameters;
+};
 
-// The whole batch: start_batch, then finish_batch. False when the caller's
-// cancel flag (may be null) stopped it.
+namespace zorvindle {
+
+// Starts jobs_for(jobs) - 1 helper threads, or jobs_for(jobs) when the
+// calling thread is to watch; no more than `most_helpers`. A thread that
+// cannot be started leaves its work to the others.
+void start_context(zorvindle_context& context, std::size_t jobs, caller taking_part,
+                   std::size_t most_helpers = MAX_JOBS);
+
+// Ends the context's threads: no thread is left running.
+void stop_context(zorvindle_context& context);
+
+// With context.running held: the batch, with the calling thread computing too.
+// rows holds numbers.size() * batch_values(plan) doubles. False when the
+// caller's flag (may be null) stopped it.
+bool run_on_context(zorvindle_context& context, const run_plan& plan, std::span<const std::uint64_t> numbers,
+                    double* rows, const int* cancel);
+
+// The same with the calling thread only watching, calling look() every
+// look_every; a false from it stops the batch, which then returns false.
+template <class Look>
+bool watch_on_context(zorvindle_context& context, const run_plan& plan,
+                      std::span<const std::uint64_t> numbers, double* rows,
+                      std::chrono::nanoseconds look_every, Look&& look) {
+  context.sink.rows = rows;
+  context.sink.width = batch_values(plan);
+  context.sink.cancel = nullptr;
+  start_numbers(context.threads, context.sink, plan, numbers);
+  return watch_numbers(context.threads, look_every, look);
+}
+
+// The whole batch on threads of its own, no more than it has slices,
+// joined before it returns. False when the caller's cancel flag (may be
+// null) stopped it.
 bool run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs,
                const int* cancel = nullptr);
 

@@ -1,7 +1,8 @@
 // The one engine: the numbers of a batch cut into slices by one rule and
 // computed by one pool of threads, for the library's rows and the
-// program's lines alike. What a slice becomes is the Sink's, a template
-// parameter:
+// program's lines alike. The threads start once and take batch after
+// batch until they are stopped. What a slice becomes is the Sink's, a
+// template parameter:
 //   most_numbers                 the numbers a slice may hold at most
 //   ordered                      slices are committed by the calling thread in input order
 //   out_type open_slice(slice, first)   where the slice's values go
@@ -67,9 +68,6 @@ inline constexpr std::size_t MAX_WINDOW = std::size_t{2} * MAX_JOBS;
 template <class Sink>
 struct engine {
   // Fixed when the threads start.
-  Sink* sink = nullptr;
-  run_plan plan;
-  std::size_t slice_size = 1;
   std::size_t window = MAX_WINDOW;  // with an ordered sink: slices computed ahead of the commits
   std::size_t helpers = 0;          // threads started besides the calling one
   int start_error = 0;              // pthread_create's error for the first thread that did not start
@@ -78,6 +76,9 @@ struct engine {
   // The batch, under the lock.
   std::mutex lock;
   std::condition_variable changed;
+  Sink* sink = nullptr;
+  run_plan plan;
+  std::size_t slice_size = 1;
   std::span<const std::uint64_t> numbers;
   std::size_t slice_count = 0;
   std::size_t next_slice = 0;  // the next to compute
@@ -117,7 +118,7 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
       if (!sink.put_circle(out, n, c, circle_magnitude(c))) return false;
       sink.add_work(1, by_caller);
     } else {
-      auto run = start_run<mode>(n);
+      auto run = start_run<mode>(n, e.plan.parameters);
       if (trace && !put_values(e, out, n, 0, run.x)) return false;
       for (std::int32_t taken = 0; taken < steps;) {
         if (taken > 0 && (e.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
@@ -166,6 +167,13 @@ bool may_take(const engine<Sink>& e) {
          (!Sink::ordered || e.next_slice < e.committed + e.window);
 }
 
+// Every slice that started is done, and none is left to start.
+template <class Sink>
+bool settled(const engine<Sink>& e) {
+  return e.done == e.next_slice &&
+         (e.next_slice == e.slice_count || e.cancelled.load(std::memory_order_relaxed));
+}
+
 // Under the lock: takes the next slice, computes it without the lock and
 // marks it done. False when the slice was stopped.
 template <class Sink>
@@ -194,15 +202,13 @@ void* run_helper(void* argument) {
 
 }  // namespace engine_detail
 
-// Starts `helpers` threads that wait for batches. The threads never take
-// the process's SIGINT, SIGTERM or SIGHUP, so that a thread that reads or
-// writes is the one they interrupt. A thread that cannot be started leaves
-// its work to the others (e.helpers says how many started).
+// Starts `helpers` threads that wait for batches, and keep waiting for
+// the next one until stop_engine. The threads never take the process's
+// SIGINT, SIGTERM or SIGHUP, so that a thread that reads or writes is the
+// one they interrupt. A thread that cannot be started leaves its work to
+// the others (e.helpers says how many started).
 template <class Sink>
-void start_engine(engine<Sink>& e, Sink& sink, const run_plan& plan, std::size_t helpers) {
-  e.sink = &sink;
-  e.plan = plan;
-  e.slice_size = numbers_per_slice(work_of_number(plan.mode, plan.steps), sink.most_numbers);
+void start_engine(engine<Sink>& e, std::size_t helpers) {
   e.window = std::clamp<std::size_t>(2 * (helpers + 1), 2, MAX_WINDOW);
   sigset_t ending, previous;
   sigemptyset(&ending);
@@ -216,10 +222,16 @@ void start_engine(engine<Sink>& e, Sink& sink, const run_plan& plan, std::size_t
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Hands a batch of numbers to the threads.
+// Hands a batch of numbers to the threads: what each number gives, and
+// where its values go. The slices are cut by the one rule, from the
+// plan's work per number and the most numbers the sink takes.
 template <class Sink>
-void start_numbers(engine<Sink>& e, std::span<const std::uint64_t> numbers) {
+void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan,
+                   std::span<const std::uint64_t> numbers) {
   const std::lock_guard held(e.lock);
+  e.sink = &sink;
+  e.plan = plan;
+  e.slice_size = numbers_per_slice(work_of_number(plan.mode, plan.steps), sink.most_numbers);
   e.numbers = numbers;
   e.slice_count = (numbers.size() + e.slice_size - 1) / e.slice_size;
   e.next_slice = e.done = e.committed = 0;
@@ -264,6 +276,24 @@ bool finish_numbers(engine<Sink>& e, std::chrono::nanoseconds look_every = std::
     e.changed.wait(held, [&] { return e.done == e.next_slice; });
   }
   return whole;
+}
+
+// A batch that the calling thread only watches while the helpers compute
+// it: every look_every it calls look(), whose false stops the batch. With
+// no helper, the calling thread computes it. False when it was stopped;
+// the slices under way are finished either way.
+template <class Sink, class Look>
+bool watch_numbers(engine<Sink>& e, std::chrono::nanoseconds look_every, Look&& look) {
+  static_assert(!Sink::ordered, "the calling thread commits the slices of an ordered sink");
+  if (e.helpers == 0) return finish_numbers(e);
+  std::unique_lock held(e.lock);
+  while (!e.changed.wait_for(held, look_every, [&] { return engine_detail::settled(e); })) {
+    held.unlock();
+    const bool go_on = look();
+    held.lock();
+    if (!go_on) e.cancelled.store(true, std::memory_order_relaxed);
+  }
+  return !e.cancelled.load(std::memory_order_relaxed);
 }
 
 // Ends the threads: no thread is left running.

@@ -17,7 +17,7 @@ state_vector lattice_initial_state(double f) {
   return x;
 }
 
-void lattice_step(state_vector& x, double b) {
+void lattice_step(state_vector& x, double b, double coupling) {
   // The nine couplings of a window use only 24 distinct products per step:
   // x[j]x[j], x[j]x[j+1] and x[j]x[j+2]. Each tanh is taken once and reused
   // for both orders of its pair and for every window holding it; equal
@@ -26,9 +26,9 @@ void lattice_step(state_vector& x, double b) {
   // across a call and little has to be saved around each one.
   double self[NODE_COUNT], next[NODE_COUNT], skip[NODE_COUNT];
   for (std::size_t j = 0; j < NODE_COUNT; ++j) {
-    self[j] = (x[j] * x[j]) * LN_PHI;
-    next[j] = (x[j] * x[(j + 1) % NODE_COUNT]) * LN_PHI;
-    skip[j] = (x[j] * x[(j + 2) % NODE_COUNT]) * LN_PHI;
+    self[j] = (x[j] * x[j]) * coupling;
+    next[j] = (x[j] * x[(j + 1) % NODE_COUNT]) * coupling;
+    skip[j] = (x[j] * x[(j + 2) % NODE_COUNT]) * coupling;
   }
   for (std::size_t j = 0; j < NODE_COUNT; ++j) {
     self[j] = std::tanh(self[j]);
@@ -69,13 +69,13 @@ void lattice_step(state_vector& x, double b) {
   for (std::size_t i = 0; i < NODE_COUNT; ++i) x[i] = d[i] / sd;
 }
 
-lattice_run start_lattice(std::uint64_t n) {
+lattice_run start_lattice(std::uint64_t n, double coupling) {
   const double f = coordinate_fraction(golden_coordinate(n));
-  return {lattice_initial_state(f), f * 0.5};
+  return {lattice_initial_state(f), f * 0.5, coupling};
 }
 
 void advance_lattice(lattice_run& run, std::int32_t steps) {
-  for (std::int32_t step = 0; step < steps; ++step) lattice_step(run.x, run.b);
+  for (std::int32_t step = 0; step < steps; ++step) lattice_step(run.x, run.b, run.coupling);
 }
 
 void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {

@@ -17,18 +17,21 @@ inline constexpr state_vector LATTICE_OFFSETS = {
 // sin((f + k) pi / 8) + LATTICE_OFFSETS[k] for each node k.
 state_vector lattice_initial_state(double f);
 
-// One synchronous update of the ring with bias b, then the shift to mean
-// zero and the scaling to unit population variance.
-void lattice_step(state_vector& x, double b);
+// One synchronous update of the ring with bias b, each coupling term
+// tanh((x[a] x[c]) coupling), then the shift to mean zero and the scaling
+// to unit population variance.
+void lattice_step(state_vector& x, double b, double coupling = LN_PHI);
 
-// A ring under way: its values and the bias b = f / 2 of its number.
+// A ring under way: its values, the bias b = f / 2 of its number and the
+// coupling factor.
 struct lattice_run {
   state_vector x;
   double b;
+  double coupling;
 };
 
 // The initial ring of n.
-lattice_run start_lattice(std::uint64_t n);
+lattice_run start_lattice(std::uint64_t n, double coupling = LN_PHI);
 // `steps` more updates; none for steps <= 0. Any split of a count into
 // slices gives the same ring.
 void advance_lattice(lattice_run& run, std::int32_t steps);

@@ -16,7 +16,7 @@ void sin_cos(double angle, double& sine, double& cosine) {
 #endif
 }
 
-oscillator_state init_oscillators(double c, double f) {
+oscillator_state init_oscillators(double c, double f, const model_parameters& parameters) {
   oscillator_state s;
   const double a = PI * f;
   const double b = a * PHI;
@@ -30,7 +30,8 @@ oscillator_state init_oscillators(double c, double f) {
     s.theta[i] = std::fmod(TWO_PI * r + pc, TWO_PI);
     sin_cos(s.theta[i], s.y[i], s.x[i]);
   }
-  s.coupling = KURAMOTO_COUPLING;
+  s.coupling = parameters.oscillators_coupling;
+  s.dt = time_step_of(parameters.dt);
   return s;
 }
 
@@ -51,9 +52,9 @@ state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, co
 
 void step_oscillators(oscillator_state& state) { step_oscillators_with<sin_cos>(state); }
 
-oscillator_state start_oscillators(std::uint64_t n) {
+oscillator_state start_oscillators(std::uint64_t n, const model_parameters& parameters) {
   const double c = golden_coordinate(n);
-  return init_oscillators(c, coordinate_fraction(c));
+  return init_oscillators(c, coordinate_fraction(c), parameters);
 }
 
 void advance_oscillators(oscillator_state& state, std::int32_t steps) {

@@ -9,20 +9,30 @@
 
 namespace zorvindle {
 
+// The integration step h and the fractions of it a step uses, each one
+// double division of h.
+struct time_step {
+  double h;
+  double half;   // h / 2
+  double sixth;  // h / 6
+};
+
+constexpr time_step time_step_of(double h) { return {h, h / 2, h / 6}; }
+
 struct oscillator_state {
   state_vector x;      // cos(theta), evaluated afresh from theta
   state_vector y;      // sin(theta), likewise
   state_vector theta;  // phases in radians
   state_vector omega;  // natural frequencies
   double coupling;
+  time_step dt;
 };
 
 inline constexpr double PHI = 1.618033988749895;
-inline constexpr double KURAMOTO_COUPLING = 3.0;
-inline constexpr double KURAMOTO_DT = 0.01;
 inline constexpr double KURAMOTO_HALF_DT = 0.005;                   // 0.01 / 2 in doubles
 inline constexpr double KURAMOTO_SIXTH_DT = 0.0016666666666666668;  // 0.01 / 6 in doubles
-static_assert(KURAMOTO_HALF_DT == KURAMOTO_DT / 2 && KURAMOTO_SIXTH_DT == KURAMOTO_DT / 6);
+static_assert(time_step_of(KURAMOTO_DT).half == KURAMOTO_HALF_DT &&
+              time_step_of(KURAMOTO_DT).sixth == KURAMOTO_SIXTH_DT);
 inline constexpr double KURAMOTO_FREQ_SCALE = 0.01;
 inline constexpr double KURAMOTO_PHASE_SPACING = 0.732;
 
@@ -35,7 +45,9 @@ inline constexpr state_vector KURAMOTO_FREQ_FACTOR = {
     6.620693010491211, 9.41634590141629,   13.392490785272162, 19.047602043444783,
 };
 
-oscillator_state init_oscillators(double c, double f);
+// The ensemble of coordinate c and fraction f, with the coupling strength
+// and integration step of the parameters (the lattice's are not used).
+oscillator_state init_oscillators(double c, double f, const model_parameters& parameters = {});
 
 // omega[i] + coupling * sum_j sin(theta_j - theta_i), from the sums of the
 // cosines and sines, never from sines of differences.
@@ -54,24 +66,24 @@ void stage_point(const state_vector& theta, double h, const state_vector& k, sta
   for (std::size_t i = 0; i < NODE_COUNT; ++i) SinCos(p[i], sn[i], cs[i]);
 }
 
-// One Runge-Kutta step of KURAMOTO_DT; the new phases are wrapped into
+// One Runge-Kutta step of s.dt; the new phases are wrapped into
 // [0, 2 pi]. The trigonometry is a parameter only so that a benchmark can
 // time the same step with another one; the program's is sin_cos.
 template <void (*SinCos)(double, double&, double&)>
 void step_oscillators_with(oscillator_state& s) {
   state_vector cs, sn;
   const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
-  stage_point<SinCos>(s.theta, KURAMOTO_HALF_DT, k1, cs, sn);
+  stage_point<SinCos>(s.theta, s.dt.half, k1, cs, sn);
   const state_vector k2 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point<SinCos>(s.theta, KURAMOTO_HALF_DT, k2, cs, sn);
+  stage_point<SinCos>(s.theta, s.dt.half, k2, cs, sn);
   const state_vector k3 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point<SinCos>(s.theta, KURAMOTO_DT, k3, cs, sn);
+  stage_point<SinCos>(s.theta, s.dt.h, k3, cs, sn);
   const state_vector k4 = oscillator_rates(cs, sn, s.omega, s.coupling);
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     double sum = k1[i] + 2 * k2[i];
     sum = sum + 2 * k3[i];
     sum = sum + k4[i];
-    double t = s.theta[i] + KURAMOTO_SIXTH_DT * sum;
+    double t = s.theta[i] + s.dt.sixth * sum;
     // fmod returns t itself whenever |t| < 2 pi, as almost every step does;
     // skip the call there.
     if (!(std::fabs(t) < TWO_PI)) t = std::fmod(t, TWO_PI);
@@ -82,11 +94,11 @@ void step_oscillators_with(oscillator_state& s) {
   for (std::size_t i = 0; i < NODE_COUNT; ++i) SinCos(s.theta[i], s.y[i], s.x[i]);
 }
 
-// One Runge-Kutta step of KURAMOTO_DT with sin_cos.
+// One Runge-Kutta step of state.dt with sin_cos.
 void step_oscillators(oscillator_state& state);
 
 // The initial ensemble of n, from its coordinate and fraction.
-oscillator_state start_oscillators(std::uint64_t n);
+oscillator_state start_oscillators(std::uint64_t n, const model_parameters& parameters = {});
 // `steps` more steps; none for steps <= 0. Any split of a count into slices
 // gives the same ensemble.
 void advance_oscillators(oscillator_state& state, std::int32_t steps);

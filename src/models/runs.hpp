@@ -11,12 +11,12 @@
 namespace zorvindle {
 
 template <run_mode mode>
-auto start_run(std::uint64_t n) {
+auto start_run(std::uint64_t n, const model_parameters& parameters) {
   static_assert(mode != run_mode::circle, "the circle mode has no run");
   if constexpr (mode == run_mode::oscillators) {
-    return start_oscillators(n);
+    return start_oscillators(n, parameters);
   } else {
-    return start_lattice(n);
+    return start_lattice(n, parameters.lattice_coupling);
   }
 }
 

@@ -12,24 +12,6 @@ namespace zorvindle {
 // The most threads a batch or --jobs starts; more would only share the same cores.
 inline constexpr std::int32_t MAX_JOBS = 256;
 
-// What a number drives: the lattice, the oscillators or only the circle.
-enum class run_mode : std::uint8_t { lattice, oscillators, circle };
-
-// What a run gives for each number: the summary of its final state, or the
-// state itself; and either once, after the last step, or as a trace, after
-// each step count from 0 on. The circle mode has no state and no trace.
-struct run_plan {
-  run_mode mode = run_mode::lattice;
-  std::int32_t steps = 0;
-  bool state = false;
-  bool trace = false;
-};
-
-// The rows of values one number gives: one, or one per step count of its trace.
-constexpr std::size_t rows_of_number(const run_plan& plan) {
-  return plan.trace ? static_cast<std::size_t>(plan.steps > 0 ? plan.steps : 0) + 1 : 1;
-}
-
 // The constants are given by their bit patterns so that no decimal
 // conversion can pick a neighbouring double.
 inline constexpr double LN_2 = std::bit_cast<double>(std::uint64_t{0x3fe62e42fefa39ef});
@@ -40,6 +22,39 @@ inline constexpr double COORDINATE_OFFSET = std::bit_cast<double>(std::uint64_t{
 
 inline constexpr double PI = 3.141592653589793;
 inline constexpr double TWO_PI = 6.283185307179586;
+
+// The oscillators' coupling strength and integration step, unless a run sets others.
+inline constexpr double KURAMOTO_COUPLING = 3.0;
+inline constexpr double KURAMOTO_DT = 0.01;
+
+// What a number drives: the lattice, the oscillators or only the circle.
+enum class run_mode : std::uint8_t { lattice, oscillators, circle };
+
+// The step count when none is given.
+inline constexpr std::int32_t DEFAULT_STEPS = 30;
+
+// The knobs of the models; each default is the models' own constant.
+struct model_parameters {
+  double lattice_coupling = LN_PHI;                 // the factor inside every coupling term of the ring
+  double oscillators_coupling = KURAMOTO_COUPLING;  // the oscillators' coupling strength
+  double dt = KURAMOTO_DT;                          // the oscillators' integration step
+};
+
+// What a run gives for each number: the summary of its final state, or the
+// state itself; and either once, after the last step, or as a trace, after
+// each step count from 0 on. The circle mode has no state and no trace.
+struct run_plan {
+  run_mode mode = run_mode::lattice;
+  std::int32_t steps = 0;
+  bool state = false;
+  bool trace = false;
+  model_parameters parameters;
+};
+
+// The rows of values one number gives: one, or one per step count of its trace.
+constexpr std::size_t rows_of_number(const run_plan& plan) {
+  return plan.trace ? static_cast<std::size_t>(plan.steps > 0 ? plan.steps : 0) + 1 : 1;
+}
 
 inline constexpr double VARIANCE_FLOOR = 1e-30;
 inline constexpr double LOG_FLOOR = 1e-10;

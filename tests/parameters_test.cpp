@@ -1,0 +1,276 @@
+// --coupling, --dt and --format end to end: each value is the library's
+// double for the same parameters, every digit of it with exact and hex;
+// a bad value is a usage error; a parameter a mode has not changes nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zorvindle/zorvindle.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+#include <zorvindle/zorvindle.hpp>
+
+#include "run_program.hpp"
+#include "test_words.hpp"
+
+namespace zorvindle {
+namespace {
+
+using zorvindle_test::joined;
+using zorvindle_test::number_words;
+using zorvindle_test::program_run;
+using zorvindle_test::run_zorvindle;
+using zorvindle_test::stream_kind;
+using zorvindle_test::with;
+
+// 0 (NaNs and infinities), the smallest and largest numbers, a few between.
+const std::vector<std::uint64_t> NUMBERS = {0, 1, 2, 7, 12345, 18446744073709551615ULL};
+
+std::vector<std::string> words_of(const std::vector<std::uint64_t>& numbers) {
+  std::vector<std::string> words;
+  for (const std::uint64_t n : numbers) words.push_back(std::to_string(n));
+  return words;
+}
+
+std::vector<std::vector<std::string>> fields_of(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    std::vector<std::string> fields;
+    for (std::size_t from = at;;) {
+      const std::size_t tab = text.find('\t', from);
+      if (tab == std::string::npos || tab > end) {
+        fields.push_back(text.substr(from, end - from));
+        break;
+      }
+      fields.push_back(text.substr(from, tab - from));
+      from = tab + 1;
+    }
+    lines.push_back(fields);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The same double, a NaN as any NaN of the same sign.
+bool same_double(double a, double b) {
+  if (std::isnan(a) || std::isnan(b))
+    return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+struct kind_case {
+  const char* name;
+  int kind;
+  std::vector<std::string> args;
+};
+const kind_case KINDS[] = {
+    {"circle", ZORVINDLE_KIND_CIRCLE, {"--m0"}},
+    {"lattice", ZORVINDLE_KIND_LATTICE, {}},
+    {"lattice state", ZORVINDLE_KIND_LATTICE_STATES, {"--state"}},
+    {"lattice trace", ZORVINDLE_KIND_LATTICE_TRAJECTORY, {"--trace", "--state"}},
+    {"oscillators", ZORVINDLE_KIND_OSCILLATORS, {"--kuramoto"}},
+    {"oscillators state", ZORVINDLE_KIND_OSCILLATORS_STATES, {"--kuramoto", "--state"}},
+    {"oscillators trace", ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY, {"--kuramoto", "--trace", "--state"}},
+};
+
+struct parameters_case {
+  std::vector<std::string> args;  // as the program takes them
+  double lattice_coupling, oscillators_coupling, dt;
+};
+const parameters_case PARAMETERS[] = {
+    {{}, 0.4812118250596035, 3, 0.01},
+    {{"--coupling", "0"}, 0, 0, 0.01},
+    {{"--coupling", "-1.5", "--dt", "-0.02"}, -1.5, -1.5, -0.02},
+    {{"--coupling", "0x1.8p+1", "--dt", "1e-3"}, 3, 3, 0.001},
+    {{"--coupling", "10", "--coupling", "2.5", "--dt", "0.05"}, 2.5, 2.5, 0.05},
+};
+
+// The library's values of the kind for the numbers, with these parameters.
+std::vector<double> library_values(const kind_case& kind, const parameters_case& parameters,
+                                   std::int32_t steps) {
+  zorvindle::context context(1);
+  context.set(ZORVINDLE_STEPS, steps);
+  context.set(ZORVINDLE_LATTICE_COUPLING, parameters.lattice_coupling);
+  context.set(ZORVINDLE_OSCILLATORS_COUPLING, parameters.oscillators_coupling);
+  context.set(ZORVINDLE_OSCILLATORS_DT, parameters.dt);
+  std::vector<double> values(NUMBERS.size() * zorvindle_values_per_number(kind.kind, steps));
+  EXPECT_TRUE(context.run(kind.kind, NUMBERS, values));
+  return values;
+}
+
+// Every real field of every line, read back with strtod, is the library's
+// double; hex fields are what "%a" prints and exact ones what to_chars
+// prints; the numbers and step counts stay integers.
+TEST(Parameters, EveryValueIsTheLibrarysForTheSameParametersToTheLastBit) {
+  const std::int32_t steps = 3;
+  for (const kind_case& kind : KINDS) {
+    for (const parameters_case& parameters : PARAMETERS) {
+      const std::vector<double> expected = library_values(kind, parameters, steps);
+      const bool trace = kind.kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY ||
+                         kind.kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY;
+      for (const char* format : {"exact", "hex"}) {
+        SCOPED_TRACE(testing::Message() << kind.name << " " << format << " " << joined(parameters.args, " "));
+        const std::vector<std::string> args =
+            with(kind.args, parameters.args, std::vector<std::string>{"--steps", "3", "--format", format});
+        // A parameter the circle mode has not changes nothing there.
+        const auto result = run_zorvindle({.args = with(args, words_of(NUMBERS))});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        std::size_t at = 0;
+        const auto lines = fields_of(result.out);
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+          const auto& fields = lines[line];
+          const std::size_t first = trace ? 2 : 1;
+          const std::size_t per_number = trace ? steps + 1 : 1;
+          EXPECT_EQ(fields[0], std::to_string(NUMBERS[line / per_number]));
+          if (trace) {
+            EXPECT_EQ(fields[1], std::to_string(line % per_number));
+          }
+          for (std::size_t k = first; k < fields.size(); ++k, ++at) {
+            ASSERT_LT(at, expected.size());
+            const double value = expected[at];
+            EXPECT_TRUE(same_double(std::strtod(fields[k].c_str(), nullptr), value)) << fields[k];
+            char text[64];
+            if (std::string_view(format) == "hex") {
+              std::snprintf(text, sizeof text, "%a", value);
+            } else if (std::isfinite(value)) {
+              *std::to_chars(text, text + sizeof text, value).ptr = '\0';
+            } else {
+              std::snprintf(text, sizeof text, "%.10f", value);
+            }
+            EXPECT_EQ(fields[k], text);
+          }
+        }
+        EXPECT_EQ(at, expected.size());
+      }
+    }
+  }
+}
+
+TEST(Parameters, TheDefaultsWrittenOutAndFixedChangeNoByte) {
+  for (const kind_case& kind : KINDS) {
+    const auto words = words_of(NUMBERS);
+    const bool oscillators = kind.args.size() > 0 && kind.args[0] == "--kuramoto";
+    const std::string plain = run_zorvindle({.args = with(kind.args, words)}).out;
+    const std::vector<std::string> defaults = {"--coupling", oscillators ? "3" : "0.4812118250596035",
+                                               "--format", "fixed"};
+    const std::string written =
+        run_zorvindle({.args = with(kind.args, defaults, std::vector<std::string>{"--dt", "0.01"}, words)})
+            .out;
+    EXPECT_TRUE(written == plain) << kind.name;
+  }
+  // The lattice's default coupling is also the coordinate's divisor, which stays.
+  EXPECT_NE(run_zorvindle({.args = {"--m0", "--coupling", "1", "5"}}).out, "");
+  EXPECT_EQ(run_zorvindle({.args = {"--m0", "--coupling", "1", "5"}}).out,
+            run_zorvindle({.args = {"--m0", "5"}}).out);
+}
+
+// With --jobs and --all every thread uses them; parts joined are one run.
+TEST(Parameters, GoWithJobsAllAndShard) {
+  const std::vector<std::string> numbers = number_words(1, 3000);
+  const std::string path = zorvindle_test::scratch_file(joined(numbers));
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"--coupling", "-0.7"},
+        std::vector<std::string>{"--kuramoto", "--coupling", "6", "--dt", "0.02", "--trace", "--steps",
+                                 "4"}}) {
+    const std::vector<std::string> args = with(mode, {"--format", "hex"});
+    const auto one = run_zorvindle({.args = with(args, {"--all"}), .in = stream_kind::path, .in_path = path});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(
+        one.out,
+        run_zorvindle({.args = {"--all", "--format", "hex"}, .in = stream_kind::path, .in_path = path}).out);
+    for (const char* jobs : {"2", "3", "0"}) {
+      EXPECT_EQ(run_zorvindle(
+                    {.args = with(args, {"--all", "--jobs", jobs}), .in = stream_kind::path, .in_path = path})
+                    .out,
+                one.out)
+          << jobs;
+    }
+    std::string parts;
+    for (const char* part : {"0/3", "1/3", "2/3"})
+      parts +=
+          run_zorvindle({.args = with(args, {"--shard", part}), .in = stream_kind::path, .in_path = path})
+              .out;
+    EXPECT_EQ(parts, one.out);
+  }
+  ::unlink(path.c_str());
+}
+
+TEST(Parameters, ABadOrMissingValueIsAUsageErrorBeforeAnyOutput) {
+  struct bad_case {
+    std::vector<std::string> args;
+    std::string told;
+  };
+  const std::string not_finite = " is not a finite real number\n";
+  const bad_case cases[] = {
+      {{"--coupling", "x", "7"}, "zorvindle: --coupling: 'x'" + not_finite},
+      {{"--coupling", "2x", "7"}, "zorvindle: --coupling: '2x'" + not_finite},
+      {{"--kuramoto", "--coupling", "nan", "7"}, "zorvindle: --coupling: 'nan'" + not_finite},
+      {{"--coupling", "inf", "7"}, "zorvindle: --coupling: 'inf'" + not_finite},
+      {{"--dt", "1e999", "--kuramoto", "7"}, "zorvindle: --dt: '1e999'" + not_finite},
+      {{"--dt", "", "7"}, "zorvindle: --dt: ''" + not_finite},
+      {{"--dt", "--kuramoto", "7"}, "zorvindle: --dt: '--kuramoto'" + not_finite},
+      {{"7", "--coupling"}, "zorvindle: option '--coupling' requires a value\n"},
+      {{"--format", "Fixed", "7"},
+       "zorvindle: --format: 'Fixed' is not a format; the formats are fixed, exact and hex\n"},
+      {{"7", "--format"}, "zorvindle: option '--format' requires a format\n"},
+      // The first by the order of the words.
+      {{"--dt", "y", "--coupling", "x"}, "zorvindle: --dt: 'y'" + not_finite},
+  };
+  for (const bad_case& k : cases) {
+    for (const bool strict : {false, true}) {
+      const auto args = strict ? with({"--strict"}, k.args) : k.args;
+      // Standard input stays open: a run that read it would wait.
+      const auto result = run_zorvindle({.args = args, .in = stream_kind::held, .timeout_seconds = 60});
+      EXPECT_EQ(result.status, 2) << joined(args, " ");
+      EXPECT_EQ(result.out, "") << joined(args, " ");
+      EXPECT_EQ(result.err, k.told + "Try 'zorvindle --help' for more information.\n") << joined(args, " ");
+    }
+  }
+}
+
+TEST(Parameters, OneTheModeHasNotChangesNothingAndIsToldOrRefused) {
+  struct unused_case {
+    std::vector<std::string> args, same_as;
+    std::string told, refused;
+  };
+  const unused_case cases[] = {
+      {{"--dt", "0.5", "7"},
+       {"7"},
+       "zorvindle: ignored '--dt': the lattice mode has no time step; --dt is the oscillators' "
+       "(--kuramoto)\n",
+       "zorvindle: option '--dt' does nothing here: the lattice mode has no time step; --dt is the "
+       "oscillators' "
+       "(--kuramoto)\n"},
+      {{"--coupling", "2", "--m0", "--dt", "3", "7"},
+       {"--m0", "7"},
+       "zorvindle: ignored '--coupling': the circle mode (--m0) has no coupling\n"
+       "zorvindle: ignored '--dt': the circle mode (--m0) has no time step\n",
+       "zorvindle: option '--coupling' does nothing here: the circle mode (--m0) has no coupling\n"},
+  };
+  for (const unused_case& k : cases) {
+    const auto quiet = run_zorvindle({.args = k.args});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out, run_zorvindle({.args = k.same_as}).out);
+    const auto shown = run_zorvindle({.args = k.args, .err = stream_kind::terminal});
+    EXPECT_EQ(shown.out, quiet.out);
+    std::string told;
+    for (const char c : shown.terminal) {
+      if (c != '\r') told += c;
+    }
+    EXPECT_EQ(told, k.told);
+    const auto strict = run_zorvindle({.args = with({"--strict"}, k.args)});
+    EXPECT_EQ(strict.status, 2);
+    EXPECT_EQ(strict.out, "");
+    EXPECT_EQ(strict.err, k.refused + "Try 'zorvindle --help' for more information.\n");
+  }
+}
+
+}  // namespace
+}  // namespace zorvindle

@@ -1,0 +1,24 @@
+// Linked into the unit tests with -Wl,--wrap=pthread_create: counts the
+// threads that the library's code starts, so that a test can tell how many
+// a context made.
+#include <pthread.h>
+
+#include <atomic>
+
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
+                                     void* argument);
+
+namespace {
+std::atomic<unsigned long long> created{0};
+}
+
+extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
+                                     void* argument) {
+  const int error = __real_pthread_create(thread, attributes, run, argument);
+  if (error == 0) ++created;
+  return error;
+}
+// NOLINTEND(bugprone-reserved-identifier)
+
+extern "C" unsigned long long zorvindle_test_threads_created() { return created.load(); }
