@@ -1,25 +1,28 @@
 // zorvindle._core, the compiled part of the Python package zorvindle: numpy
-// arrays of the models' values, filled through the library's public C
-// interface with the GIL released. Numbers are read strictly: nothing is
+// arrays of the models' values, filled by the library's contexts with the
+// GIL released. A context is kept for each thread count asked for, so that
+// its threads serve every call. Numbers are read strictly: nothing is
 // wrapped, truncated or rounded on the way in. The package's __init__.py
 // gives the functions their signatures, types and documents.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <unistd.h>
 #include <zorvindle/zorvindle.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
+
+#include "library/batch.hpp"
 
 namespace py = pybind11;
 
@@ -43,6 +46,25 @@ constexpr std::size_t CHUNK_NUMBERS = 65536;
 // where it converts to one.
 bool is_bool(PyObject* object) {
   return PyBool_Check(object) || std::string_view(Py_TYPE(object)->tp_name) == "numpy.bool_";
+}
+
+// A parameter's value: any real number (Python's and numpy's floats and
+// integers, anything registered as numbers.Real) but a bool, and finite.
+double read_real(const py::object& value, const char* name) {
+  static const py::object real = py::module_::import("numbers").attr("Real");
+  if (is_bool(value.ptr()) || PyObject_IsInstance(value.ptr(), real.ptr()) != 1) {
+    PyErr_Clear();
+    throw py::type_error(std::string(name) + " must be a real number, not " + Py_TYPE(value.ptr())->tp_name);
+  }
+  const double read = PyFloat_AsDouble(value.ptr());
+  if (read == -1.0 && PyErr_Occurred() != nullptr) {
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    throw py::value_error(std::string(name) + " must be finite, not a number too large for a float");
+  }
+  if (!std::isfinite(read))
+    throw py::value_error(std::string(name) + " must be finite, not " + py::repr(value).cast<std::string>());
+  return read;
 }
 
 // One Python object as an unsigned 64-bit number: an int or anything with
@@ -187,77 +209,83 @@ std::int32_t read_steps(const py::object& steps) {
   return static_cast<std::int32_t>(value);
 }
 
+// The threads a call asks for: 0 or a negative count is one per CPU, as
+// --jobs -1 is; more than the most is the most, as --jobs takes it.
 std::size_t read_jobs(const py::object& jobs) {
   int overflow = 0;
   const long long value = read_count(jobs, "jobs", overflow);
-  if (overflow < 0 || (overflow == 0 && value < 0)) {
-    throw py::value_error("jobs must be 0 (one per CPU) or more, not " + py::repr(jobs).cast<std::string>());
-  }
-  // More than the most threads is the most, as --jobs takes it.
-  return overflow > 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(value);
+  if (overflow < 0 || (overflow == 0 && value <= 0)) return zorvindle::jobs_for(0);
+  return zorvindle::jobs_for(overflow > 0 ? std::numeric_limits<std::size_t>::max()
+                                          : static_cast<std::size_t>(value));
 }
 
 // How often a call looks for a signal while the threads compute.
 constexpr std::chrono::milliseconds WATCH_INTERVAL{10};
 
-// Work below this many number-steps ends within milliseconds: it is
-// computed on the calling thread, without a thread to watch it.
+// Work below this many number-steps ends within milliseconds: the calling
+// thread computes it with the helpers, without watching.
 constexpr std::uint64_t UNWATCHED_WORK = 16384;
 
-[[noreturn]] void library_error(int status) {
-  throw std::runtime_error(std::string("zorvindle: ") + zorvindle_status_text(status));
+// The contexts of this process, one for each thread count, kept for its
+// life; under the GIL. Each has as many helpers as its count, so that the
+// calling thread may only watch. A child of fork() has none of its
+// parent's threads: it starts its own contexts, and leaves the parent's
+// (whose locks may be held by threads it has not) untouched.
+struct kept_context {
+  std::size_t jobs;
+  zorvindle_context* context;
+};
+std::vector<kept_context> contexts;
+pid_t contexts_pid = 0;
+
+zorvindle_context& context_for(std::size_t jobs) {
+  if (contexts_pid != ::getpid()) {
+    contexts.clear();
+    contexts_pid = ::getpid();
+  }
+  for (const kept_context& kept : contexts) {
+    if (kept.jobs == jobs) return *kept.context;
+  }
+  auto* context = new zorvindle_context;
+  zorvindle::start_context(*context, jobs, zorvindle::caller::watches);
+  contexts.push_back({jobs, context});
+  return *context;
 }
 
-// Computes one chunk with the GIL released. A call of some length runs on
-// a thread of its own, which this one watches, looking for a signal
-// (Ctrl-C) every WATCH_INTERVAL; on one, the library's cancel flag is set,
-// the call stops within a slice's work, its threads are joined, and the
-// signal's exception is raised.
-void compute_chunk(int kind, std::span<const std::uint64_t> numbers, std::int32_t steps, double* rows,
-                   std::size_t jobs) {
-  const std::uint64_t work = numbers.size() * static_cast<std::uint64_t>(std::max(steps, 1));
-  int status = ZORVINDLE_OK;
-  if (work <= UNWATCHED_WORK) {
-    const py::gil_scoped_release released;
-    status = zorvindle_batch(kind, numbers.data(), numbers.size(), steps, rows, jobs, nullptr);
-    if (status != ZORVINDLE_OK) library_error(status);
-    return;
-  }
-  int cancel = 0;
-  bool done = false, interrupted = false;
-  std::mutex lock;
-  std::condition_variable finished;
+// Computes one chunk with the GIL released, on the context's threads. A
+// call of some length is watched by this thread, which looks for a signal
+// (Ctrl-C) every WATCH_INTERVAL; on one, the call stops within a slice's
+// work, the slices under way are finished, and the signal's exception is
+// raised. Calls from several Python threads take turns on a context.
+void compute_chunk(zorvindle_context& context, const zorvindle::run_plan& plan,
+                   std::span<const std::uint64_t> numbers, double* rows) {
+  const std::uint64_t work = numbers.size() * static_cast<std::uint64_t>(std::max(plan.steps, 1));
+  bool interrupted = false;
   {
     const py::gil_scoped_release released;
-    std::thread computing([&] {
-      const int result = zorvindle_batch(kind, numbers.data(), numbers.size(), steps, rows, jobs, &cancel);
-      const std::lock_guard held(lock);
-      status = result;
-      done = true;
-      finished.notify_one();
-    });
-    std::unique_lock held(lock);
-    while (!finished.wait_for(held, WATCH_INTERVAL, [&] { return done; })) {
-      held.unlock();
-      {
+    const std::lock_guard running(context.running);
+    if (work <= UNWATCHED_WORK) {
+      zorvindle::run_on_context(context, plan, numbers, rows, nullptr);
+    } else {
+      const auto look = [&] {
         const py::gil_scoped_acquire gil;
-        if (!interrupted && PyErr_CheckSignals() != 0) {
-          interrupted = true;
-          __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
-        }
-      }
-      held.lock();
+        interrupted = PyErr_CheckSignals() != 0;
+        return !interrupted;
+      };
+      zorvindle::watch_on_context(context, plan, numbers, rows, WATCH_INTERVAL, look);
     }
-    held.unlock();
-    computing.join();
   }
   if (interrupted) throw py::error_already_set();
-  if (status != ZORVINDLE_OK) library_error(status);
 }
 
 // The kind's values for each number: an array of shape (n, width), or
 // (n, steps + 1, 8) for a trajectory.
-py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t steps, std::size_t jobs) {
+py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t steps, std::size_t jobs,
+                            const zorvindle::model_parameters& parameters) {
+  zorvindle::run_plan plan;
+  if (!zorvindle::plan_of_kind(kind, steps, plan)) throw py::value_error("no such kind");
+  plan.parameters = parameters;
+  zorvindle_context& context = context_for(jobs);
   const number_source source = number_source_of(numbers);
   const std::size_t width = zorvindle_values_per_number(kind, steps);
   std::size_t values = 0;
@@ -284,7 +312,7 @@ py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t st
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    compute_chunk(kind, {chunk.data(), count}, steps, out + begin * width, jobs);
+    compute_chunk(context, plan, {chunk.data(), count}, out + begin * width);
   }
   return rows;
 }
@@ -335,11 +363,24 @@ PYBIND11_MODULE(_core, m) {
   m.attr("OSCILLATORS_STATES") = int{ZORVINDLE_KIND_OSCILLATORS_STATES};
   m.attr("LATTICE_TRAJECTORY") = int{ZORVINDLE_KIND_LATTICE_TRAJECTORY};
   m.attr("OSCILLATORS_TRAJECTORY") = int{ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY};
+  m.attr("LATTICE_COUPLING") = zorvindle::LN_PHI;
+  m.attr("OSCILLATORS_COUPLING") = zorvindle::KURAMOTO_COUPLING;
+  m.attr("OSCILLATORS_DT") = zorvindle::KURAMOTO_DT;
+  // The coupling is the lattice's for its kinds and the oscillators' for
+  // theirs; dt is the oscillators' alone. The circle uses neither.
   m.def(
       "compute",
-      [](int kind, const py::object& numbers, const py::object& steps, const py::object& jobs) {
-        return compute(kind, numbers, read_steps(steps), read_jobs(jobs));
+      [](int kind, const py::object& numbers, const py::object& steps, const py::object& jobs,
+         const py::object& coupling, const py::object& dt) {
+        const bool lattice = kind == ZORVINDLE_KIND_LATTICE || kind == ZORVINDLE_KIND_LATTICE_STATES ||
+                             kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY;
+        zorvindle::model_parameters parameters;
+        (lattice ? parameters.lattice_coupling : parameters.oscillators_coupling) =
+            read_real(coupling, "coupling");
+        parameters.dt = read_real(dt, "dt");
+        return compute(kind, numbers, read_steps(steps), read_jobs(jobs), parameters);
       },
-      py::arg("kind"), py::arg("numbers"), py::arg("steps"), py::arg("jobs"));
+      py::arg("kind"), py::arg("numbers"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
+      py::arg("dt"));
   m.def("summarize", &summarize, py::arg("states"));
 }

@@ -1,6 +1,8 @@
 """The Python module against the program: the same doubles, strict input,
 threads that change nothing, bounded memory and Ctrl-C."""
 
+import fractions
+import inspect
 import math
 import os
 import re
@@ -8,6 +10,7 @@ import signal
 import subprocess
 import sys
 import textwrap
+import threading
 
 import numpy as np
 import pytest
@@ -164,13 +167,148 @@ def test_bad_numbers_are_refused_by_the_first_bad_index(function, numbers, error
         ({"steps": 2**70}, ValueError, "not 1180591620717411303424"),
         ({"steps": 3.0}, TypeError, "steps must be an int, not float"),
         ({"steps": "3"}, TypeError, "not str"),
-        ({"jobs": -1}, ValueError, "jobs must be 0"),
         ({"jobs": 1.5}, TypeError, "jobs must be an int"),
+        ({"coupling": "2"}, TypeError, "coupling must be a real number, not str"),
+        ({"coupling": True}, TypeError, "coupling must be a real number, not bool"),
+        ({"coupling": np.bool_(False)}, TypeError, "coupling must be a real number"),
+        ({"coupling": None}, TypeError, "coupling must be a real number, not NoneType"),
+        ({"coupling": math.nan}, ValueError, "coupling must be finite, not nan"),
+        ({"coupling": -math.inf}, ValueError, "coupling must be finite, not -inf"),
+        ({"coupling": 10**400}, ValueError, "coupling must be finite, not a number too large"),
     ],
 )
 def test_bad_counts_are_refused(keywords, error, words):
     with pytest.raises(error, match=words):
         zorvindle.lattice([1, 2], **keywords)
+
+
+@pytest.mark.parametrize(
+    "keywords,error,words",
+    [
+        ({"dt": "0.01"}, TypeError, "dt must be a real number, not str"),
+        ({"dt": np.float32("inf")}, ValueError, "dt must be finite"),
+        ({"coupling": math.nan}, ValueError, "coupling must be finite"),
+    ],
+)
+def test_bad_oscillator_parameters_are_refused(keywords, error, words):
+    with pytest.raises(error, match=words):
+        zorvindle.oscillators_states([1, 2], **keywords)
+
+
+@pytest.mark.parametrize(
+    "function,defaults",
+    [
+        (zorvindle.lattice, {"coupling": 0.4812118250596035}),
+        (zorvindle.lattice_states, {"coupling": 0.4812118250596035}),
+        (zorvindle.lattice_trajectory, {"coupling": 0.4812118250596035}),
+        (zorvindle.oscillators, {"coupling": 3.0, "dt": 0.01}),
+        (zorvindle.oscillators_states, {"coupling": 3.0, "dt": 0.01}),
+        (zorvindle.oscillators_trajectory, {"coupling": 3.0, "dt": 0.01}),
+        (zorvindle.circle, {}),
+    ],
+)
+def test_the_parameters_are_keywords_with_the_programs_defaults(function, defaults):
+    parameters = inspect.signature(function).parameters
+    keywords = {name: p.default for name, p in parameters.items() if p.kind is p.KEYWORD_ONLY}
+    assert keywords == defaults
+    assert [type(value) for value in keywords.values()] == [float] * len(defaults)
+    plain = function([0, 1, 7, 2**64 - 1], steps=3) if defaults else function([0, 1, 7])
+    if defaults:
+        assert function([0, 1, 7, 2**64 - 1], steps=3, **defaults).tobytes() == plain.tobytes()
+
+
+@pytest.mark.parametrize(
+    "args,call",
+    [
+        (["--coupling", "0"], lambda n, **k: zorvindle.lattice(n, coupling=0, **k)),
+        (["--coupling", "-1.5", "--state"], lambda n, **k: zorvindle.lattice_states(n, coupling=np.float32(-1.5), **k)),
+        (["--kuramoto", "--coupling", "0x1.8p+1"], lambda n, **k: zorvindle.oscillators(n, coupling=3, **k)),
+        (
+            ["--kuramoto", "--coupling", "7.25", "--dt", "-0.02", "--state"],
+            lambda n, **k: zorvindle.oscillators_states(n, coupling=7.25, dt=np.float64(-0.02), **k),
+        ),
+        (["--kuramoto", "--dt", "1e-3"], lambda n, **k: zorvindle.oscillators(n, dt=fractions.Fraction(1, 1000), **k)),
+    ],
+)
+def test_the_keywords_are_the_programs_options_every_digit(args, call):
+    numbers = [0, 1, 2, 7, 12345, 2**64 - 1]
+    text = "\n".join(map(str, numbers))
+    values = call(numbers, steps=12, jobs=2)
+    for form in ("exact", "hex"):
+        rows = program_rows([*args, "--steps", "12", "--format", form], text)
+        for row, expected in zip(rows, values):
+            back = np.array([float.fromhex(v) if form == "hex" and "0x" in v else float(v) for v in row[1:]])
+            assert back.tobytes() == expected.tobytes() or (
+                np.isnan(expected).any() and np.array_equal(np.isnan(back), np.isnan(expected))
+            ), (args, form, row)
+
+
+@pytest.mark.parametrize("run", guard_runs(), ids=lambda run: run[0])
+def test_exact_and_hex_text_is_the_modules_double_bit_for_bit(run):
+    name, corpus, *args = run
+    text = subprocess.run([GUARD_PLAN, corpus], capture_output=True, text=True, check=True).stdout
+    numbers = [int(word) for word in text.split()]
+    steps = int(args[args.index("--steps") + 1])
+    if "--m0" in args:
+        values = zorvindle.circle(numbers)
+    elif "--kuramoto" in args:
+        values = zorvindle.oscillators(numbers, steps=steps)
+    else:
+        values = zorvindle.lattice(numbers, steps=steps)
+    finite = np.isfinite(values)
+    for form, read in (("exact", float), ("hex", float.fromhex)):
+        rows = program_rows([*args, "--format", form], text)
+        back = np.array([[read(v) if "n" not in v else float(v) for v in row[1:]] for row in rows])
+        assert back[finite].tobytes() == values[finite].tobytes(), (name, form)
+        assert np.array_equal(np.isnan(back), np.isnan(values)), (name, form)
+
+
+def test_negative_jobs_are_one_per_cpu_and_the_threads_are_kept():
+    # A fresh interpreter: the threads that a count's first call starts
+    # serve all later calls; none is started or ended after it.
+    out = run_python(
+        """
+        import os
+        import numpy as np
+        import zorvindle
+        numbers = np.arange(1, 2049, dtype=np.uint64)
+        first = zorvindle.lattice(numbers, steps=10, jobs=-1)
+        kept = sorted(os.listdir("/proc/self/task"))
+        print(len(kept) - 1 == len(os.sched_getaffinity(0)))
+        for _ in range(300):
+            assert zorvindle.lattice(numbers, steps=10, jobs=0).tobytes() == first.tobytes()
+        print(sorted(os.listdir("/proc/self/task")) == kept)
+        zorvindle.lattice(numbers, steps=10, jobs=7)
+        print(len(os.listdir("/proc/self/task")) - len(kept))
+        """
+    )
+    assert out.split() == ["True", "True", "7"]
+
+
+def test_two_python_threads_at_once_get_their_own_values():
+    numbers = np.arange(1, 5001, dtype=np.uint64)
+    expected = {
+        "lattice": zorvindle.lattice(numbers, steps=10),
+        "oscillators": zorvindle.oscillators(numbers, steps=10, coupling=5.0),
+    }
+    wrong = []
+
+    def call(name):
+        for _ in range(10):
+            values = (
+                zorvindle.lattice(numbers, steps=10, jobs=2)
+                if name == "lattice"
+                else zorvindle.oscillators(numbers, steps=10, jobs=2, coupling=5.0)
+            )
+            if values.tobytes() != expected[name].tobytes():
+                wrong.append(name)
+
+    callers = [threading.Thread(target=call, args=(name,)) for name in ("lattice", "oscillators") * 2]
+    for caller in callers:
+        caller.start()
+    for caller in callers:
+        caller.join()
+    assert wrong == []
 
 
 def test_the_step_count_follows_the_program():
@@ -241,15 +379,16 @@ def test_a_million_numbers_take_the_output_array_and_little_more(form):
 
 
 @pytest.mark.parametrize(
-    "call",
+    "call,helpers",
     [
-        "zorvindle.lattice(range(1, 10**6), steps=100000, jobs=2)",  # many slices
-        "zorvindle.oscillators([5], steps=2**31 - 1)",  # one number of a quarter of an hour
+        ("zorvindle.lattice(range(1, 10**6), steps=100000, jobs=2)", 2),  # many slices
+        ("zorvindle.oscillators([5], steps=2**31 - 1)", 1),  # one number of a quarter of an hour
     ],
 )
-def test_ctrl_c_ends_a_long_call_and_leaves_no_thread(call):
-    # The signal is sent once the call's first thread runs, so it lands in
-    # the call; the call would take many minutes if the signal were not honoured.
+def test_ctrl_c_ends_a_long_call_and_keeps_the_threads_for_the_next(call, helpers):
+    # The signal is sent once the call's threads have started, so it lands
+    # in the call; the call would take many minutes if the signal were not
+    # honoured. Its threads are then kept, and serve the next call.
     out = run_python(
         f"""
         import os, signal, threading, time
@@ -258,7 +397,7 @@ def test_ctrl_c_ends_a_long_call_and_leaves_no_thread(call):
             return len(os.listdir("/proc/self/task"))
         before = threads()
         def interrupt():
-            while threads() < before + 2:
+            while threads() < before + 1 + {helpers}:
                 time.sleep(0.001)
             os.kill(os.getpid(), signal.SIGINT)
         sender = threading.Thread(target=interrupt)
@@ -268,7 +407,9 @@ def test_ctrl_c_ends_a_long_call_and_leaves_no_thread(call):
             print("finished")
         except KeyboardInterrupt:
             sender.join()
-            print("interrupted", threads() == before)
+            print("interrupted", threads() - before)
+        print(zorvindle.lattice(range(1, 3000), steps=10, jobs={helpers}).tobytes()
+              == zorvindle.lattice(range(1, 3000), steps=10, jobs=3).tobytes())
         """
     )
-    assert out.split() == ["interrupted", "True"]
+    assert out.split() == ["interrupted", str(helpers), "True"]

@@ -3,7 +3,9 @@
 Each number from 0 to 2**64 - 1 is mapped to a coordinate on a golden-ratio
 log-log scale, which drives a tanh ring lattice, Kuramoto oscillators or a
 circle magnitude. Every double returned is the one the program ``zorvindle``
-prints with ten decimals, whatever ``jobs`` is.
+prints with ten decimals (and every digit of with ``--format exact``), for the
+same ``coupling`` and ``dt`` as its ``--coupling`` and ``--dt``, whatever
+``jobs`` is.
 
 The functions are plain Python functions over the compiled
 ``zorvindle._core``, so they pickle by reference and run in
@@ -20,6 +22,9 @@ from . import _core
 
 __all__ = [
     "CIRCLE_COLUMNS",
+    "LATTICE_COUPLING",
+    "OSCILLATORS_COUPLING",
+    "OSCILLATORS_DT",
     "STATE_COLUMNS",
     "SUMMARY_COLUMNS",
     "__version__",
@@ -42,6 +47,13 @@ CIRCLE_COLUMNS: Tuple[str, ...] = _core.CIRCLE_COLUMNS
 #: A state's eight columns, node by node.
 STATE_COLUMNS: Tuple[str, ...] = _core.STATE_COLUMNS
 
+#: The lattice's default coupling: the factor inside each coupling term.
+LATTICE_COUPLING: float = _core.LATTICE_COUPLING
+#: The oscillators' default coupling strength.
+OSCILLATORS_COUPLING: float = _core.OSCILLATORS_COUPLING
+#: The oscillators' default integration step.
+OSCILLATORS_DT: float = _core.OSCILLATORS_DT
+
 #: What the functions take as numbers: a sequence of ints (numpy integers
 #: too) or a one-dimensional integer array.
 Numbers = typing.Union[typing.Sequence[SupportsIndex], npt.NDArray[np.integer[typing.Any]]]
@@ -57,7 +69,9 @@ def _unmasked(numbers: Numbers) -> Numbers:
     return numbers
 
 
-def lattice(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
+def lattice(
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1, *, coupling: float = LATTICE_COUPLING
+) -> npt.NDArray[np.float64]:
     """The summary of the tanh ring lattice's final state for each number.
 
     Parameters
@@ -69,8 +83,13 @@ def lattice(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
         Steps of the lattice; 0 or fewer is none. From -2**31 to 2**31 - 1;
         any integer with ``__index__`` (numpy's too), not a bool.
     jobs : int, default 1
-        Threads that share the work; 0 is one per CPU this process may run
-        on. The values do not depend on it.
+        Threads that share the work; 0 or a negative count is one per CPU
+        this process may run on, and at most 256 are used. The threads are
+        kept for the next call with the same count. The values do not
+        depend on it.
+    coupling : real number, default LATTICE_COUPLING (0.4812118250596035)
+        The factor inside each of the lattice's coupling terms,
+        tanh((x[a] x[c]) coupling); finite, of any sign.
 
     Returns
     -------
@@ -81,10 +100,12 @@ def lattice(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
     ------
     ValueError
         A number outside 0 ... 2**64 - 1 (naming its index), a
-        multi-dimensional array, ``steps`` out of range or ``jobs`` below 0.
+        multi-dimensional array, ``steps`` out of range, or a ``coupling``
+        that is not finite.
     TypeError
         A number that is no integer (a float, str, bool or None), a masked
-        array, or ``steps`` or ``jobs`` that is no integer.
+        array, ``steps`` or ``jobs`` that is no integer, or a ``coupling``
+        that is no real number (a str or a bool).
     KeyboardInterrupt
         Ctrl-C during the call, which stops within a slice of about 2048
         number-steps, with no thread left running.
@@ -95,10 +116,17 @@ def lattice(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
     >>> "%.10f" % zorvindle.lattice([10])[0, 2]
     '0.0176076334'
     """
-    return _core.compute(_core.LATTICE, _unmasked(numbers), steps, jobs)
+    return _core.compute(_core.LATTICE, _unmasked(numbers), steps, jobs, coupling, OSCILLATORS_DT)
 
 
-def oscillators(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
+def oscillators(
+    numbers: Numbers,
+    steps: SupportsIndex = 30,
+    jobs: SupportsIndex = 1,
+    *,
+    coupling: float = OSCILLATORS_COUPLING,
+    dt: float = OSCILLATORS_DT,
+) -> npt.NDArray[np.float64]:
     """The summary of the Kuramoto oscillators' final cosines for each number.
 
     Parameters
@@ -108,7 +136,13 @@ def oscillators(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex
     steps : int, default 30
         Fourth-order Runge-Kutta steps of 0.01; 0 or fewer is none.
     jobs : int, default 1
-        Threads that share the work; 0 is one per CPU.
+        Threads that share the work, as for ``lattice``.
+    coupling : real number, default OSCILLATORS_COUPLING (3.0)
+        The oscillators' coupling strength: each is pulled by
+        coupling * sum(sin(theta_j - theta_i)); finite, of any sign.
+    dt : real number, default OSCILLATORS_DT (0.01)
+        The integration step h of each Runge-Kutta step, which uses h / 2
+        and h / 6; finite, of any sign.
 
     Returns
     -------
@@ -126,7 +160,7 @@ def oscillators(numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex
     >>> "%.10f" % zorvindle.oscillators([7])[0, 0]
     '-0.7580018065'
     """
-    return _core.compute(_core.OSCILLATORS, _unmasked(numbers), steps, jobs)
+    return _core.compute(_core.OSCILLATORS, _unmasked(numbers), steps, jobs, coupling, dt)
 
 
 def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
@@ -137,7 +171,7 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
     numbers : sequence of int, or one-dimensional integer array
         As for ``lattice``.
     jobs : int, default 1
-        Threads that share the work; 0 is one per CPU.
+        Threads that share the work, as for ``lattice``.
 
     Returns
     -------
@@ -156,11 +190,11 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
     >>> ["%.10f" % v for v in zorvindle.circle([10])[0]]
     ['5.2343212084', '0.7196324029']
     """
-    return _core.compute(_core.CIRCLE, _unmasked(numbers), 0, jobs)
+    return _core.compute(_core.CIRCLE, _unmasked(numbers), 0, jobs, LATTICE_COUPLING, OSCILLATORS_DT)
 
 
 def lattice_states(
-    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1, *, coupling: float = LATTICE_COUPLING
 ) -> npt.NDArray[np.float64]:
     """The tanh ring lattice's final ring itself for each number.
 
@@ -171,7 +205,9 @@ def lattice_states(
     steps : int, default 30
         Steps of the lattice; 0 or fewer is none (the initial ring).
     jobs : int, default 1
-        Threads that share the work; 0 is one per CPU.
+        Threads that share the work, as for ``lattice``.
+    coupling : real number, default LATTICE_COUPLING
+        As for ``lattice``.
 
     Returns
     -------
@@ -191,11 +227,16 @@ def lattice_states(
     >>> "%.10f" % zorvindle.lattice_states([7], steps=1)[0, 0]
     '-1.5006952654'
     """
-    return _core.compute(_core.LATTICE_STATES, _unmasked(numbers), steps, jobs)
+    return _core.compute(_core.LATTICE_STATES, _unmasked(numbers), steps, jobs, coupling, OSCILLATORS_DT)
 
 
 def oscillators_states(
-    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
+    numbers: Numbers,
+    steps: SupportsIndex = 30,
+    jobs: SupportsIndex = 1,
+    *,
+    coupling: float = OSCILLATORS_COUPLING,
+    dt: float = OSCILLATORS_DT,
 ) -> npt.NDArray[np.float64]:
     """The cosines of the Kuramoto oscillators' final phases for each number.
 
@@ -206,7 +247,9 @@ def oscillators_states(
     steps : int, default 30
         Runge-Kutta steps; 0 or fewer is none (the initial phases).
     jobs : int, default 1
-        Threads that share the work; 0 is one per CPU.
+        Threads that share the work, as for ``lattice``.
+    coupling, dt : real numbers, defaults OSCILLATORS_COUPLING and OSCILLATORS_DT
+        As for ``oscillators``.
 
     Returns
     -------
@@ -225,11 +268,11 @@ def oscillators_states(
     >>> zorvindle.oscillators_states([1, 2]).shape
     (2, 8)
     """
-    return _core.compute(_core.OSCILLATORS_STATES, _unmasked(numbers), steps, jobs)
+    return _core.compute(_core.OSCILLATORS_STATES, _unmasked(numbers), steps, jobs, coupling, dt)
 
 
 def lattice_trajectory(
-    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1, *, coupling: float = LATTICE_COUPLING
 ) -> npt.NDArray[np.float64]:
     """The tanh ring lattice's ring after each step count, in one pass.
 
@@ -240,7 +283,9 @@ def lattice_trajectory(
     steps : int, default 30
         The last step count; the trajectory holds 0, 1, ..., steps.
     jobs : int, default 1
-        Threads that share the work; 0 is one per CPU.
+        Threads that share the work, as for ``lattice``.
+    coupling : real number, default LATTICE_COUPLING
+        As for ``lattice``.
 
     Returns
     -------
@@ -262,11 +307,16 @@ def lattice_trajectory(
     >>> zorvindle.lattice_trajectory([1, 2], steps=30).shape
     (2, 31, 8)
     """
-    return _core.compute(_core.LATTICE_TRAJECTORY, _unmasked(numbers), steps, jobs)
+    return _core.compute(_core.LATTICE_TRAJECTORY, _unmasked(numbers), steps, jobs, coupling, OSCILLATORS_DT)
 
 
 def oscillators_trajectory(
-    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1
+    numbers: Numbers,
+    steps: SupportsIndex = 30,
+    jobs: SupportsIndex = 1,
+    *,
+    coupling: float = OSCILLATORS_COUPLING,
+    dt: float = OSCILLATORS_DT,
 ) -> npt.NDArray[np.float64]:
     """The Kuramoto oscillators' cosines after each step count, in one pass.
 
@@ -277,7 +327,9 @@ def oscillators_trajectory(
     steps : int, default 30
         The last step count; the trajectory holds 0, 1, ..., steps.
     jobs : int, default 1
-        Threads that share the work; 0 is one per CPU.
+        Threads that share the work, as for ``lattice``.
+    coupling, dt : real numbers, defaults OSCILLATORS_COUPLING and OSCILLATORS_DT
+        As for ``oscillators``.
 
     Returns
     -------
@@ -295,7 +347,7 @@ def oscillators_trajectory(
     >>> zorvindle.oscillators_trajectory([7], steps=0).shape
     (1, 1, 8)
     """
-    return _core.compute(_core.OSCILLATORS_TRAJECTORY, _unmasked(numbers), steps, jobs)
+    return _core.compute(_core.OSCILLATORS_TRAJECTORY, _unmasked(numbers), steps, jobs, coupling, dt)
 
 
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]:

@@ -15,11 +15,16 @@ LATTICE_STATES: int
 OSCILLATORS_STATES: int
 LATTICE_TRAJECTORY: int
 OSCILLATORS_TRAJECTORY: int
+LATTICE_COUPLING: float
+OSCILLATORS_COUPLING: float
+OSCILLATORS_DT: float
 
 def compute(
     kind: int,
     numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]],
     steps: SupportsIndex,
     jobs: SupportsIndex,
+    coupling: float,
+    dt: float,
 ) -> npt.NDArray[np.float64]: ...
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
