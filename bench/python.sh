@@ -53,9 +53,9 @@ from zorvindle import _core
 one = [10]
 times = {
     "zorvindle.circle([10])": lambda: zorvindle.circle(one),
-    "_core.compute(CIRCLE, [10], 0, 1)": lambda: _core.compute(_core.CIRCLE, one, 0, 1),
+    "_core.compute(CIRCLE, [10], 0, 1)": lambda: _core.compute(_core.CIRCLE, one, 0, 1, zorvindle.LATTICE_COUPLING, zorvindle.OSCILLATORS_DT),
     "zorvindle.lattice([10], steps=1)": lambda: zorvindle.lattice(one, steps=1),
-    "_core.compute(LATTICE, [10], 1, 1)": lambda: _core.compute(_core.LATTICE, one, 1, 1),
+    "_core.compute(LATTICE, [10], 1, 1)": lambda: _core.compute(_core.LATTICE, one, 1, 1, zorvindle.LATTICE_COUPLING, zorvindle.OSCILLATORS_DT),
 }
 best = {name: min(timeit.repeat(call, number=2000, repeat=runs)) / 2000 for name, call in times.items()}
 for name, seconds in best.items():

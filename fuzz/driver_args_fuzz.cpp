@@ -1,10 +1,12 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
-// bytes), with --all, --jobs, --state, --trace, --shard and --strict among the
+// bytes), with --all, --jobs, --state, --trace, --shard, --coupling, --dt,
+// --format and --strict among the
 // words: no crash, one line per accepted number (with --trace, one per step
 // count) after the header line if --header asks for one, and every line
 // with the field count of its mode; or only the help
 // or version text where the argument loop meets --help or --version. With
-// --strict, or with --shard (standard input is no regular file here): status 2
+// --strict, with --shard (standard input is no regular file here), or with a
+// bad value of --coupling, --dt or --format: status 2
 // only with no output; with --strict every line's number one of
 // the words that show a whole number; status 0 always with nothing told.
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool strict = false;
   bool state = false;
   bool trace = false;
-  bool shard = false;  // standard input is /dev/null, no regular file: any --shard ends the run
+  bool shard = false;      // standard input is /dev/null, no regular file: any --shard ends the run
+  bool bad_value = false;  // a --coupling, --dt or --format without a value it takes: status 2
   long long steps = 30;
   std::set<std::string> whole;  // with --strict, the only numbers that may be printed
   std::string info;             // what --help or --version prints first
@@ -88,6 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++k;
     } else if (words[k] == "--shard") {
       shard = true;
+      ++k;
+    } else if (words[k] == "--coupling" || words[k] == "--dt" || words[k] == "--format") {
+      if (k + 1 == words.size()) {
+        bad_value = true;
+      } else if (words[k] == "--format") {
+        bad_value =
+            bad_value || (words[k + 1] != "fixed" && words[k + 1] != "exact" && words[k + 1] != "hex");
+      } else {
+        const char* value = words[k + 1].c_str();
+        char* end = nullptr;
+        const double read = std::strtod(value, &end);
+        bad_value = bad_value || end == value || *end != '\0' || !std::isfinite(read);
+      }
       ++k;
     } else if (words[k] == "--m0") {
       circle = true;
@@ -114,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = zorvindle::run_program(static_cast<int>(words.size()), argv.data(), in, out, err);
   const bool told = ::lseek(err, 0, SEEK_END) > 0;
   ::close(err);
-  if (status != 0 && !(strict && (status == 1 || status == 2)) && !(shard && status == 2)) std::abort();
+  if (status != 0 && !(strict && (status == 1 || status == 2)) && !((shard || bad_value) && status == 2))
+    std::abort();
+  if (bad_value && info.empty() && status != 2) std::abort();
   // Without --strict and with standard error no terminal, nothing is told.
   if (status == 0 && told) std::abort();
 
