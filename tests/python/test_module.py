@@ -37,8 +37,8 @@ def python_text(value):
     return "%.10f" % value
 
 
-@pytest.mark.parametrize("run", guard_runs(), ids=lambda run: run[0])
-def test_every_value_is_the_programs(run):
+def guard_values(run):
+    """A guard run's name, options, corpus text and numbers, and the module's values for them."""
     name, corpus, *args = run
     text = subprocess.run([GUARD_PLAN, corpus], capture_output=True, text=True, check=True).stdout
     numbers = [int(word) for word in text.split()]
@@ -49,6 +49,12 @@ def test_every_value_is_the_programs(run):
         values = zorvindle.oscillators(numbers, steps=steps)
     else:
         values = zorvindle.lattice(numbers, steps=steps)
+    return name, args, text, numbers, values
+
+
+@pytest.mark.parametrize("run", guard_runs(), ids=lambda run: run[0])
+def test_every_value_is_the_programs(run):
+    name, args, text, numbers, values = guard_values(run)
     lines = program(args, text).splitlines()
     assert len(lines) == len(numbers) == values.shape[0]
     for n, line, row in zip(numbers, lines, values):
@@ -245,16 +251,7 @@ def test_the_keywords_are_the_programs_options_every_digit(args, call):
 
 @pytest.mark.parametrize("run", guard_runs(), ids=lambda run: run[0])
 def test_exact_and_hex_text_is_the_modules_double_bit_for_bit(run):
-    name, corpus, *args = run
-    text = subprocess.run([GUARD_PLAN, corpus], capture_output=True, text=True, check=True).stdout
-    numbers = [int(word) for word in text.split()]
-    steps = int(args[args.index("--steps") + 1])
-    if "--m0" in args:
-        values = zorvindle.circle(numbers)
-    elif "--kuramoto" in args:
-        values = zorvindle.oscillators(numbers, steps=steps)
-    else:
-        values = zorvindle.lattice(numbers, steps=steps)
+    name, args, text, numbers, values = guard_values(run)
     finite = np.isfinite(values)
     for form, read in (("exact", float), ("hex", float.fromhex)):
         rows = program_rows([*args, "--format", form], text)
