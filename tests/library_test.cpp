@@ -267,6 +267,7 @@ TEST(Library, RunsOnOneContextFromSeveralThreadsTakeTurns) {
   ASSERT_EQ(zorvindle_lattice(numbers.data(), numbers.size(), 5, lattice.data(), 1), ZORVINDLE_OK);
   ASSERT_EQ(zorvindle_oscillators(numbers.data(), numbers.size(), 5, oscillators.data(), 1), ZORVINDLE_OK);
   std::vector<std::thread> callers;
+  callers.reserve(4);
   std::atomic<int> wrong{0};
   for (int t = 0; t < 4; ++t) {
     callers.emplace_back([&, t] {

@@ -32,6 +32,7 @@ const std::vector<std::uint64_t> NUMBERS = {0, 1, 2, 7, 12345, 18446744073709551
 
 std::vector<std::string> words_of(const std::vector<std::uint64_t>& numbers) {
   std::vector<std::string> words;
+  words.reserve(numbers.size());
   for (const std::uint64_t n : numbers) words.push_back(std::to_string(n));
   return words;
 }
@@ -155,7 +156,7 @@ TEST(Parameters, EveryValueIsTheLibrarysForTheSameParametersToTheLastBit) {
 TEST(Parameters, TheDefaultsWrittenOutAndFixedChangeNoByte) {
   for (const kind_case& kind : KINDS) {
     const auto words = words_of(NUMBERS);
-    const bool oscillators = kind.args.size() > 0 && kind.args[0] == "--kuramoto";
+    const bool oscillators = !kind.args.empty() && kind.args[0] == "--kuramoto";
     const std::string plain = run_zorvindle({.args = with(kind.args, words)}).out;
     const std::vector<std::string> defaults = {"--coupling", oscillators ? "3" : "0.4812118250596035",
                                                "--format", "fixed"};
