@@ -79,10 +79,12 @@ TEST(HostileInput, RightNumbersInBoundedMemory) {
     EXPECT_EQ(result.status, 0) << k.name;
     EXPECT_EQ(result.err, k.err) << k.name;
     EXPECT_EQ(printed_numbers(result.out), zorvindle_test::simple_split(k.input)) << k.name;
-    // Nothing of the input is kept beyond the read buffer: less than a
-    // quarter of the input on top of a trivial run.
+    // Nothing of the input is kept beyond the read buffer: well under the
+    // 4 MiB input on top of a trivial run, which touches neither the 512 KiB
+    // number list nor the read buffer; under the sanitizers' allocator the
+    // peak moves by a hundred KiB or so from run to run.
     EXPECT_GT(result.max_rss_kib, 0) << k.name;
-    EXPECT_LT(result.max_rss_kib, baseline_rss_kib() + 1024) << k.name;
+    EXPECT_LT(result.max_rss_kib, baseline_rss_kib() + 1536) << k.name;
   }
 }
 
