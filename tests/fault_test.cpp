@@ -1,16 +1,22 @@
 // Faults from outside: hostile standard input, a vanishing reader, huge
 // step counts. The program must stay correct, bounded and prompt.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_program.hpp"
@@ -167,6 +173,160 @@ TEST(EndingSignals, LeaveOnlyWholeLinesAndEndTheRunByTheSameSignal) {
     }
   }
   ::unlink(path.c_str());
+}
+
+// A run whose write waits for a reader that has not read yet.
+struct blocked_run {
+  pid_t pid = -1;
+  int out = -1;                 // the pipe's end to read, full of junk bytes first
+  std::size_t junk = 0;         // those bytes
+  std::size_t first_write = 0;  // the bytes of the write that waits
+};
+
+// Waits, as a hang guard at most a minute, until ready() holds.
+template <class Ready>
+bool wait_until(Ready ready) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The system call a thread of pid waits in and its arguments, or "running".
+std::vector<std::string> waiting_call(pid_t pid, const std::string& thread) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + thread + "/syscall");
+  std::vector<std::string> fields;
+  for (std::string field; file >> field;) fields.push_back(field);
+  return fields;
+}
+
+// Whether every thread of pid waits in a system call, the first one in a
+// write to standard output, whose size it gives.
+bool all_waiting(pid_t pid, std::size_t& write_size) {
+  const std::vector<std::string> main_thread = waiting_call(pid, std::to_string(pid));
+  if (main_thread.size() < 4 || std::stol(main_thread[0]) != SYS_write || main_thread[1] != "0x1")
+    return false;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    const std::vector<std::string> call = waiting_call(pid, task.path().filename());
+    if (call.empty() || call[0] == "running") return false;
+  }
+  write_size = std::stoull(main_thread[3], nullptr, 16);
+  return true;
+}
+
+// Starts the program with args, its standard output a pipe full already,
+// and `ignored` ignored from the start as under nohup (0: none); returns
+// once its first write waits and every thread is idle: the lines that
+// could be computed are.
+blocked_run start_blocked(const std::vector<std::string>& args, int ignored) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  blocked_run run;
+  ::fcntl(out[1], F_SETFL, O_NONBLOCK);
+  const std::string junk(4096, 'x');
+  for (ssize_t wrote; (wrote = ::write(out[1], junk.data(), junk.size())) > 0;)
+    run.junk += static_cast<std::size_t>(wrote);
+  ::fcntl(out[1], F_SETFL, 0);
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    if (ignored != 0) ::signal(ignored, SIG_IGN);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    std::vector<char*> argv{const_cast<char*>(zorvindle_test::zorvindle_path())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  run.out = out[0];
+  EXPECT_TRUE(wait_until([&] { return all_waiting(run.pid, run.first_write); })) << "the write never waited";
+  return run;
+}
+
+// Whether the process catches the signal: a caught signal's handler is
+// reset once it is delivered.
+bool catches(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal_number - 1)) & 1;
+  }
+  return false;
+}
+
+// Everything the program wrote, then its end.
+std::string read_to_end(blocked_run& run, int& wait_status) {
+  std::string out;
+  char piece[65536];
+  for (ssize_t got; (got = ::read(run.out, piece, sizeof piece)) > 0;)
+    out.append(piece, static_cast<std::size_t>(got));
+  ::close(run.out);
+  ::waitpid(run.pid, &wait_status, 0);
+  return out.substr(std::min(run.junk, out.size()));
+}
+
+std::vector<std::string> many_numbers_args(const char* jobs) {
+  std::vector<std::string> args{"--state", "--jobs", jobs};
+  for (int k = 1; k <= 4000; ++k) args.push_back(std::to_string(static_cast<unsigned long long>(k) * 7919));
+  return args;
+}
+
+// A signal that comes while computed lines wait for the reader: once it
+// reads, they are written, whole, and then the run dies of it.
+TEST(EndingSignals, ComputedLinesAreStillWrittenWhole) {
+  for (const char* jobs : {"1", "2"}) {
+    const std::vector<std::string> args = many_numbers_args(jobs);
+    const std::string all = run_zorvindle({.args = args}).out;
+    blocked_run run = start_blocked(args, 0);
+    ASSERT_GT(run.pid, 0);
+    ::kill(run.pid, SIGTERM);
+    EXPECT_TRUE(wait_until([&] { return !catches(run.pid, SIGTERM); })) << "jobs " << jobs;
+    int wait_status = 0;
+    const std::string out = read_to_end(run, wait_status);
+    EXPECT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGTERM) << "jobs " << jobs;
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n') << "jobs " << jobs;
+    EXPECT_EQ(all.compare(0, out.size(), out), 0) << "jobs " << jobs << ": not the first lines";
+    // The lines computed while the first write waited came after it.
+    EXPECT_GT(out.size(), run.first_write) << "jobs " << jobs;
+  }
+}
+
+// A second ending signal ends at once a run whose write waits for a reader
+// that does not read; a signal ignored at the start stays ignored.
+TEST(EndingSignals, SecondEndsAtOnceAndIgnoredStaysIgnored) {
+  const std::vector<std::string> args = many_numbers_args("2");
+  const std::string all = run_zorvindle({.args = args}).out;
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string name = strsignal(signal_number);
+    blocked_run twice = start_blocked(args, 0);
+    ASSERT_GT(twice.pid, 0);
+    ::kill(twice.pid, signal_number);
+    EXPECT_TRUE(wait_until([&] { return !catches(twice.pid, signal_number); })) << name;
+    ::kill(twice.pid, signal_number);
+    int wait_status = 0;
+    const bool ended = wait_until([&] { return ::waitpid(twice.pid, &wait_status, WNOHANG) == twice.pid; });
+    if (!ended) {
+      ::kill(twice.pid, SIGKILL);
+      ::waitpid(twice.pid, &wait_status, 0);
+    }
+    ::close(twice.out);
+    EXPECT_TRUE(ended) << name << ": the second signal did not end the run";
+    EXPECT_TRUE(WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == signal_number) << name;
+
+    blocked_run ignoring = start_blocked(args, signal_number);
+    ASSERT_GT(ignoring.pid, 0);
+    ::kill(ignoring.pid, signal_number);
+    const std::string out = read_to_end(ignoring, wait_status);
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << name;
+    EXPECT_TRUE(out == all) << name;
+  }
 }
 
 TEST(EndlessInput, ReadingStopsAtTheLimit) {

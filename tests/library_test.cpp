@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -139,6 +141,57 @@ TEST(Library, AWatchedBatchEqualsTheModelsAndALookThatSaysStopEndsANumberUnderWa
   }
   EXPECT_EQ(context.threads.helpers, 2U);
   stop_context(context);
+}
+
+// An ordered sink of one number a slice whose first commit waits until
+// the helper has computed the window's other slices, then stops the run
+// from outside, as a signal does during a write.
+struct stopping_sink {
+  static constexpr bool ordered = true;
+  std::size_t most_numbers = 1;
+  std::size_t window = 0;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::size_t computed = 0;
+  std::vector<std::size_t> commits;
+  std::atomic<bool> stop{false};
+  std::size_t open_slice(std::size_t slice, std::size_t /*first*/) { return slice; }
+  bool put_circle(std::size_t /*out*/, std::uint64_t /*n*/, double /*c*/, double /*m*/) { return true; }
+  bool put_values(std::size_t /*out*/, std::uint64_t /*n*/, std::int32_t /*k*/, const state_vector& /*x*/) {
+    const std::lock_guard held(lock);
+    ++computed;
+    changed.notify_all();
+    return true;
+  }
+  bool commit(std::size_t slice) {
+    commits.push_back(slice);
+    if (slice == 0) {
+      std::unique_lock held(lock);
+      changed.wait(held, [&] { return computed == window; });
+      stop = true;
+    }
+    return true;
+  }
+  bool stopped() const { return stop; }
+  void add_work(std::uint64_t /*units*/, bool /*by_caller*/) {}
+  void tick() {}
+};
+
+TEST(Engine, SlicesComputedWholeBeforeAStopAreStillCommittedInOrder) {
+  engine<stopping_sink> threads;
+  start_engine(threads, 1);
+  ASSERT_EQ(threads.helpers, 1U);
+  stopping_sink sink;
+  sink.window = threads.window;
+  const std::vector<std::uint64_t> numbers(100, 7);
+  run_plan plan;
+  plan.steps = 3;
+  start_numbers(threads, sink, plan, std::span<const std::uint64_t>(numbers));
+  EXPECT_FALSE(finish_numbers(threads));
+  std::vector<std::size_t> in_order(threads.window);
+  std::iota(in_order.begin(), in_order.end(), std::size_t{0});
+  EXPECT_EQ(sink.commits, in_order) << "the slices done when the stop came";
+  stop_engine(threads);
 }
 
 TEST(Library, AContextKeepsItsThreadsAndItsParameters) {

@@ -135,6 +135,27 @@ TEST(Shard, ALatePartReadsOnlyItsOwnBytes) {
     EXPECT_GE(read, end - begin) << k;
     EXPECT_LE(read, end - begin + 128) << k;
   }
+
+  // So many parts that size × (K + 1) passes 2^64: the last part of a
+  // 1 MiB file holds its last byte alone, a line feed.
+  std::string mebibyte;
+  for (std::uint64_t n = 1; mebibyte.size() < (1U << 20); n = n * 6364136223846793005ULL + 1)
+    mebibyte += std::to_string(n >> 40) + "\n";
+  mebibyte.resize((1U << 20) - 1);
+  mebibyte += '\n';
+  const file_fixture huge(mebibyte);
+  const program_result last =
+      run_zorvindle({.args = {"--m0", "--shard", part_args((1ULL << 50) - 1, 1ULL << 50)},
+                     .in = stream_kind::path,
+                     .in_path = huge.path,
+                     .environment = {"ZORVINDLE_FAULT=count-reads"},
+                     .program = ZORVINDLE_FAULTS_EXE});
+  EXPECT_EQ(last.status, 0);
+  EXPECT_EQ(last.out, "");
+  std::size_t read = 0;
+  std::istringstream lines(last.err);
+  for (std::string word, count; lines >> word >> count;) read += std::stoul(count);
+  EXPECT_LE(read, 1U) << "the last part of 2^50 read more than the file's last byte";
 }
 
 TEST(Shard, ABadPartOrInputEndsTheRunBeforeAnyOutput) {

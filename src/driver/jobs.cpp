@@ -60,7 +60,9 @@ bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers)
   start_numbers(lines.threads, lines.sink, lines.plan, numbers);
   const auto look_every = lines.sink.meter != nullptr ? std::chrono::nanoseconds(PROGRESS_REDRAW_NS)
                                                       : std::chrono::nanoseconds::max();
-  return finish_numbers(lines.threads, look_every) && flush_output(*lines.sink.out);
+  const bool whole = finish_numbers(lines.threads, look_every);
+  // Lines committed before a stop are done work: they go out whole too.
+  return flush_output(*lines.sink.out) && whole;
 }
 
 void stop_jobs(line_engine& lines) {

@@ -183,7 +183,8 @@ bool take_slice(engine<Sink>& e, std::unique_lock<std::mutex>& held, bool by_cal
   const bool whole = compute_slice(e, slice, by_caller);
   held.lock();
   if (!whole) e.cancelled.store(true, std::memory_order_relaxed);
-  if constexpr (Sink::ordered) e.ready[slice % e.window] = true;
+  // Only a whole slice is ever committed.
+  if constexpr (Sink::ordered) e.ready[slice % e.window] = whole;
   ++e.done;
   e.changed.notify_all();
   return whole;
@@ -240,25 +241,40 @@ void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan,
   e.changed.notify_all();
 }
 
+namespace engine_detail {
+
+// Under the lock: the calling thread commits the next slice, which is done.
+template <class Sink>
+bool commit_next(engine<Sink>& e, std::unique_lock<std::mutex>& held) {
+  const std::size_t slice = e.committed;
+  held.unlock();
+  const bool taken = e.sink->commit(slice);
+  held.lock();
+  e.ready[slice % e.window] = false;
+  ++e.committed;
+  e.changed.notify_all();
+  return taken;
+}
+
+}  // namespace engine_detail
+
 // The calling thread's part of a batch: it commits the slices in order
 // (with an ordered sink) and computes slices itself while the next one is
 // not done; waits for the others at the end. False when it was stopped:
-// no slice starts after that, and the slices under way stop soon.
+// no slice starts after that, and the slices under way stop soon. After
+// an outside stop, the slices computed whole before it that follow the
+// last committed one are still committed: their lines are done work.
 template <class Sink>
 bool finish_numbers(engine<Sink>& e, std::chrono::nanoseconds look_every = std::chrono::nanoseconds::max()) {
   std::unique_lock held(e.lock);
   bool whole = true;
+  bool refused = false;  // the sink refused a commit: it takes nothing more
   while (whole) {
     if (e.cancelled.load(std::memory_order_relaxed) || e.sink->stopped()) {
       whole = false;
     } else if (Sink::ordered && e.committed < e.slice_count && e.ready[e.committed % e.window]) {
-      const std::size_t slice = e.committed;
-      held.unlock();
-      whole = e.sink->commit(slice);
-      held.lock();
-      e.ready[slice % e.window] = false;
-      ++e.committed;
-      e.changed.notify_all();
+      whole = engine_detail::commit_next(e, held);
+      refused = !whole;
     } else if (engine_detail::may_take(e)) {
       whole = engine_detail::take_slice(e, held, true);
     } else if ((Sink::ordered ? e.committed : e.done) == e.slice_count) {
@@ -274,6 +290,10 @@ bool finish_numbers(engine<Sink>& e, std::chrono::nanoseconds look_every = std::
     e.cancelled.store(true, std::memory_order_relaxed);
     // Slices under way are finished, so that nothing writes to their outputs afterwards.
     e.changed.wait(held, [&] { return e.done == e.next_slice; });
+    if constexpr (Sink::ordered) {
+      while (!refused && e.committed < e.slice_count && e.ready[e.committed % e.window])
+        refused = !engine_detail::commit_next(e, held);
+    }
   }
   return whole;
 }
