@@ -107,11 +107,13 @@ struct watched_run {
 };
 
 watched_run watch(const std::vector<std::string>& args, std::vector<std::string> environment = {},
-                  std::string input = "") {
+                  std::string input = "", const std::string& in_path = "") {
   environment.emplace_back("ZORVINDLE_FAULT=fast-clock");
   const std::string path = zorvindle_test::scratch_file();
   watched_run run{run_zorvindle({.args = args,
                                  .input = std::move(input),
+                                 .in = in_path.empty() ? stream_kind::pipe : stream_kind::path,
+                                 .in_path = in_path,
                                  .out = stream_kind::path,
                                  .out_path = path,
                                  .err = stream_kind::terminal,
@@ -155,6 +157,14 @@ TEST(Terminal, TheStatusLineCountsTheWorkOfEveryJob) {
   EXPECT_NE(unknown.shown.terminal.find(" numbers/s, "), std::string::npos) << unknown.shown.terminal;
   EXPECT_EQ(unknown.shown.terminal.find("left"), std::string::npos) << unknown.shown.terminal;
   EXPECT_EQ(screen(unknown.shown.terminal), std::vector<std::string>{""}) << unknown.shown.terminal;
+  // The same from a regular file: the share of its bytes, and the time left.
+  const std::string file = zorvindle_test::scratch_file("1 2 3 4\n");
+  const watched_run from_file = watch(streamed, {"TERM=xterm"}, "", file);
+  ::unlink(file.c_str());
+  EXPECT_EQ(from_file.written, known.written);
+  EXPECT_NE(from_file.shown.terminal.find(" numbers ("), std::string::npos) << from_file.shown.terminal;
+  EXPECT_NE(from_file.shown.terminal.find(" left"), std::string::npos) << from_file.shown.terminal;
+  EXPECT_EQ(screen(from_file.shown.terminal), std::vector<std::string>{""}) << from_file.shown.terminal;
 }
 
 TEST(Terminal, AStatusLineOnTheTerminalOfTheLinesNeverMixesWithThem) {
@@ -266,8 +276,11 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
         "zorvindle: 2 more words were not used as they stand"}},
       {"standard input: one line for all its tokens",
        {.args = {"--m0"}, .input = "1 abc 3.9 x 5 -7,0x1F\n" + counting(1, 2000, ".5\n")},
-       {"zorvindle: standard input: skipped 2 tokens with no number (the first: 'abc'); read 2003 tokens as "
-        "another number than they show (the first: '3.9' as 3)"}},
+       {"zorvindle: standard input: skipped 2 tokens with no number (the first: 'abc'); read '3.9' as 3 "
+        "(2003 tokens read in part)"}},
+      {"standard input: one token read in part",
+       {.args = {"--m0"}, .input = "7.5 8\n"},
+       {"zorvindle: standard input: read '7.5' as 7 (1 token read in part)"}},
       {"standard input: a long token is cut",
        {.args = {"--m0"}, .input = std::string(100, 'z') + " 1"},
        {"zorvindle: standard input: skipped 1 token with no number (the first: '" + std::string(40, 'z') +

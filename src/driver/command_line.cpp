@@ -37,8 +37,11 @@ constexpr char AFTER_OPTIONS[] =
     "\n"
     "Exit status: 0 on success; 1 when memory, reading or writing failed, and with\n"
     "--strict when a number was bad or more than 65536 came without --all;\n"
-    "2 for a bad --shard, --coupling, --dt or --format, and with --strict for an\n"
-    "unknown option or a bad count.\n"
+    "2 for a bad or missing value of --shard, --coupling, --dt or --format, for\n"
+    "--shard with numbers as arguments or with standard input no regular file,\n"
+    "and with --strict for an unknown option, a bad or missing count, or an option\n"
+    "the mode does not use (--state or --trace with --m0, --coupling with --m0,\n"
+    "--dt without --kuramoto).\n"
     "Full documentation: man zorvindle, or README.md in the source tree\n";
 
 constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
@@ -140,12 +143,13 @@ noted_word& note(argument_notes& notes, int word, word_note kind) {
   static noted_word past_the_last;  // the notes after MAX_WORD_NOTES are only counted
   noted_word& entry = notes.count < MAX_WORD_NOTES ? notes.words[notes.count] : past_the_last;
   entry = noted_word{word, kind};
+  entry.order = word;
   ++notes.count;
   return entry;
 }
 
 void keep_usage_error(argument_notes& notes, const noted_word& entry, const char* word) {
-  if (!notes.usage_error && is_usage_error(entry, word)) {
+  if ((!notes.usage_error || entry.order < notes.usage.order) && is_usage_error(entry, word)) {
     notes.usage_error = true;
     notes.usage = entry;
   }
@@ -274,6 +278,7 @@ void apply_option(const option_row& row, const char* const* argv, int at, comman
       break;
     case option_effect::m0:
       options.m0_requested = true;
+      if (line.m0_word == 0) line.m0_word = at;
       break;
     case option_effect::state:
       options.state_requested = true;
@@ -366,6 +371,8 @@ void note_unused_options(const char* const* argv, command_line& line) {
     const bool parameter = at == line.coupling_word || at == line.dt_word;
     noted_word& entry = note(line.notes, at, parameter ? word_note::no_parameter : word_note::no_state);
     entry.mode = mode;
+    // Without --m0 the option is wrong by itself; with it, from the later of the two.
+    if (mode == run_mode::circle) entry.order = std::max(at, line.m0_word);
     keep_usage_error(line.notes, entry, argv[at]);
   }
 }

@@ -78,6 +78,7 @@ struct noted_word {
   std::int32_t count = 0;                // a count after --steps or --jobs, as read
   word_reading count_reading = word_reading::as_shown;
   run_mode mode = run_mode::lattice;  // no_parameter: the mode that has not the parameter
+  int order = 0;  // where it counts among usage errors: a conflict at the later of its words
 };
 
 inline constexpr std::size_t MAX_WORD_NOTES = 10;
@@ -88,7 +89,7 @@ struct argument_notes {
   std::size_t bad = 0;       // with --strict: words left out as not numbers as they stand
   std::size_t rejected = 0;  // words with no number
   std::size_t other = 0;     // words read as another number than they show
-  bool usage_error = false;  // with --strict: a note that ends the run, the first of them kept in usage
+  bool usage_error = false;  // with --strict: a note that ends the run, the first by word order kept in usage
   noted_word usage;
   bool any_word = false;  // a word that is no option: with --strict, standard input is not read
   // A wrong part or parameter would be a wrong result without a word: with
@@ -130,6 +131,7 @@ struct command_line {
   int trace_word = 0;            // where --trace first stood, or 0
   int coupling_word = 0;         // where --coupling first stood, or 0
   int dt_word = 0;               // where --dt first stood, or 0
+  int m0_word = 0;               // where --m0 first stood, or 0
 };
 
 // Reads argv[1..argc-1] once, from one table of the options, into line and

@@ -103,7 +103,12 @@ int run_input(run_context& run, Source& source, number_list& list) {
   // without --all it knows the total once the input is read.
   const bool status_line = run.seen.err_redraws && !typed;
   if (status_line) count_work(run.lines, run.progress);
-  if (status_line && every) start_progress(run.progress, run.err_fd, 0, work_per_number(run.options));
+  if (status_line && every) {
+    std::uint64_t file_bytes = 0;
+    if constexpr (from_stream) file_bytes = bytes_to_read(source);
+    start_progress(run.progress, run.err_fd, 0, work_per_number(run.options), file_bytes);
+  }
+  std::uint64_t batch_from = 0;  // the bytes scanned before the batch under way
   // The parts of a file after the first print no header, so that the parts joined hold one.
   const bool header = run.options.header_requested && run.options.shard_index == 0;
   bool written = !header || print_header(run.out, plan_of(run.options));
@@ -120,6 +125,11 @@ int run_input(run_context& run, Source& source, number_list& list) {
     if (list.count > 0 && (full || ended || (prompt && !more_waiting(source)))) {
       if (status_line && !every)
         start_progress(run.progress, run.err_fd, list.count, work_per_number(run.options));
+      if (status_line && every) {
+        const std::uint64_t batch_to = bytes_scanned(source);
+        start_batch(run.progress, batch_from, batch_to, run.lines.sink.work.load(), list.count);
+        batch_from = batch_to;
+      }
       taken += list.count;
       written = process_list(run, list);
     }

@@ -289,10 +289,10 @@ void tell_input_report(int err_fd, const input_report& report) {
     std::snprintf(skipped, sizeof skipped, "skipped %zu %s with no number (the first: %s)", report.skipped,
                   report.skipped == 1 ? "token" : "tokens", show_token(report.first_skipped).text);
   if (report.partial > 0)
-    std::snprintf(partial, sizeof partial, "read %zu %s as another number than %s (the first: %s as %llu)",
-                  report.partial, report.partial == 1 ? "token" : "tokens",
-                  report.partial == 1 ? "it shows" : "they show", show_token(report.first_partial).text,
-                  static_cast<unsigned long long>(report.first_partial.value));
+    std::snprintf(partial, sizeof partial, "read %s as %llu (%zu %s read in part)",
+                  show_token(report.first_partial).text,
+                  static_cast<unsigned long long>(report.first_partial.value), report.partial,
+                  report.partial == 1 ? "token" : "tokens");
   if (report.skipped > 0 || report.partial > 0)
     tell(err_fd, "zorvindle: standard input: %s%s%s", skipped,
          report.skipped > 0 && report.partial > 0 ? "; " : "", partial);

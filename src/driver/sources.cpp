@@ -33,6 +33,7 @@ bool read_piece(stream_source& source) {
   source.at = source.size = 0;
   source.read_error = read_some(source.fd, source.piece, most, source.size);
   if (source.read_error != 0 || source.size == 0) return false;
+  source.taken += source.size;
   if (part.count == 0) return true;
   const std::size_t token = token_bytes(source.piece, source.size);
   if (part.left == 0) {
@@ -71,6 +72,14 @@ int start_part(stream_source& source, std::uint64_t index, std::uint64_t count) 
     return errno != 0 ? errno : EIO;
   part.skipping = token_bytes(&before, 1) == 1;
   return 0;
+}
+
+std::uint64_t bytes_to_read(const stream_source& source) {
+  if (source.part.count > 0) return source.part.left;
+  struct stat status {};
+  if (::fstat(source.fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  const off_t at = ::lseek(source.fd, 0, SEEK_CUR);
+  return at >= 0 && at < status.st_size ? static_cast<std::uint64_t>(status.st_size - at) : 0;
 }
 
 void place_bad_tokens(stream_source& source, std::size_t from) {

@@ -40,10 +40,21 @@ struct stream_source {
   input_scanner scanner;
   file_part part;
   char piece[INPUT_PIECE_SIZE];
-  std::size_t size = 0;  // bytes in piece
-  std::size_t at = 0;    // of them scanned
-  int read_error = 0;    // errno of the read that ended the input
+  std::size_t size = 0;     // bytes in piece
+  std::size_t at = 0;       // of them scanned
+  int read_error = 0;       // errno of the read that ended the input
+  std::uint64_t taken = 0;  // bytes read in all
 };
+
+// The bytes a stream from a regular file reads in all, from where it
+// stands or in its part; 0 for any other stream.
+std::uint64_t bytes_to_read(const stream_source& source);
+
+// The bytes scanned so far; none for the words.
+inline std::uint64_t bytes_scanned(const stream_source& source) {
+  return source.taken - (source.size - source.at);
+}
+constexpr std::uint64_t bytes_scanned(const word_source& /*source*/) { return 0; }
 
 // Makes the stream part index of count of the regular file it reads:
 // 0, ESPIPE when the descriptor is no regular file, or the errno of the

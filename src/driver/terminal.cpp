@@ -65,15 +65,43 @@ terminals find_terminals(int in_fd, int out_fd, int err_fd) {
   return seen;
 }
 
-void start_progress(progress_meter& meter, int fd, std::size_t total, std::uint64_t work_per_number) {
+void start_progress(progress_meter& meter, int fd, std::size_t total, std::uint64_t work_per_number,
+                    std::uint64_t file_bytes) {
   meter = progress_meter{};
   meter.fd = fd;
   meter.total = total;
+  meter.file_bytes = total == 0 ? file_bytes : 0;
   meter.work_per_number = work_per_number;
   meter.total_work = total * work_per_number;
   meter.started_ns = coarse_now_ns();
   meter.next_draw_ns = meter.started_ns + PROGRESS_DELAY_NS;
 }
+
+void start_batch(progress_meter& meter, std::uint64_t from, std::uint64_t to, std::uint64_t work_done,
+                 std::size_t numbers) {
+  meter.batch_from = from;
+  meter.batch_to = to;
+  meter.batch_work_from = work_done;
+  meter.batch_work = numbers * meter.work_per_number;
+}
+
+namespace {
+
+// The share of the work done: of the numbers' when their count is known,
+// else of the file's bytes, the batch under way counted by its work done.
+double share_done(const progress_meter& meter, std::uint64_t work) {
+  if (meter.total > 0) return static_cast<double>(work) / static_cast<double>(meter.total_work);
+  const double in_batch =
+      meter.batch_work == 0
+          ? 0
+          : std::min(1.0, static_cast<double>(work - std::min(work, meter.batch_work_from)) /
+                              static_cast<double>(meter.batch_work));
+  const double bytes = static_cast<double>(meter.batch_from) +
+                       in_batch * static_cast<double>(meter.batch_to - meter.batch_from);
+  return std::min(1.0, bytes / static_cast<double>(meter.file_bytes));
+}
+
+}  // namespace
 
 void draw_progress(progress_meter& meter, std::uint64_t work, std::int64_t now_ns) {
   meter.next_draw_ns = now_ns + PROGRESS_REDRAW_NS;
@@ -90,19 +118,24 @@ void draw_progress(progress_meter& meter, std::uint64_t work, std::int64_t now_n
   format_duration(spent, sizeof spent, elapsed);
   char line[160];
   int length = 0;
-  if (meter.total == 0) {
+  const double share = meter.total > 0 || meter.file_bytes > 0 ? share_done(meter, work) : 0;
+  if (share <= 0) {
     const double rate =
         static_cast<double>(done) * 1e9 / static_cast<double>(std::max(elapsed, std::int64_t{1}));
     length = std::snprintf(line, sizeof line, "\rzorvindle: %llu numbers, %.0f numbers/s, %s elapsed",
                            static_cast<unsigned long long>(done), rate, spent);
   } else {
-    const double share = static_cast<double>(work) / static_cast<double>(meter.total_work);
     char left[32];
     format_duration(left, sizeof left,
                     static_cast<std::int64_t>(static_cast<double>(elapsed) * (1 - share) / share));
-    length =
-        std::snprintf(line, sizeof line, "\rzorvindle: %llu/%zu numbers (%.1f%%), %s elapsed, about %s left",
-                      static_cast<unsigned long long>(done), meter.total, 100 * share, spent, left);
+    char count[48];
+    if (meter.total > 0) {
+      std::snprintf(count, sizeof count, "%llu/%zu", static_cast<unsigned long long>(done), meter.total);
+    } else {
+      std::snprintf(count, sizeof count, "%llu", static_cast<unsigned long long>(done));
+    }
+    length = std::snprintf(line, sizeof line, "\rzorvindle: %s numbers (%.1f%%), %s elapsed, about %s left",
+                           count, 100 * share, spent, left);
   }
   length = std::clamp(length, 0, static_cast<int>(sizeof line) - 1);
   // A line wider than the terminal would wrap, and only its last row be erased.

@@ -27,6 +27,14 @@ struct progress_meter {
   std::size_t total = 0;  // numbers; 0 when not known, as for a stream read with --all
   std::uint64_t work_per_number = 1;
   std::uint64_t total_work = 0;
+  // With total 0, a regular file read to its end: its bytes to read, and
+  // the bytes of the batch under way, whose share of the work done tells
+  // how far into the file the run is.
+  std::uint64_t file_bytes = 0;
+  std::uint64_t batch_from = 0;
+  std::uint64_t batch_to = 0;
+  std::uint64_t batch_work_from = 0;
+  std::uint64_t batch_work = 0;
   std::int64_t started_ns = 0;
   std::int64_t next_draw_ns = 0;
   bool shown = false;  // a status line stands on the terminal
@@ -44,8 +52,14 @@ inline std::int64_t coarse_now_ns() {
 }
 
 // Shows progress on fd from now on; without a call, nothing is shown. A
-// total of 0 shows the numbers done and the rate, without share or time left.
-void start_progress(progress_meter& meter, int fd, std::size_t total, std::uint64_t work_per_number);
+// total of 0 shows the numbers done and the rate, without share or time
+// left unless file_bytes is the size of the file they come from.
+void start_progress(progress_meter& meter, int fd, std::size_t total, std::uint64_t work_per_number,
+                    std::uint64_t file_bytes = 0);
+// With a total of 0 and file_bytes of a file, a batch of numbers from its
+// bytes [from, to) begins with this much work done.
+void start_batch(progress_meter& meter, std::uint64_t from, std::uint64_t to, std::uint64_t work_done,
+                 std::size_t numbers);
 // The line for this much work (number-steps) done.
 void draw_progress(progress_meter& meter, std::uint64_t work, std::int64_t now_ns);
 // Called after each number and each slice of steps: one clock read, and now
