@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/driver.hpp"
@@ -73,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   long long steps = 30;
   std::set<std::string> whole;  // with --strict, the only numbers that may be printed
   std::string info;             // what --help or --version prints first
+  bool unknown_option = false;  // a word that looks like an option and is none
+  static const std::set<std::string> OPTION_NAMES = {
+      "--steps",  "--kuramoto", "--m0",   "--coupling", "--dt",     "--state", "--trace",  "--format",
+      "--header", "--all",      "--jobs", "--shard",    "--strict", "--help",  "--version"};
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
     if (words[k] == "--strict") strict = true;
     if (is_whole_number(words[k])) whole.insert(std::to_string(std::strtoull(words[k].c_str(), nullptr, 10)));
@@ -115,6 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (words[k] == "--trace") {
       trace = true;
     } else if (words[k] != "--kuramoto" && words[k] != "--all" && words[k] != "--strict") {
+      // A word meant as an option that is none is told wherever standard error goes.
+      const std::string_view word = words[k];
+      const bool option_like = word.size() > 1 && word[0] == '-' &&
+                               (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0);
+      unknown_option = unknown_option || (option_like && OPTION_NAMES.count(words[k]) == 0);
       char* end = nullptr;
       std::strtoull(words[k].c_str(), &end, 10);
       if (end != words[k].c_str()) ++expected_lines;
@@ -134,8 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != 0 && !(strict && (status == 1 || status == 2)) && !((shard || bad_value) && status == 2))
     std::abort();
   if (bad_value && info.empty() && status != 2) std::abort();
-  // Without --strict and with standard error no terminal, nothing is told.
-  if (status == 0 && told) std::abort();
+  // Without --strict and with standard error no terminal, only words meant
+  // as options are told.
+  if (status == 0 && told != (unknown_option && info.empty())) std::abort();
 
   std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_END)), '\0');
   if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) std::abort();

@@ -256,9 +256,15 @@ TEST(CommandLine, HelpAndVersion) {
       {"not looked at after the 65536th number",
        unread(with({"--m0"}, number_words(1, 65536), std::vector<std::string>{"--help"})),
        circle_lines(counting(1, 65536))},
-      {"lookalikes are ordinary words",
+      {"lookalikes are ordinary words, told with the option meant",
        {.args = {"-h", "--Help", "--help=1", "--versions", "-help"}, .input = "3"},
-       lattice_lines({3})},
+       lattice_lines({3}),
+       0,
+       "zorvindle: ignored '-h': not an option; did you mean '--help'?\n"
+       "zorvindle: ignored '--Help': not an option; did you mean '--help'?\n"
+       "zorvindle: ignored '--help=1': not an option; did you mean '--help'?\n"
+       "zorvindle: ignored '--versions': not an option; did you mean '--version'?\n"
+       "zorvindle: ignored '-help': not an option; did you mean '--help'?\n"},
       {"help on a full standard output",
        {.args = {"--help"}, .out = stream_kind::path, .out_path = "/dev/full"},
        "",

@@ -33,14 +33,14 @@ TEST(RunProgram, AllTakesEveryArgumentAndItsOptionsApplyToEach) {
   // About 200000 words, some of them no number; cut where a run without
   // --all would stop, at the 65536th number.
   std::mt19937_64 random(19);
-  const char* odd[] = {"abc", "3.9", "-5", "+7", "0x1F", "--x"};
+  const char* odd[] = {"abc", "3.9", "-5", "+7", "0x1F", "-"};
   std::vector<std::string> words;
   std::vector<std::vector<std::string>> chunks(1);
   std::size_t numbers = 0;
   for (int k = 0; k < 200000; ++k) {
     const std::string word =
         random() % 8 != 0 ? std::to_string(random() >> (random() % 64)) : odd[random() % 6];
-    const bool number = word != "abc" && word != "--x";
+    const bool number = word != "abc" && word != "-";
     if (number && numbers == MAX_NUMBERS) {
       chunks.emplace_back();
       numbers = 0;

@@ -202,7 +202,8 @@ struct told_case {
   const char* name;
   program_run run;
   std::vector<std::string> told;  // the lines on the terminal
-  std::string piped_err;          // standard error off a terminal: only numbers dropped at the limit
+  bool piped_as_told = false;     // standard error off a terminal holds the same lines
+  std::string piped_err;          // else what it holds: words meant as options, numbers dropped at the limit
 };
 
 const std::string LIMIT_TOLD =
@@ -217,9 +218,13 @@ void expect_told(const told_case& k) {
   const program_result piped = run_zorvindle(k.run);
   std::vector<std::string> lines = screen(without_returns(shown.terminal));
   lines.pop_back();  // after the last line feed
-  EXPECT_EQ(lines, k.told) << k.name;
+  if (!k.told.empty() || k.piped_err.empty()) {
+    EXPECT_EQ(lines, k.told) << k.name;
+  }
   EXPECT_EQ(shown.out, piped.out) << k.name;
-  EXPECT_EQ(piped.err, k.piped_err) << k.name;
+  std::string told;
+  for (const std::string& line : k.told) told += line + "\n";
+  EXPECT_EQ(piped.err, k.piped_as_told ? told : k.piped_err) << k.name;
   EXPECT_EQ(shown.status, 0) << k.name;
   EXPECT_EQ(piped.status, 0) << k.name;
 }
@@ -239,15 +244,46 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
       "--header, --all, --jobs N, --shard K/N, --strict, --help and --version";
   const std::string limit = "zorvindle: only the first 65536 numbers were processed; ";
   const std::string see = " (--all processes every number)";
+  std::string ten_unknown;
+  for (int k = 1; k <= 10; ++k)
+    ten_unknown += "zorvindle: ignored '--a" + std::to_string(k) + "': not an option; " + options + "\n";
+  ten_unknown += "zorvindle: 2 more words were not options\n";
   std::vector<std::string> over_limit = counting_words(65537);
   over_limit.push_back("--kuramoto");
   const told_case cases[] = {
-      {"words that look like options",
-       {.args = {"--m0", "--kuramato", "-h", "--steps=5", "--M0", "1"}},
-       {"zorvindle: ignored '--kuramato': not an option; " + options,
-        "zorvindle: ignored '-h': not an option; " + options,
-        "zorvindle: ignored '--steps=5': not an option; " + options,
-        "zorvindle: ignored '--M0': not an option; " + options}},
+      // A word meant as an option changes the result: told off a terminal too.
+      {"words that look like options, with the option near each",
+       {.args = {"--m0", "--kuramato", "-h", "--steps=5", "--M0", "--step", "--shards", "-steps", "--kur",
+                 "--strict=1", "-V", "1"}},
+       {"zorvindle: ignored '--kuramato': not an option; did you mean '--kuramoto'?",
+        "zorvindle: ignored '-h': not an option; did you mean '--help'?",
+        "zorvindle: ignored '--steps=5': not an option; did you mean '--steps 5'?",
+        "zorvindle: ignored '--M0': not an option; did you mean '--m0'?",
+        "zorvindle: ignored '--step': not an option; did you mean '--steps'?",
+        "zorvindle: ignored '--shards': not an option; did you mean '--shard'?",
+        "zorvindle: ignored '-steps': not an option; did you mean '--steps'?",
+        "zorvindle: ignored '--kur': not an option; did you mean '--kuramoto'?",
+        "zorvindle: ignored '--strict=1': not an option; did you mean '--strict'?",
+        "zorvindle: ignored '-V': not an option; did you mean '--version'?"},
+       true},
+      {"words that look like options and are near none, or near two",
+       {.args = {"--m0", "--bogus", "--st", "-x", "--", "-", "-5", "7"}},
+       {"zorvindle: ignored '--bogus': not an option; " + options,
+        "zorvindle: ignored '--st': not an option; " + options,
+        "zorvindle: ignored '-x': not an option; " + options,
+        "zorvindle: ignored '--': not an option; " + options, "zorvindle: ignored '-': not a number",
+        "zorvindle: read '-5' as 18446744073709551611"},
+       false,
+       "zorvindle: ignored '--bogus': not an option; " + options + "\n" +
+           "zorvindle: ignored '--st': not an option; " + options + "\n" +
+           "zorvindle: ignored '-x': not an option; " + options + "\n" +
+           "zorvindle: ignored '--': not an option; " + options + "\n"},
+      {"at most ten words that look like options, then a count",
+       {.args = {"--a1", "--a2", "--a3", "--a4", "--a5", "--a6", "--a7", "--a8", "--a9", "--a10", "--a11",
+                 "--a12", "5"}},
+       {},
+       false,
+       ten_unknown},
       {"a file name, other words, and a --steps at the end",
        {.args = {"--m0", path, "abc", "\033[2J", "2", "--steps"}},
        {std::string("zorvindle: ignored '") + path +
@@ -302,16 +338,19 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
       {"the limit on the command line",
        {.args = over_limit},
        {limit + "the 2 arguments after them were ignored" + see},
+       false,
        LIMIT_TOLD},
       {"exactly 65536 arguments", {.args = counting_words(65536)}, {}},
       {"the limit on standard input",
        {.args = {"--m0"}, .input = counting(1, 65537)},
        {limit + "the rest of standard input was not read" + see},
+       false,
        LIMIT_TOLD},
       {"exactly 65536 numbers on standard input", {.args = {"--m0"}, .input = counting(1, 65536)}, {}},
       {"a word after the 65536th number",
        {.args = {"--m0"}, .input = counting(1, 65536) + "x"},
        {limit + "the rest of standard input was not read" + see},
+       false,
        LIMIT_TOLD},
       {"only delimiters after the 65536th number",
        {.args = {"--m0"}, .input = counting(1, 65536) + ",;\n"},

@@ -158,6 +158,7 @@ void keep_usage_error(argument_notes& notes, const noted_word& entry, const char
 void note_count(argument_notes& notes, int at, word_note kind, const count_reading& reading,
                 const char* word) {
   noted_word& entry = note(notes, at, kind);
+  entry.order = at - 1;  // an option and its word count as one, where the option stands
   entry.count = reading.value;
   entry.count_reading = reading.kind;
   keep_usage_error(notes, entry, word);
@@ -204,6 +205,7 @@ void read_shard(const char* word, command_line& line, int at) {
   if (read_part(word, options.shard_index, options.shard_count)) return;
   options.shard_count = 0;
   noted_word& entry = note(line.notes, at, word_note::shard_bad);
+  entry.order = at - 1;
   keep_usage_error(line.notes, entry, word);
   keep_hard_error(line.notes, entry);
 }
@@ -254,6 +256,7 @@ void read_value(const option_row& row, const char* word, command_line& line, int
   }
   if (good) return;
   noted_word& entry = note(line.notes, at, word_note::value_bad);
+  entry.order = at - 1;
   keep_usage_error(line.notes, entry, word);
   keep_hard_error(line.notes, entry);
 }
@@ -320,6 +323,8 @@ argument_word read_number_word(const char* word, int at, argument_notes& notes) 
   entry.value = reading.value;
   keep_usage_error(notes, entry, word);
   if (!reading.accepted) {
+    if (looks_like_option(word) && notes.unknown_count++ < MAX_WORD_NOTES)
+      notes.unknown_options[notes.unknown_count - 1] = at;
     ++notes.rejected;
     return {word_role::no_number};
   }
@@ -387,6 +392,89 @@ const option_row* find_option(std::string_view word) {
 }
 
 std::string_view missing_word(const option_row& row) { return row.missing; }
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The edits (a letter added, dropped, changed, or two swapped) that make
+// one text the other, letters compared whatever their case.
+std::size_t edits_between(std::string_view a, std::string_view b) {
+  constexpr std::size_t MOST = 32;  // longer words are near no option
+  if (a.size() > MOST || b.size() > MOST) return MOST;
+  std::size_t d[MOST + 1][MOST + 1];
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t changed = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+bool starts_with_letters(std::string_view name, std::string_view letters) {
+  if (letters.empty() || letters.size() > name.size()) return false;
+  for (std::size_t k = 0; k < letters.size(); ++k) {
+    if (lower(name[k]) != lower(letters[k])) return false;
+  }
+  return true;
+}
+
+// The one option whose name the letters are near: the same but for case,
+// else the only one they begin, else the only nearest by a few edits.
+const option_row* near_option(std::string_view letters) {
+  const option_row* found = nullptr;
+  std::size_t found_edits = 0;
+  std::size_t begun = 0;
+  const option_row* begun_row = nullptr;
+  bool tied = false;
+  for (const option_row& row : OPTIONS) {
+    const std::string_view name = row.name.substr(2);
+    const std::size_t edits = edits_between(letters, name);
+    if (edits == 0 && letters.size() == name.size()) return &row;
+    if (starts_with_letters(name, letters)) {
+      ++begun;
+      begun_row = &row;
+    }
+    // One edit in a short name, two from seven letters on.
+    if (edits > (name.size() >= 7 ? 2U : 1U)) continue;
+    if (found == nullptr || edits < found_edits) {
+      found = &row;
+      found_edits = edits;
+      tied = false;
+    } else if (edits == found_edits) {
+      tied = true;
+    }
+  }
+  // An abbreviation of several options is near none of them.
+  if (begun > 0) return begun == 1 ? begun_row : nullptr;
+  return tied ? nullptr : found;
+}
+
+}  // namespace
+
+std::string option_hint(std::string_view word) {
+  if (!looks_like_option(word)) return {};
+  // The short forms every program knows.
+  if (word == "-h") return "--help";
+  if (word == "-V" || word == "-v") return "--version";
+  const std::size_t dashes = std::min(word.find_first_not_of('-'), word.size());
+  std::string_view letters = word.substr(dashes);
+  const std::size_t equals = letters.find('=');
+  const std::string_view value = equals == std::string_view::npos ? "" : letters.substr(equals + 1);
+  letters = letters.substr(0, equals);
+  const option_row* row = near_option(letters);
+  if (row == nullptr) return {};
+  // "--steps=5" is "--steps 5"; a value after an option that takes none is dropped.
+  if (!row->argument.empty() && equals != std::string_view::npos)
+    return std::string(row->name) + " " + std::string(value.empty() ? row->argument : value);
+  const std::string name(row->name);
+  return name == word ? std::string() : name;
+}
 
 void read_command_line(int argc, const char* const* argv, argument_word* words, command_line& line) {
   // --all and --strict may come after the limit and still reach back to

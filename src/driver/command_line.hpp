@@ -98,7 +98,18 @@ struct argument_notes {
   bool hard_error = false;
   noted_word hard;
   int unread = 0;  // arguments after the 65536th number, not read
+  // Words that look like options and are none: a result other than the
+  // one asked for, told whatever standard error is.
+  int unknown_options[MAX_WORD_NOTES] = {};
+  std::size_t unknown_count = 0;  // also those past MAX_WORD_NOTES
 };
+
+// A word that begins with "--", or with '-' and a letter: meant as an option.
+constexpr bool looks_like_option(std::string_view word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  const char second = word[1];
+  return second == '-' || (second >= 'a' && second <= 'z') || (second >= 'A' && second <= 'Z');
+}
 
 // With --strict, a note that ends the run before any output: an unknown
 // option, or a count that is missing or not a whole 32-bit number.
@@ -158,5 +169,10 @@ struct option_row;
 const option_row* find_option(std::string_view word);
 // What a missing word would have been, e.g. "count" for --steps.
 std::string_view missing_word(const option_row& row);
+
+// The option a word that is none was likely meant as, written as it
+// should have been ("--steps" for "--step", "--steps 5" for "--steps=5",
+// "--help" for "-h"), or an empty text when no option is near.
+std::string option_hint(std::string_view word);
 
 }  // namespace zorvindle

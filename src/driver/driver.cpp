@@ -151,7 +151,8 @@ int run_input(run_context& run, Source& source, number_list& list) {
 }
 
 // A person at the terminal hears of every word not used as it stands, and
-// with --strict every bad word is an error.
+// with --strict every bad word is an error. A word meant as an option that
+// is none changes the result: it is told wherever standard error goes.
 void tell_about_words(run_context& run, const char* const* argv) {
   const argument_notes& notes = run.line.notes;
   if (run.options.strict_requested) {
@@ -159,6 +160,8 @@ void tell_about_words(run_context& run, const char* const* argv) {
     run.failed = notes.bad > 0;
   } else if (run.seen.err) {
     tell_argument_notes(run.err_fd, argv, notes);
+  } else {
+    tell_unknown_options(run.err_fd, argv, notes);
   }
 }
 

@@ -172,6 +172,17 @@ const char* lacking_parameter(const char* word, run_mode mode) {
   return "the lattice mode has no time step; --dt is the oscillators' (--kuramoto)";
 }
 
+// "ignored '--step': not an option; did you mean '--steps'?"
+void tell_not_an_option(int err_fd, const char* word) {
+  const shown_word shown = show_word(word);
+  if (const std::string hint = option_hint(word); !hint.empty()) {
+    tell(err_fd, "zorvindle: ignored %s: not an option; did you mean %s?", shown.text, show_word(hint).text);
+  } else {
+    tell(err_fd, "zorvindle: ignored %s: not an option; the options are %s", shown.text,
+         option_list().c_str());
+  }
+}
+
 void tell_word(int err_fd, const char* word, const noted_word& note) {
   const shown_word shown = show_word(word);
   switch (note.kind) {
@@ -216,8 +227,7 @@ void tell_word(int err_fd, const char* word, const noted_word& note) {
       return;
     case word_note::ignored:
       if (word[0] == '-' && word[1] != '\0') {
-        tell(err_fd, "zorvindle: ignored %s: not an option; the options are %s", shown.text,
-             option_list().c_str());
+        tell_not_an_option(err_fd, word);
       } else if (const file_hint hint = hint_for(word); hint.text[0] != '\0') {
         tell(err_fd, "zorvindle: ignored %s: a file name is not a number%s", shown.text, hint.text);
       } else {
@@ -281,6 +291,13 @@ void tell_argument_notes(int err_fd, const char* const* argv, const argument_not
          "zorvindle: only the first %zu numbers were processed; the %d arguments after them were ignored "
          "(%s)",
          MAX_NUMBERS, notes.unread, MORE_NUMBERS);
+}
+
+void tell_unknown_options(int err_fd, const char* const* argv, const argument_notes& notes) {
+  const std::size_t shown = std::min(notes.unknown_count, MAX_WORD_NOTES);
+  for (std::size_t k = 0; k < shown; ++k) tell_not_an_option(err_fd, argv[notes.unknown_options[k]]);
+  if (notes.unknown_count > shown)
+    tell(err_fd, "zorvindle: %zu more words were not options", notes.unknown_count - shown);
 }
 
 void tell_input_report(int err_fd, const input_report& report) {

@@ -27,6 +27,11 @@ void tell_jobs_started(int err_fd, std::size_t started, std::size_t asked, int e
 // line counting the rest; then the arguments left after the 65536th number.
 void tell_argument_notes(int err_fd, const char* const* argv, const argument_notes& notes);
 
+// Whatever standard error is: one line per word that looks like an option
+// and is none, with the option it was likely meant as, at most
+// MAX_WORD_NOTES, then one line counting the rest.
+void tell_unknown_options(int err_fd, const char* const* argv, const argument_notes& notes);
+
 // One line for the tokens of standard input not read as they stand, and
 // one when tokens were left after the 65536th number.
 void tell_input_report(int err_fd, const input_report& report);
