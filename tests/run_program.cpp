@@ -204,16 +204,31 @@ void pump_streams(const program_run& run, child_ends ends, clock_type::time_poin
     std::ifstream file(run.out_path);
     return std::find(std::istreambuf_iterator<char>(file), {}, '\n') != std::istreambuf_iterator<char>();
   };
+  std::size_t lines_seen = 0, seen_up_to = 0;  // line feeds in result.out, and how far it was looked at
+  // Whether the child has not ended yet; it stays waitable.
+  const auto running = [&] {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(ends.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  };
   while (out_fd >= 0 || err_fd >= 0 || master >= 0) {
+    if (held_in >= 0 && run.later_after_lines > 0) {
+      lines_seen += static_cast<std::size_t>(
+          std::count(result.out.begin() + static_cast<std::ptrdiff_t>(seen_up_to), result.out.end(), '\n'));
+      seen_up_to = result.out.size();
+      if (lines_seen >= run.later_after_lines) {
+        result.running_at_later = running();
+        if (::write(held_in, run.later_input.data(), run.later_input.size()) < 0)
+          throw std::runtime_error("writing the later input failed");
+        close_fd(held_in);
+      }
+    }
     if (!signalled && first_line_arrived()) {
       ::kill(ends.pid, run.signal_after_first_line);
       signalled = true;
     }
     if (!stopped && result.out.find(run.stop_after_output) != std::string::npos) {
-      siginfo_t info{};
-      result.running_at_stop =
-          ::waitid(P_PID, static_cast<id_t>(ends.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-          info.si_pid == 0;
+      result.running_at_stop = running();
       ::kill(-ends.pid, SIGKILL);
       stopped = true;
     }

@@ -49,6 +49,11 @@ struct program_run {
   // A caller that writes all of its input before it reads any output: the
   // output pipes are not read until the input is closed.
   bool input_before_output = false;
+  // With hold_input_open: once standard output holds this many lines, note
+  // whether the child is still running (waiting for input), then write
+  // later_input and close the input (0: never).
+  std::size_t later_after_lines = 0;
+  std::string later_input;
   // Bytes typed on the pseudo-terminal at the start.
   std::string terminal_input;
   // Run under /usr/bin/time to learn the peak resident size. A process
@@ -79,6 +84,7 @@ struct program_result {
   int signal = 0;
   bool timed_out = false;
   bool running_at_stop = false;  // with stop_after_output: still running once the text had come
+  bool running_at_later = false;  // with later_after_lines: still running once the lines had come
   std::size_t input_written = 0;
   long max_rss_kib = 0;  // with measure_rss: the program's peak resident size
   double user_seconds = 0;

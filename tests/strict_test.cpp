@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "run_program.hpp"
@@ -296,20 +297,42 @@ TEST(Strict, TheFileHintPastesIntoSh) {
   run_zorvindle({.args = {"-c", "rm -rf '" + dir + "'"}, .program = "/bin/sh"});
 }
 
-TEST(Strict, NothingWaitsForInputItWillNotUse) {
+TEST(Strict, WithoutItNothingWaitsForInputItWillNotUse) {
   // A producer that keeps the pipe open after 65536 numbers: the lines and
   // the exit come at once, with or without a person to tell.
   const std::string input = joined(counting(1, 65536));
   const std::string expected = lines_of(with({"--m0"}, counting(1, 65536)));
-  for (const auto& args : {std::vector<std::string>{"--m0"}, std::vector<std::string>{"--m0", "--strict"}}) {
-    for (const stream_kind err : {stream_kind::pipe, stream_kind::terminal}) {
-      const program_result result = run_zorvindle(
-          {.args = args, .input = input, .err = err, .hold_input_open = true, .timeout_seconds = 60});
-      EXPECT_FALSE(result.timed_out) << args.size() << " arguments";
-      EXPECT_EQ(result.status, 0);
-      EXPECT_TRUE(result.out == expected);
-      EXPECT_EQ(result.err + result.terminal, "");
-    }
+  for (const stream_kind err : {stream_kind::pipe, stream_kind::terminal}) {
+    const program_result result = run_zorvindle(
+        {.args = {"--m0"}, .input = input, .err = err, .hold_input_open = true, .timeout_seconds = 60});
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out == expected);
+    EXPECT_EQ(result.err + result.terminal, "");
+  }
+}
+
+TEST(Strict, TheLimitIsSettledByTheInputNotByWhenItComes) {
+  // Once the 65536 lines are out, the run waits for what the producer says
+  // next: a number is past the limit, delimiters or the end are not.
+  const std::string input = joined(counting(1, 65536));
+  const std::string expected = lines_of(with({"--m0"}, counting(1, 65536)));
+  const std::string limit =
+      "zorvindle: only the first 65536 numbers were processed; --all processes every number\n";
+  for (const auto& [later, status, err] :
+       {std::tuple{"5\n", 1, limit}, std::tuple{",;\n\n", 0, std::string()},
+        std::tuple{"", 0, std::string()}}) {
+    const program_result result = run_zorvindle({.args = {"--m0", "--strict"},
+                                                 .input = input,
+                                                 .hold_input_open = true,
+                                                 .later_after_lines = 65536,
+                                                 .later_input = later,
+                                                 .timeout_seconds = 120});
+    EXPECT_FALSE(result.timed_out) << later;
+    EXPECT_TRUE(result.running_at_later) << later << ": it ended before the producer said more";
+    EXPECT_EQ(result.status, status) << later;
+    EXPECT_TRUE(result.out == expected) << later;
+    EXPECT_EQ(result.err, err) << later;
   }
   // One number more, in the same read: told from the bytes already read.
   const program_result over = run_zorvindle({.args = {"--m0", "--strict"},
@@ -318,8 +341,7 @@ TEST(Strict, NothingWaitsForInputItWillNotUse) {
                                              .timeout_seconds = 60});
   EXPECT_FALSE(over.timed_out);
   EXPECT_EQ(over.status, 1);
-  EXPECT_EQ(over.err,
-            "zorvindle: only the first 65536 numbers were processed; --all processes every number\n");
+  EXPECT_EQ(over.err, limit);
 }
 
 }  // namespace

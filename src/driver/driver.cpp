@@ -75,7 +75,8 @@ void tell_limit(run_context& run, bool told_already) {
 // numbers were left after the limit.
 void tell_about_stream(run_context& run, stream_source& source, bool limit_reached, std::size_t& told) {
   input_report& report = source.scanner.report;
-  report.more_after_limit = limit_reached && token_after_limit(source);
+  // --strict's status must not hang on when the producer writes: it waits for a token or the end.
+  report.more_after_limit = limit_reached && token_after_limit(source, run.options.strict_requested);
   if (run.options.strict_requested) {
     report_new_bad_tokens(run, source, told);
     report_more_bad_tokens(run.err_fd, report);

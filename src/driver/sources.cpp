@@ -123,12 +123,21 @@ bool fill_list(stream_source& source, number_list& list, std::size_t room) {
 
 bool more_waiting(const stream_source& source) { return source.at < source.size || ready_to_read(source.fd); }
 
-bool token_after_limit(stream_source& source) {
+bool token_after_limit(stream_source& source, bool wait) {
   if (holds_token(source.piece + source.at, source.size - source.at)) return true;
-  if (!ready_to_read(source.fd)) return false;
-  source.at = source.size = 0;
-  return read_some(source.fd, source.piece, sizeof source.piece, source.size) == 0 &&
-         holds_token(source.piece, source.size);
+  if (!wait) {
+    if (!ready_to_read(source.fd)) return false;
+    source.at = source.size = 0;
+    return read_some(source.fd, source.piece, sizeof source.piece, source.size) == 0 &&
+           holds_token(source.piece, source.size);
+  }
+  // Delimiters alone say nothing yet: read on to a token or the end.
+  do {
+    source.at = source.size = 0;
+    if (read_some(source.fd, source.piece, sizeof source.piece, source.size) != 0 || source.size == 0)
+      return false;
+  } while (!holds_token(source.piece, source.size));
+  return true;
 }
 
 }  // namespace zorvindle

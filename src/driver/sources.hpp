@@ -76,8 +76,9 @@ constexpr bool more_waiting(const word_source& /*source*/) { return true; }
 bool more_waiting(const stream_source& source);
 
 // After the list was filled to the limit: whether a token follows, from
-// the bytes read or one look that cannot block. Nothing waits for input
-// that will not be used.
-bool token_after_limit(stream_source& source);
+// the bytes read and then, with wait, reads up to a token or the end of
+// the input, else one look that cannot block, so that nothing waits for
+// input that will not be used.
+bool token_after_limit(stream_source& source, bool wait);
 
 }  // namespace zorvindle
