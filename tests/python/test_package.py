@@ -178,35 +178,24 @@ def test_a_big_endian_array_is_read_in_chunks_not_copied():
 
 
 def test_jobs_0_computes_on_every_cpu():
-    # The threads a long call starts, counted while it runs, then Ctrl-C ends it.
+    # A call's threads stay for the next call: once it has returned, the
+    # process holds one more thread per CPU, and a second call none more.
     out = run_python(
         """
-        import os, signal, threading, time
+        import os
         import zorvindle
         def threads():
             return len(os.listdir("/proc/self/task"))
         before = threads()
-        cpus = len(os.sched_getaffinity(0))
-        seen = [0]
-        def watch():
-            # Besides this thread; the bound is only a hang guard.
-            end = time.monotonic() + 60
-            while seen[-1] < cpus and time.monotonic() < end:
-                seen.append(threads() - before - 1)
-                time.sleep(0.001)
-            os.kill(os.getpid(), signal.SIGINT)
-        watcher = threading.Thread(target=watch)
-        watcher.start()
-        try:
-            zorvindle.lattice(range(1, 10**5), steps=10**4, jobs=0)
-        except KeyboardInterrupt:
-            pass
-        watcher.join()
-        print(max(seen), cpus)
+        first = zorvindle.lattice(range(1, 50000), jobs=0)
+        after = threads()
+        again = zorvindle.lattice(range(1, 50000), jobs=0)
+        print(after - before, threads() - after, len(os.sched_getaffinity(0)),
+              (first == again).all() and (first == zorvindle.lattice(range(1, 50000), jobs=1)).all())
         """
     )
-    started, cpus = out.split()
-    assert started == cpus
+    started, more, cpus, same = out.split()
+    assert (started, more, same) == (cpus, "0", "True")
 
 
 def test_the_hints_pass_mypy_and_match_the_compiled_core():
