@@ -97,6 +97,22 @@ install(FILES ${PROJECT_BINARY_DIR}/zorvindle.1.gz DESTINATION ${CMAKE_INSTALL_M
 # The Slurm job array's scripts, to copy or to run from there.
 install(PROGRAMS examples/slurm/zorvindle-part.sbatch examples/slurm/zorvindle-join.sh
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvindle/slurm COMPONENT zorvindle)
+# Shell completions, where each shell looks: bash-completion and fish search
+# every prefix's share folder; zsh has a folder for the system's packages
+# and one for local ones, which the prefix decides when installing.
+install(FILES completions/zorvindle.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME zorvindle COMPONENT zorvindle)
+install(FILES completions/zorvindle.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+        COMPONENT zorvindle)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(zsh_folder vendor-completions)
+  else()
+    set(zsh_folder site-functions)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\"
+       TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completions/_zorvindle\")
+  " COMPONENT zorvindle)
 if(ZORVINDLE_STATIC AND NOT ZORVINDLE_SANITIZE AND NOT ZORVINDLE_FUZZ)
   install_lintian_overrides(packaging/lintian-overrides zorvindle zorvindle)
 endif()

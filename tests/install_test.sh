@@ -19,7 +19,9 @@ expected=$(printf '10\t5.2343212084\t0.7196324029')
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in share/man/man1/zorvindle.1.gz share/doc/zorvindle/copyright share/doc/zorvindle/changelog.gz \
-  share/zorvindle/slurm/zorvindle-part.sbatch share/zorvindle/slurm/zorvindle-join.sh; do
+  share/zorvindle/slurm/zorvindle-part.sbatch share/zorvindle/slurm/zorvindle-join.sh \
+  share/bash-completion/completions/zorvindle share/zsh/site-functions/_zorvindle \
+  share/fish/vendor_completions.d/zorvindle.fish; do
   [ -f "$work/prefix/$file" ] || { echo "$file not installed" >&2; exit 1; }
 done
 [ "$("$work/prefix/bin/zorvindle" --m0 10)" = "$expected" ] || { echo "installed program is wrong" >&2; exit 1; }
@@ -103,6 +105,10 @@ grep -q '\./usr/bin/zorvindle$' <<<"$contents" || { echo "package lacks the prog
 grep -q '\./usr/share/man/man1/zorvindle\.1\.gz$' <<<"$contents" || { echo "package lacks the manual page" >&2; exit 1; }
 grep -q '\./usr/share/zorvindle/slurm/zorvindle-part\.sbatch$' <<<"$contents" ||
   { echo "package lacks the Slurm job script" >&2; exit 1; }
+for file in bash-completion/completions/zorvindle zsh/vendor-completions/_zorvindle \
+  fish/vendor_completions.d/zorvindle.fish; do
+  grep -q "\./usr/share/$file\$" <<<"$contents" || { echo "package lacks the completion $file" >&2; exit 1; }
+done
 # A static program needs no other package; a dynamic one at least the C library.
 depends=$(dpkg-deb -f "$deb" Depends)
 if file -L "$build/zorvindle" | grep -q 'static'; then

@@ -18,10 +18,11 @@ case "${1:-}" in
     # pkg-config and a C compiler for the library's consumer test;
     # slurm-wlm and munge for the one-node Slurm cluster the suite starts;
     # python3-distributed for the Dask cluster, mypy for the typing, and
-    # python3-venv, -setuptools and -wheel for pip install in a venv.
+    # python3-venv, -setuptools and -wheel for pip install in a venv; zsh
+    # and fish for the shell completions.
     packages="g++ gcc cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
       parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config
-      slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel"
+      slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel zsh fish"
     ;;
   lint)
     packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy

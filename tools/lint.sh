@@ -27,7 +27,7 @@ clang-tidy --quiet "${unbuilt[@]}" -- -std=c++20 -Isrc -Iinclude -Itests -ffp-co
 # Every shell script, found by its first line.
 scripts=()
 for file in $(git ls-files); do
-  head -n 1 "$file" | grep -qE '^#!.*\b(ba)?sh\b' && scripts+=("$file")
+  { head -n 1 "$file" | grep -qE '^#!.*\b(ba)?sh\b' || [[ $file == *.bash ]]; } && scripts+=("$file")
 done
 echo "lint: shellcheck on ${#scripts[@]} scripts"
 shellcheck "${scripts[@]}"
