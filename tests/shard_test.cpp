@@ -194,7 +194,7 @@ TEST(Shard, ABadPartOrInputEndsTheRunBeforeAnyOutput) {
   }
 }
 
-TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsRunAgain) {
+TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsOfTheSameRunRunAgain) {
   // A real one-node cluster of this machine's, started and stopped by the harness.
   char dir_template[] = "/tmp/zorvindle-slurm-XXXXXX";
   const std::string dir = ::mkdtemp(dir_template);
@@ -209,7 +209,9 @@ TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsRunAgain) {
   const std::string flow = R"(
     set -eu
     cd "$DIR"
-    part="$EXAMPLES/zorvindle-part.sbatch $NUMBERS out --steps 5"
+    cp "$NUMBERS" numbers.txt
+    script=$EXAMPLES/zorvindle-part.sbatch
+    part="$script numbers.txt out --steps 5"
     ZORVINDLE=$DIR/hangs sbatch --array=0-3 --parsable --wait -o 'first-%a' $part >job &
     waiting=$!
     for _ in $(seq 1200); do [ -e task-1-computed ] && break; sleep 0.1; done
@@ -218,8 +220,22 @@ TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsRunAgain) {
     ls -A out >first-parts
     ! "$EXAMPLES/zorvindle-join.sh" out lines.txt 2>join-refused
     [ ! -e lines.txt ]
-    ZORVINDLE=$REAL sbatch --array=0-3 --wait -o 'second-%a' $part >/dev/null
+    # Other options, another part count: every task refuses before it computes.
+    export ZORVINDLE=$REAL
+    ! sbatch --array=0-3 --wait -o 'options-%a' $part --m0 >/dev/null
+    ! sbatch --array=0-2 --wait -o 'count-%a' $part >/dev/null
+    ls -A out >refused-parts
+    sbatch --array=0-3 --wait -o 'second-%a' $part >/dev/null
+    ls -A out >second-parts
     "$EXAMPLES/zorvindle-join.sh" out lines.txt
+    # A part of another count among them: the join refuses it.
+    cp out/part-000000-of-000004 out/part-000001-of-000003
+    ! "$EXAMPLES/zorvindle-join.sh" out mixed.txt 2>join-mixed
+    rm out/part-000001-of-000003
+    # A changed input, a missing one.
+    echo 7 >>numbers.txt
+    ! sbatch --array=0-3 --wait -o 'changed-%a' $part >/dev/null
+    ! sbatch --array=0-1 --wait -o 'missing-%a' "$script" none.txt other >/dev/null
   )";
   const std::string harness = std::string(ZORVINDLE_SOURCE_DIR) + "/tests/with_slurm_cluster.sh";
   const program_result result =
@@ -236,17 +252,39 @@ TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsRunAgain) {
   };
   EXPECT_EQ(result.status, 0) << result.err;
   // The cancelled task left its lines under a name that is no part's, and the join refused.
-  EXPECT_EQ(text("first-parts"),
-            ".part-000001-of-000004.partial\npart-000000-of-000004\npart-000002-of-000004\npart-000003-of-"
-            "000004\n");
+  const std::string first_parts =
+      ".part-000001-of-000004.partial\npart-000000-of-000004\npart-000002-of-000004\npart-000003-of-"
+      "000004\nzorvindle-run\n";
+  EXPECT_EQ(text("first-parts"), first_parts);
   EXPECT_EQ(text("join-refused"), "zorvindle-join: parts missing of 4 in out: 1; submit the array again\n");
-  // The second submission computed part 1 only.
+  // The refused submissions made no part and touched none.
+  const std::string refused = "zorvindle-part: out holds parts of a run with ";
+  const std::string remove = "; use another OUTDIR or remove it\n";
+  for (const char* task : {"0", "1", "2", "3"})
+    EXPECT_EQ(text(std::string("options-") + task),
+              refused + "options --steps 5, not options --steps 5 --m0" + remove);
+  for (const char* task : {"0", "1", "2"})
+    EXPECT_EQ(text(std::string("count-") + task), refused + "4 parts, not 3 parts" + remove);
+  EXPECT_EQ(text("refused-parts"), first_parts);
+  // The second submission computed part 1 only, and left no partial lines.
   for (const char* task : {"0", "2", "3"}) {
     EXPECT_EQ(text(std::string("second-") + task),
               "zorvindle-part: out/part-00000" + std::string(task) + "-of-000004 is there already\n");
   }
   EXPECT_EQ(text("second-1"), "");
+  EXPECT_EQ(text("second-parts"),
+            "part-000000-of-000004\npart-000001-of-000004\npart-000002-of-000004\npart-000003-of-000004\n"
+            "zorvindle-run\n");
   EXPECT_TRUE(text("lines.txt") == expected) << "the joined parts differ from one run";
+  EXPECT_EQ(
+      text("join-mixed"),
+      "zorvindle-join: out holds part-000001-of-000003, not of the recorded run of 4 parts; remove it or "
+      "use another OUTDIR\n");
+  const std::string changed = text("changed-0");
+  EXPECT_EQ(changed.rfind(refused + "input of ", 0), 0U) << changed;
+  EXPECT_NE(changed.find(" bytes modified "), std::string::npos) << changed;
+  EXPECT_EQ(changed.substr(changed.size() - std::min(changed.size(), remove.size())), remove) << changed;
+  EXPECT_EQ(text("missing-0"), "zorvindle-part: none.txt: No such file or directory\n");
   // "[s]" keeps pgrep from finding itself; no daemon of the cluster is left.
   EXPECT_NE(
       ::system(("pgrep -f '[s]lurm.*" + dir + "' >/dev/null; pgrep -f '[m]unged.*" + dir + "' >/dev/null")

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Joins the parts that zorvindle-part.sbatch left in OUTDIR, in order,
-# into OUTPUT, once every part is there: the lines of one zorvindle run
-# with --all over the whole file. Else it names the missing parts and
-# fails, and OUTPUT is not touched. As a command after the array's job, or
+# into OUTPUT, once every part of the run recorded there is there: the
+# lines of one zorvindle run with --all over the whole file. Else it names
+# the missing parts, or a part of another run, and fails, and OUTPUT is
+# not touched. As a command after the array's job, or
 # as a job that waits for it:
 #   zorvindle-join.sh OUTDIR OUTPUT
 #   sbatch --dependency=afterok:JOBID zorvindle-join.sh OUTDIR OUTPUT
@@ -14,18 +15,34 @@ if [ $# -ne 2 ]; then
 fi
 outdir=$1
 output=$2
-parts=""
-for found in "$outdir"/part-*-of-*; do
-  [ -e "$found" ] || break
-  parts=${found##*-of-}
-  break
-done
-if [ -z "$parts" ]; then
-  echo "zorvindle-join: no part in $outdir" >&2
+# The run the parts are of, as zorvindle-part.sbatch recorded it.
+record=$outdir/zorvindle-run
+if [ ! -f "$record" ]; then
+  if [ -e "$outdir" ]; then
+    echo "zorvindle-join: $outdir holds no record of a run (zorvindle-run); its parts are of no known run" >&2
+  else
+    echo "zorvindle-join: $outdir: No such file or directory" >&2
+  fi
   exit 1
 fi
-# Without its leading zeros, which sh's arithmetic would read as octal.
-parts=$(printf '%s\n' "$parts" | sed 's/^0*\(.\)/\1/')
+parts=$(sed -n 's/^\([0-9][0-9]*\) parts$/\1/p' "$record")
+if [ -z "$parts" ]; then
+  echo "zorvindle-join: $record holds no part count" >&2
+  exit 1
+fi
+# Parts of another count were made for another run.
+of=$(printf 'of-%06d' "$parts")
+for found in "$outdir"/part-*-of-*; do
+  [ -e "$found" ] || break
+  case $found in
+    */part-[0-9][0-9][0-9][0-9][0-9][0-9]-"$of") ;;
+    *)
+      echo "zorvindle-join: $outdir holds $(basename "$found"), not of the recorded run of $parts parts;" \
+        "remove it or use another OUTDIR" >&2
+      exit 1
+      ;;
+  esac
+done
 missing=""
 k=0
 while [ "$k" -lt "$parts" ]; do

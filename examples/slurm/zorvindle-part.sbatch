@@ -7,9 +7,12 @@
 # that the same array submitted again runs only the parts that are
 # missing. zorvindle-join.sh joins the parts in order.
 #   sbatch --array=0-(N-1) [--cpus-per-task=C] zorvindle-part.sbatch FILE OUTDIR [OPTION]...
-# The OPTIONs go to zorvindle (--kuramoto, --steps 100, ...), the same in
-# every submission to one OUTDIR. ZORVINDLE names the program when it is
-# not zorvindle on PATH.
+# The OPTIONs go to zorvindle (--kuramoto, --steps 100, ...). The first
+# task to run in OUTDIR records there what its parts are of (the file's
+# path, size and modification time, N and the OPTIONs), and every task
+# compares before it computes: an OUTDIR holds the parts of one run, and a
+# submission with other options, another N or a changed file makes none.
+# ZORVINDLE names the program when it is not zorvindle on PATH.
 #SBATCH --job-name=zorvindle
 #SBATCH --cpus-per-task=1
 set -eu
@@ -34,13 +37,60 @@ if [ "$first" != 0 ] || [ "$last" != $((parts - 1)) ]; then
   echo "zorvindle-part: the array must be 0-$((parts - 1)) with step 1, not $first-$last with $parts tasks" >&2
   exit 2
 fi
-name=$(printf 'part-%06d-of-%06d' "$part" "$parts")
+if [ ! -f "$file" ] || [ ! -r "$file" ]; then
+  if [ ! -e "$file" ]; then
+    why="No such file or directory"
+  elif [ ! -f "$file" ]; then
+    why="not a regular file; a part is found by the file's size"
+  else
+    why="Permission denied"
+  fi
+  echo "zorvindle-part: $file: $why" >&2
+  exit 1
+fi
 mkdir -p "$outdir"
+
+# What the parts are of, one item a line, each read after "a run with":
+# the run's record.
+record=$outdir/zorvindle-run
+mine=$outdir/.zorvindle-run.$part.$$
+options=""
+for option in "$@"; do
+  # Quoted for sh where a word needs it, so that the line is the words.
+  case $option in
+    '' | *[!A-Za-z0-9_./:=+,-]*) option="'$(printf '%s' "$option" | sed "s/'/'\\\\''/g")'" ;;
+  esac
+  options="$options $option"
+done
+{
+  echo "input $(realpath -- "$file")"
+  echo "input of $(stat -L -c '%s bytes modified %y' -- "$file")"
+  echo "$parts parts"
+  echo "options${options:- none}"
+} >"$mine"
+# A link is made at once or not at all: of tasks that start together, one
+# records, and the others compare with it.
+ln "$mine" "$record" 2>/dev/null || true
+if ! cmp -s "$mine" "$record"; then
+  awk -v outdir="$outdir" 'NR == FNR { theirs[FNR] = $0; next }
+    $0 != theirs[FNR] && !told {
+      printf "zorvindle-part: %s holds parts of a run with %s, not %s; use another OUTDIR or remove it\n",
+        outdir, theirs[FNR], $0
+      told = 1
+    }' "$record" "$mine" >&2
+  rm -f "$mine"
+  exit 2
+fi
+rm -f "$mine"
+
+name=$(printf 'part-%06d-of-%06d' "$part" "$parts")
 if [ -e "$outdir/$name" ]; then
   echo "zorvindle-part: $outdir/$name is there already"
   exit 0
 fi
+# What a task stopped before it ended left: never a part.
 partial=$outdir/.$name.partial
+rm -f "$partial"
 "${ZORVINDLE:-zorvindle}" --all --jobs "${SLURM_CPUS_PER_TASK:-1}" --shard "$part/$parts" "$@" \
   <"$file" >"$partial"
 mv "$partial" "$outdir/$name"
