@@ -42,11 +42,16 @@ constexpr std::size_t CHUNK_NUMBERS = 65536;
                        std::string(Py_TYPE(item.ptr())->tp_name) + ", not an integer");
 }
 
-// Whether an object is a bool, Python's or numpy's, which is no count even
-// where it converts to one.
+// Whether an object is a bool, Python's or numpy's (by its type, whose
+// name numpy changes), which is no count even where it converts to one.
 bool is_bool(PyObject* object) {
-  return PyBool_Check(object) || std::string_view(Py_TYPE(object)->tp_name) == "numpy.bool_";
+  static const py::object numpy_bool = py::module_::import("numpy").attr("bool_");
+  return PyBool_Check(object) ||
+         PyObject_TypeCheck(object, reinterpret_cast<PyTypeObject*>(numpy_bool.ptr())) != 0;
 }
+
+// "float64", "<U1": a dtype as numpy writes it.
+std::string dtype_name(const py::array& array) { return py::str(array.dtype()).cast<std::string>(); }
 
 // A parameter's value: any real number (Python's and numpy's floats and
 // integers, anything registered as numbers.Real) but a bool, and finite.
@@ -158,13 +163,9 @@ number_source number_source_of(const py::object& numbers) {
       source.owner = array;
       return source;
     }
-    if (kind != 'u' && kind != 'i') {
-      if (source.size > 0) not_an_integer(py::object(array[py::int_(0)]), 0);
-      source.owner = array;
-      source.kind = 'u';
-      source.item_size = 8;
-      return source;
-    }
+    // Empty or not: an array of another type holds no integer.
+    if (kind != 'u' && kind != 'i')
+      throw py::type_error("numbers must be integers, not an array of dtype " + dtype_name(array));
     source.swapped = !array.dtype().attr("isnative").cast<bool>();
     source.owner = array;
     source.data = static_cast<const char*>(array.data());
@@ -175,7 +176,7 @@ number_source number_source_of(const py::object& numbers) {
   }
   if (PyUnicode_Check(numbers.ptr()) || PyBytes_Check(numbers.ptr()) || PyByteArray_Check(numbers.ptr()) ||
       !PySequence_Check(numbers.ptr())) {
-    throw py::type_error("numbers must be a sequence of integers or a one-dimensional integer array, not " +
+    throw py::type_error("numbers must be an integer, a sequence of integers or an integer array, not " +
                          std::string(Py_TYPE(numbers.ptr())->tp_name));
   }
   const py::ssize_t size = PySequence_Size(numbers.ptr());
@@ -320,11 +321,25 @@ py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t st
 // The summary of each state along the last axis, which holds eight values;
 // the result has the shape of the states.
 py::array_t<double> summarize(const py::object& given) {
-  const auto states = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(given);
+  // Its own type first: a cast to double would drop an imaginary part with
+  // a mere warning, and say nothing of what a str array is.
+  const py::array any = py::array::ensure(given);
+  if (!any) {
+    PyErr_Clear();
+    throw py::type_error("states must be an array of real numbers, not " +
+                         std::string(Py_TYPE(given.ptr())->tp_name));
+  }
+  const char kind = any.dtype().kind();
+  if (kind == 'c') {
+    throw py::type_error("states must be real numbers, not of dtype " + dtype_name(any) +
+                         "; take .real or abs() first");
+  }
+  if (std::string_view("fiubO").find(kind) == std::string_view::npos)
+    throw py::type_error("states must be an array of real numbers, not of dtype " + dtype_name(any));
+  const auto states = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(any);
   if (!states) {
     PyErr_Clear();
-    throw py::type_error("states must be an array of numbers, not " +
-                         std::string(Py_TYPE(given.ptr())->tp_name));
+    throw py::type_error("states must be real numbers: the array of dtype object holds other things");
   }
   if (states.ndim() == 0 || states.shape(states.ndim() - 1) != ZORVINDLE_STATE_WIDTH) {
     throw py::value_error(

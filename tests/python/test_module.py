@@ -3,6 +3,7 @@ threads that change nothing, bounded memory and Ctrl-C."""
 
 import fractions
 import inspect
+import pydoc
 import math
 import os
 import re
@@ -105,17 +106,60 @@ def test_summarize_takes_states_of_any_shape():
     for bad in (np.zeros((2, 7)), np.zeros(()), []):
         with pytest.raises(ValueError, match="eight values along its last axis"):
             zorvindle.summarize(bad)
-    with pytest.raises(TypeError, match="states must be an array of numbers"):
-        zorvindle.summarize("abcdefgh")
+    # What is wrong with states is named, the dtype too; an imaginary part is never dropped.
+    for bad, words in [
+        ("abcdefgh", "not of dtype <U8"),
+        (np.array([["a"] * 8]), "not of dtype <U1"),
+        (np.ones((1, 8), dtype=complex), "not of dtype complex128"),
+        (np.array([[1, 2, 3, 4, 5, 6, 7, "x"]], dtype=object), "holds other things"),
+        (object(), "states must be real numbers"),
+    ]:
+        with pytest.raises(TypeError, match=re.escape(words)):
+            zorvindle.summarize(bad)
+
+
+@pytest.mark.parametrize(
+    "function,row",
+    [
+        (zorvindle.lattice, (8,)),
+        (zorvindle.circle, (2,)),
+        (zorvindle.oscillators_states, (8,)),
+        (lambda n, **k: zorvindle.lattice_trajectory(n, steps=3, **k), (4, 8)),
+    ],
+)
+def test_numbers_of_any_shape_give_that_shape_then_the_rows(function, row):
+    # As a generalised ufunc ()->(8): the values are those of the flattened call.
+    grid = np.array([[1, 2**64 - 1, 7], [0, 10, 2**40]], dtype=np.uint64)
+    flat = function(grid.ravel())
+    for numbers, shape in [
+        (grid, (2, 3)),
+        (grid.tolist(), (2, 3)),
+        (np.asfortranarray(grid), (2, 3)),
+        (grid[:, ::2], (2, 2)),
+        (grid.reshape(3, 1, 2), (3, 1, 2)),
+        (np.uint64(7), ()),
+        (7, ()),
+        (np.array(7), ()),
+        (np.zeros((0, 3), dtype=np.uint8), (0, 3)),
+    ]:
+        values = function(numbers, jobs=2)
+        assert values.shape == shape + row
+        expected = function(np.array(numbers, dtype=np.uint64).ravel())
+        assert values.reshape((-1,) + row).tobytes() == expected.tobytes()
+    assert function(grid).reshape(flat.shape).tobytes() == flat.tobytes()
 
 
 def test_trajectories_have_a_state_per_step_count():
     assert zorvindle.lattice_trajectory([1, 2], steps=-5).shape == (2, 1, 8)
     assert zorvindle.oscillators_trajectory([], steps=3).shape == (0, 4, 8)
     assert zorvindle.lattice_states(np.array([], dtype=np.uint64)).shape == (0, 8)
-    # Told before any number is read or any memory is taken.
+    # Told before any number is read or any memory is taken: past the
+    # address space, and past any memory (256 TiB, more than a process's
+    # virtual addresses: numpy's own error whatever the overcommit).
     with pytest.raises(ValueError, match="does not fit in memory"):
         zorvindle.lattice_trajectory(range(2**40), steps=2**31 - 1)
+    with pytest.raises(MemoryError):
+        zorvindle.lattice_trajectory(range(2**21), steps=2**21 - 1)
 
 
 def test_names_and_version_are_the_programs():
@@ -135,14 +179,22 @@ BAD_NUMBERS = [
     ([True], TypeError, "numbers[0] is bool"),
     (np.array([5, 6, -7]), ValueError, "numbers[2] = -7 "),
     (np.array([1, -1], dtype=np.int8), ValueError, "numbers[1] = -1 "),
-    (np.array([1.0, 2.0]), TypeError, "numbers[0] is numpy.float64"),
-    (np.array([True]), TypeError, "numbers[0] is numpy.bool_"),
+    # An array of another dtype is refused by its dtype, empty or not.
+    (np.array([1.0, 2.0]), TypeError, "numbers must be integers, not an array of dtype float64"),
+    (np.array([], dtype=float), TypeError, "numbers must be integers, not an array of dtype float64"),
+    (np.array([True]), TypeError, "not an array of dtype bool"),
+    (np.array(["1"]), TypeError, "not an array of dtype <U1"),
     (np.array([1, BIG], dtype=object), ValueError, "numbers[1] = 18446744073709551616 "),
-    (np.zeros((2, 2), dtype=np.uint64), ValueError, "one-dimensional"),
-    (np.uint64(5), TypeError, "not numpy.uint64"),
+    # Of any shape, a bad number is named where it stands.
+    (np.array([[1, 2], [3, -4]]), ValueError, "numbers[1, 1] = -4 "),
+    ([[1, 2], [3, -4]], ValueError, "numbers[1, 1] = -4 "),
+    ([[1, 2], [3]], ValueError, "numbers must be sequences of one length"),
+    (-1, ValueError, "numbers = -1 "),
+    (True, TypeError, "numbers is bool, not an integer"),
+    (np.bool_(True), TypeError, "numbers is numpy.bool_, not an integer"),
     ("123", TypeError, "not str"),
     (b"12", TypeError, "not bytes"),
-    (7, TypeError, "not int"),
+    (7.0, TypeError, "not float"),
     (None, TypeError, "not NoneType"),
 ]
 
@@ -214,6 +266,11 @@ def test_bad_oscillator_parameters_are_refused(keywords, error, words):
     ],
 )
 def test_the_parameters_are_keywords_with_the_programs_defaults(function, defaults):
+    # The annotations as a reader writes them, in help() too.
+    shown = str(inspect.signature(function))
+    assert "steps: SupportsIndex = 30" in shown or function is zorvindle.circle
+    assert "jobs: SupportsIndex = 1" in shown and "<class" not in shown
+    assert "jobs: SupportsIndex = 1" in pydoc.render_doc(function)
     parameters = inspect.signature(function).parameters
     keywords = {name: p.default for name, p in parameters.items() if p.kind is p.KEYWORD_ONLY}
     assert keywords == defaults
@@ -319,7 +376,7 @@ def test_the_step_count_follows_the_program():
 @pytest.mark.parametrize(
     "function,width", [(zorvindle.lattice, 8), (zorvindle.oscillators, 8), (zorvindle.circle, 2)]
 )
-@pytest.mark.parametrize("empty", [[], (), range(0), np.array([], dtype=np.uint64), np.array([])])
+@pytest.mark.parametrize("empty", [[], (), range(0), np.array([], dtype=np.uint64), np.zeros((0,), dtype=np.int8)])
 def test_no_numbers_give_no_rows(function, width, empty):
     values = function(empty)
     assert values.shape == (0, width) and values.dtype == np.float64

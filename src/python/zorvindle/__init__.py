@@ -12,8 +12,9 @@ The functions are plain Python functions over the compiled
 ``multiprocessing``, ``concurrent.futures`` and Dask workers.
 """
 
+import re
 import typing
-from typing import SupportsIndex, Tuple
+from typing import Tuple
 
 import numpy as np
 import numpy.typing as npt
@@ -54,19 +55,66 @@ OSCILLATORS_COUPLING: float = _core.OSCILLATORS_COUPLING
 #: The oscillators' default integration step.
 OSCILLATORS_DT: float = _core.OSCILLATORS_DT
 
-#: What the functions take as numbers: a sequence of ints (numpy integers
-#: too) or a one-dimensional integer array.
-Numbers = typing.Union[typing.Sequence[SupportsIndex], npt.NDArray[np.integer[typing.Any]]]
+class SupportsIndex(typing.Protocol):
+    """An integer: anything with ``__index__``, as ``int`` and numpy's integers."""
+
+    def __index__(self) -> int: ...
 
 
-def _unmasked(numbers: Numbers) -> Numbers:
+# help() and inspect.signature write a class's module before its name
+# unless it is builtins; typing.SupportsIndex they even show as a class's
+# repr. The plain name is what a reader wants to see.
+SupportsIndex.__module__ = "builtins"
+
+
+#: What the functions take as numbers: one integer, a sequence of them (of
+#: sequences too, of one shape), or an integer array of any shape.
+Numbers = typing.Union[SupportsIndex, typing.Sequence[typing.Any], npt.NDArray[np.integer[typing.Any]]]
+
+_NUMBER_AT = re.compile(r"^numbers\[(\d+)\]")
+
+
+def _flat(numbers: Numbers) -> Tuple[typing.Any, typing.Optional[Tuple[int, ...]]]:
+    """The numbers as one sequence, and the shape they came in (None: as it is)."""
     # A mask would be ignored without a word: the caller says which numbers count.
     if isinstance(numbers, np.ma.MaskedArray):
         raise TypeError(
             "numbers is a masked array, whose mask would be ignored: pass numbers.compressed() "
             "for the unmasked numbers alone, or numbers.filled(value)"
         )
-    return numbers
+    if isinstance(numbers, np.ndarray):
+        return numbers.reshape(-1), numbers.shape
+    if isinstance(numbers, (str, bytes, bytearray)):
+        return numbers, None
+    if hasattr(numbers, "__index__") and not hasattr(numbers, "__len__"):
+        return [numbers], ()
+    if isinstance(numbers, typing.Sequence) and len(numbers) > 0:
+        first = numbers[0]
+        if isinstance(first, (typing.Sequence, np.ndarray)) and not isinstance(first, (str, bytes, bytearray)):
+            # Python's ints kept as they are, in an array of their shape.
+            nested = np.array(numbers, dtype=object)
+            if nested.ndim < 2:
+                raise ValueError("numbers must be sequences of one length, as the rows of an array")
+            return nested.reshape(-1), nested.shape
+    return numbers, None
+
+
+def _compute(
+    kind: int, numbers: Numbers, steps: SupportsIndex, jobs: SupportsIndex, coupling: float, dt: float
+) -> npt.NDArray[np.float64]:
+    """The kind's values of numbers of any shape: that shape, then the row's."""
+    flat, shape = _flat(numbers)
+    try:
+        rows = _core.compute(kind, flat, steps, jobs, coupling, dt)
+    except (TypeError, ValueError) as error:
+        # The index of a number in the flattened call, told as the caller's.
+        found = _NUMBER_AT.match(str(error))
+        if shape is None or len(shape) == 1 or found is None:
+            raise
+        where = ", ".join(str(int(k)) for k in np.unravel_index(int(found.group(1)), shape))
+        place = f"numbers[{where}]" if shape else "numbers"
+        raise type(error)(place + str(error)[found.end() :]) from None
+    return rows if shape is None else rows.reshape(shape + rows.shape[1:])
 
 
 def lattice(
@@ -76,9 +124,10 @@ def lattice(
 
     Parameters
     ----------
-    numbers : sequence of int, or one-dimensional integer array
-        Each from 0 to 2**64 - 1; ints, numpy integers, or an array of any
-        integer type, byte order or stride. Nothing is wrapped or rounded.
+    numbers : int, or array_like of int of any shape
+        Each from 0 to 2**64 - 1: an int or numpy integer, a sequence of
+        them (nested sequences of one shape too), or an array of any integer
+        type, shape, byte order or stride. Nothing is wrapped or rounded.
     steps : int, default 30
         Steps of the lattice; 0 or fewer is none. From -2**31 to 2**31 - 1;
         any integer with ``__index__`` (numpy's too), not a bool.
@@ -94,18 +143,22 @@ def lattice(
     Returns
     -------
     numpy.ndarray
-        float64 of shape (n, 8), in the order of ``SUMMARY_COLUMNS``.
+        float64 of shape ``numbers.shape + (8,)``, in the order of
+        ``SUMMARY_COLUMNS``: (8,) for one number, (n, 8) for n of them,
+        (m, k, 8) for an (m, k) array; each row that of the number alone.
 
     Raises
     ------
     ValueError
-        A number outside 0 ... 2**64 - 1 (naming its index), a
-        multi-dimensional array, ``steps`` out of range, or a ``coupling``
-        that is not finite.
+        A number outside 0 ... 2**64 - 1 (naming its index), nested
+        sequences of different lengths, ``steps`` out of range, or a
+        ``coupling`` that is not finite.
     TypeError
-        A number that is no integer (a float, str, bool or None), a masked
-        array, ``steps`` or ``jobs`` that is no integer, or a ``coupling``
-        that is no real number (a str or a bool).
+        A number that is no integer (a float, str, bool or None), an array
+        of a dtype other than an integer one (float64 too, empty or not,
+        named in the message), a masked array, ``steps`` or ``jobs`` that is
+        no integer, or a ``coupling`` that is no real number (a str or a
+        bool).
     KeyboardInterrupt
         Ctrl-C during the call, which stops within a slice of about 2048
         number-steps, with no thread left running.
@@ -115,8 +168,10 @@ def lattice(
     >>> import zorvindle
     >>> "%.10f" % zorvindle.lattice([10])[0, 2]
     '0.0176076334'
+    >>> zorvindle.lattice(10).shape, zorvindle.lattice([[1, 2, 3], [4, 5, 6]]).shape
+    ((8,), (2, 3, 8))
     """
-    return _core.compute(_core.LATTICE, _unmasked(numbers), steps, jobs, coupling, OSCILLATORS_DT)
+    return _compute(_core.LATTICE, numbers, steps, jobs, coupling, OSCILLATORS_DT)
 
 
 def oscillators(
@@ -131,7 +186,7 @@ def oscillators(
 
     Parameters
     ----------
-    numbers : sequence of int, or one-dimensional integer array
+    numbers : int, or array_like of int of any shape
         As for ``lattice``.
     steps : int, default 30
         Fourth-order Runge-Kutta steps of 0.01; 0 or fewer is none.
@@ -147,7 +202,8 @@ def oscillators(
     Returns
     -------
     numpy.ndarray
-        float64 of shape (n, 8), in the order of ``SUMMARY_COLUMNS``.
+        float64 of shape ``numbers.shape + (8,)``, in the order of
+        ``SUMMARY_COLUMNS``, as for ``lattice``.
 
     Raises
     ------
@@ -160,7 +216,7 @@ def oscillators(
     >>> "%.10f" % zorvindle.oscillators([7])[0, 0]
     '-0.7580018065'
     """
-    return _core.compute(_core.OSCILLATORS, _unmasked(numbers), steps, jobs, coupling, dt)
+    return _compute(_core.OSCILLATORS, numbers, steps, jobs, coupling, dt)
 
 
 def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
@@ -168,7 +224,7 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
 
     Parameters
     ----------
-    numbers : sequence of int, or one-dimensional integer array
+    numbers : int, or array_like of int of any shape
         As for ``lattice``.
     jobs : int, default 1
         Threads that share the work, as for ``lattice``.
@@ -176,7 +232,8 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
     Returns
     -------
     numpy.ndarray
-        float64 of shape (n, 2), in the order of ``CIRCLE_COLUMNS``; the
+        float64 of shape ``numbers.shape + (2,)``, in the order of
+        ``CIRCLE_COLUMNS``; the
         number 0 has the coordinate -inf and a NaN magnitude.
 
     Raises
@@ -190,7 +247,7 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
     >>> ["%.10f" % v for v in zorvindle.circle([10])[0]]
     ['5.2343212084', '0.7196324029']
     """
-    return _core.compute(_core.CIRCLE, _unmasked(numbers), 0, jobs, LATTICE_COUPLING, OSCILLATORS_DT)
+    return _compute(_core.CIRCLE, numbers, 0, jobs, LATTICE_COUPLING, OSCILLATORS_DT)
 
 
 def lattice_states(
@@ -200,7 +257,7 @@ def lattice_states(
 
     Parameters
     ----------
-    numbers : sequence of int, or one-dimensional integer array
+    numbers : int, or array_like of int of any shape
         As for ``lattice``.
     steps : int, default 30
         Steps of the lattice; 0 or fewer is none (the initial ring).
@@ -212,7 +269,7 @@ def lattice_states(
     Returns
     -------
     numpy.ndarray
-        float64 of shape (n, 8): the eight node values, in the order of
+        float64 of shape ``numbers.shape + (8,)``: the eight node values, in the order of
         ``STATE_COLUMNS``. ``summarize(lattice_states(x, s))`` is
         ``lattice(x, s)`` bit for bit.
 
@@ -227,7 +284,7 @@ def lattice_states(
     >>> "%.10f" % zorvindle.lattice_states([7], steps=1)[0, 0]
     '-1.5006952654'
     """
-    return _core.compute(_core.LATTICE_STATES, _unmasked(numbers), steps, jobs, coupling, OSCILLATORS_DT)
+    return _compute(_core.LATTICE_STATES, numbers, steps, jobs, coupling, OSCILLATORS_DT)
 
 
 def oscillators_states(
@@ -242,7 +299,7 @@ def oscillators_states(
 
     Parameters
     ----------
-    numbers : sequence of int, or one-dimensional integer array
+    numbers : int, or array_like of int of any shape
         As for ``lattice``.
     steps : int, default 30
         Runge-Kutta steps; 0 or fewer is none (the initial phases).
@@ -254,7 +311,7 @@ def oscillators_states(
     Returns
     -------
     numpy.ndarray
-        float64 of shape (n, 8), in the order of ``STATE_COLUMNS``;
+        float64 of shape ``numbers.shape + (8,)``, in the order of ``STATE_COLUMNS``;
         ``summarize`` of it is ``oscillators`` bit for bit.
 
     Raises
@@ -268,7 +325,7 @@ def oscillators_states(
     >>> zorvindle.oscillators_states([1, 2]).shape
     (2, 8)
     """
-    return _core.compute(_core.OSCILLATORS_STATES, _unmasked(numbers), steps, jobs, coupling, dt)
+    return _compute(_core.OSCILLATORS_STATES, numbers, steps, jobs, coupling, dt)
 
 
 def lattice_trajectory(
@@ -278,7 +335,7 @@ def lattice_trajectory(
 
     Parameters
     ----------
-    numbers : sequence of int, or one-dimensional integer array
+    numbers : int, or array_like of int of any shape
         As for ``lattice``.
     steps : int, default 30
         The last step count; the trajectory holds 0, 1, ..., steps.
@@ -290,14 +347,18 @@ def lattice_trajectory(
     Returns
     -------
     numpy.ndarray
-        float64 of shape (n, max(steps, 0) + 1, 8): ``[k, j]`` is
-        ``lattice_states`` of number k after j steps, bit for bit.
+        float64 of shape ``numbers.shape + (max(steps, 0) + 1, 8)``:
+        ``[k, j]`` is ``lattice_states`` of number k after j steps, bit for
+        bit.
 
     Raises
     ------
+    MemoryError
+        numpy could not allocate the result: steps times the numbers is
+        more than this machine's memory holds. Before any number is read.
     ValueError
-        As for ``lattice``, and a result that cannot fit in memory, before
-        any number is read.
+        As for ``lattice``, and a result larger than the address space,
+        before any number is read.
     TypeError, KeyboardInterrupt
         As for ``lattice``.
 
@@ -307,7 +368,7 @@ def lattice_trajectory(
     >>> zorvindle.lattice_trajectory([1, 2], steps=30).shape
     (2, 31, 8)
     """
-    return _core.compute(_core.LATTICE_TRAJECTORY, _unmasked(numbers), steps, jobs, coupling, OSCILLATORS_DT)
+    return _compute(_core.LATTICE_TRAJECTORY, numbers, steps, jobs, coupling, OSCILLATORS_DT)
 
 
 def oscillators_trajectory(
@@ -322,7 +383,7 @@ def oscillators_trajectory(
 
     Parameters
     ----------
-    numbers : sequence of int, or one-dimensional integer array
+    numbers : int, or array_like of int of any shape
         As for ``lattice``.
     steps : int, default 30
         The last step count; the trajectory holds 0, 1, ..., steps.
@@ -334,11 +395,12 @@ def oscillators_trajectory(
     Returns
     -------
     numpy.ndarray
-        float64 of shape (n, max(steps, 0) + 1, 8), as ``lattice_trajectory``.
+        float64 of shape ``numbers.shape + (max(steps, 0) + 1, 8)``, as
+        ``lattice_trajectory``.
 
     Raises
     ------
-    ValueError, TypeError, KeyboardInterrupt
+    MemoryError, ValueError, TypeError, KeyboardInterrupt
         As for ``lattice_trajectory``.
 
     Examples
@@ -347,7 +409,7 @@ def oscillators_trajectory(
     >>> zorvindle.oscillators_trajectory([7], steps=0).shape
     (1, 1, 8)
     """
-    return _core.compute(_core.OSCILLATORS_TRAJECTORY, _unmasked(numbers), steps, jobs, coupling, dt)
+    return _compute(_core.OSCILLATORS_TRAJECTORY, numbers, steps, jobs, coupling, dt)
 
 
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]:
@@ -370,7 +432,9 @@ def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]:
     ValueError
         The last axis does not hold eight values.
     TypeError
-        ``states`` is not an array of numbers.
+        ``states`` is not an array of real numbers: of a dtype such as
+        ``<U1`` or ``complex128`` (named in the message; an imaginary part
+        is never dropped), or not array-like at all.
 
     Examples
     --------
