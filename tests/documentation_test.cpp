@@ -2,6 +2,7 @@
 // the README's option table lists are one and the same set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -90,6 +91,21 @@ TEST(Documentation, OneVersionAndDateEverywhere) {
   ASSERT_NE(entry, std::string::npos);
   EXPECT_EQ(changelog.substr(entry + 1, changelog.find('\n', entry + 1) - entry - 1),
             "## " + version + " (" + date + ")");
+}
+
+TEST(Documentation, TheReadmesProseIsWrappedAt120) {
+  // Code blocks and table rows are left as they are: they cannot wrap.
+  std::istringstream lines(file_text(ZORVINDLE_SOURCE_DIR "/README.md"));
+  bool in_code = false;
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (line.rfind("```", 0) == 0) in_code = !in_code;
+    if (in_code || line.rfind("|", 0) == 0 || line.rfind("    ", 0) == 0) continue;
+    // Characters, not bytes: the README holds UTF-8.
+    const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; });
+    EXPECT_LE(characters, 120) << "README.md line " << number;
+  }
 }
 
 }  // namespace
