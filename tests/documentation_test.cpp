@@ -101,9 +101,10 @@ TEST(Documentation, TheReadmesProseIsWrappedAt120) {
   for (std::string line; std::getline(lines, line);) {
     ++number;
     if (line.rfind("```", 0) == 0) in_code = !in_code;
-    if (in_code || line.rfind("|", 0) == 0 || line.rfind("    ", 0) == 0) continue;
+    if (in_code || line.rfind('|', 0) == 0 || line.rfind("    ", 0) == 0) continue;
     // Characters, not bytes: the README holds UTF-8.
-    const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; });
+    const auto characters =
+        std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xc0) != 0x80; });
     EXPECT_LE(characters, 120) << "README.md line " << number;
   }
 }

@@ -83,7 +83,7 @@ struct program_result {
   int status = -1;       // exit status, or -1 when a signal ended the child
   int signal = 0;
   bool timed_out = false;
-  bool running_at_stop = false;  // with stop_after_output: still running once the text had come
+  bool running_at_stop = false;   // with stop_after_output: still running once the text had come
   bool running_at_later = false;  // with later_after_lines: still running once the lines had come
   std::size_t input_written = 0;
   long max_rss_kib = 0;  // with measure_rss: the program's peak resident size

@@ -258,13 +258,15 @@ TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsOfTheSameRunRunAg
   EXPECT_EQ(text("first-parts"), first_parts);
   EXPECT_EQ(text("join-refused"), "zorvindle-join: parts missing of 4 in out: 1; submit the array again\n");
   // The refused submissions made no part and touched none.
-  const std::string refused = "zorvindle-part: out holds parts of a run with ";
   const std::string remove = "; use another OUTDIR or remove it\n";
+  const auto refused = [&](const std::string& difference) {
+    std::string line = "zorvindle-part: out holds parts of a run with ";
+    return line.append(difference).append(remove);
+  };
   for (const char* task : {"0", "1", "2", "3"})
-    EXPECT_EQ(text(std::string("options-") + task),
-              refused + "options --steps 5, not options --steps 5 --m0" + remove);
+    EXPECT_EQ(text(std::string("options-") + task), refused("options --steps 5, not options --steps 5 --m0"));
   for (const char* task : {"0", "1", "2"})
-    EXPECT_EQ(text(std::string("count-") + task), refused + "4 parts, not 3 parts" + remove);
+    EXPECT_EQ(text(std::string("count-") + task), refused("4 parts, not 3 parts"));
   EXPECT_EQ(text("refused-parts"), first_parts);
   // The second submission computed part 1 only, and left no partial lines.
   for (const char* task : {"0", "2", "3"}) {
@@ -281,7 +283,7 @@ TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsOfTheSameRunRunAg
       "zorvindle-join: out holds part-000001-of-000003, not of the recorded run of 4 parts; remove it or "
       "use another OUTDIR\n");
   const std::string changed = text("changed-0");
-  EXPECT_EQ(changed.rfind(refused + "input of ", 0), 0U) << changed;
+  EXPECT_EQ(changed.rfind("zorvindle-part: out holds parts of a run with input of ", 0), 0U) << changed;
   EXPECT_NE(changed.find(" bytes modified "), std::string::npos) << changed;
   EXPECT_EQ(changed.substr(changed.size() - std::min(changed.size(), remove.size())), remove) << changed;
   EXPECT_EQ(text("missing-0"), "zorvindle-part: none.txt: No such file or directory\n");

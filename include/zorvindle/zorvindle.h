@@ -149,8 +149,8 @@ ZORVINDLE_API int zorvindle_context_get(zorvindle_context* ctx, int parameter, d
 /* The work of the kind (ZORVINDLE_KIND_*) with the context's parameters
  * and threads: out holds count x zorvindle_values_per_number(kind, steps)
  * doubles. Checks, results and the cancel flag as for zorvindle_batch. */
-ZORVINDLE_API int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
-                                        double* out, const int* cancel);
+ZORVINDLE_API int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                        size_t count, double* out, const int* cancel);
 
 /* The version of the library that runs, as `zorvindle --version` prints it,
  * e.g. "0.7.0"; the macros above are the version the caller was built with. */

@@ -402,7 +402,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 std::size_t edits_between(std::string_view a, std::string_view b) {
   constexpr std::size_t MOST = 32;  // longer words are near no option
   if (a.size() > MOST || b.size() > MOST) return MOST;
-  std::size_t d[MOST + 1][MOST + 1];
+  std::size_t d[MOST + 1][MOST + 1] = {};
   for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
