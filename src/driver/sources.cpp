@@ -125,19 +125,16 @@ bool more_waiting(const stream_source& source) { return source.at < source.size 
 
 bool token_after_limit(stream_source& source, bool wait) {
   if (holds_token(source.piece + source.at, source.size - source.at)) return true;
-  if (!wait) {
-    if (!ready_to_read(source.fd)) return false;
-    source.at = source.size = 0;
-    return read_some(source.fd, source.piece, sizeof source.piece, source.size) == 0 &&
-           holds_token(source.piece, source.size);
-  }
-  // Delimiters alone say nothing yet: read on to a token or the end.
-  do {
+  // Without wait one read that cannot block; with it, delimiters alone say
+  // nothing yet, and the reads go on to a token or the end.
+  for (;;) {
+    if (!wait && !ready_to_read(source.fd)) return false;
     source.at = source.size = 0;
     if (read_some(source.fd, source.piece, sizeof source.piece, source.size) != 0 || source.size == 0)
       return false;
-  } while (!holds_token(source.piece, source.size));
-  return true;
+    if (holds_token(source.piece, source.size)) return true;
+    if (!wait) return false;
+  }
 }
 
 }  // namespace zorvindle
