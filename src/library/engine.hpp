@@ -112,6 +112,9 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   const std::size_t end = std::min(first + e.slice_size, e.numbers.size());
   auto out = sink.open_slice(slice, first);
   for (std::size_t k = first; k < end; ++k) {
+    // Looked at before a number, not after: a slice whose last number is
+    // put is whole, whenever the stop comes.
+    if (sink.stopped()) return false;
     const std::uint64_t n = e.numbers[k];
     if constexpr (mode == run_mode::circle) {
       const double c = golden_coordinate(n);
@@ -139,7 +142,6 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
       // A number of no step still counts as one unit of work.
       if (steps <= 0) sink.add_work(1, by_caller);
     }
-    if (sink.stopped()) return false;
   }
   return true;
 }
