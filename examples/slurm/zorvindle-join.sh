@@ -3,8 +3,8 @@
 # into OUTPUT, once every part of the run recorded there is there: the
 # lines of one zorvindle run with --all over the whole file. Else it names
 # the missing parts, or a part of another run, and fails, and OUTPUT is
-# not touched. As a command after the array's job, or
-# as a job that waits for it:
+# not touched. As a command after the array's job, or as a job that waits
+# for it:
 #   zorvindle-join.sh OUTDIR OUTPUT
 #   sbatch --dependency=afterok:JOBID zorvindle-join.sh OUTDIR OUTPUT
 #SBATCH --job-name=zorvindle-join

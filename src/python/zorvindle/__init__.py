@@ -233,8 +233,8 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
     -------
     numpy.ndarray
         float64 of shape ``numbers.shape + (2,)``, in the order of
-        ``CIRCLE_COLUMNS``; the
-        number 0 has the coordinate -inf and a NaN magnitude.
+        ``CIRCLE_COLUMNS``; the number 0 has the coordinate -inf and a NaN
+        magnitude.
 
     Raises
     ------
