@@ -32,14 +32,24 @@ namespace {
 // holds nothing that grows with its input besides the returned array.
 constexpr std::size_t CHUNK_NUMBERS = 65536;
 
+// An error of the number at a flat index. Its message names that index, and
+// it carries the index and the words after the place as attributes, so that
+// the package names the number where it stands in the caller's shape.
+[[noreturn]] void raise_at(PyObject* type, std::size_t index, const std::string& detail) {
+  const py::object error =
+      py::reinterpret_borrow<py::object>(type)("numbers[" + std::to_string(index) + "] " + detail);
+  error.attr("index") = index;
+  error.attr("detail") = detail;
+  PyErr_SetObject(type, error.ptr());
+  throw py::error_already_set();
+}
+
 [[noreturn]] void bad_number(py::handle item, std::size_t index, const char* why) {
-  const std::string shown = py::repr(item).cast<std::string>();
-  throw py::value_error("numbers[" + std::to_string(index) + "] = " + shown + " " + why);
+  raise_at(PyExc_ValueError, index, "= " + py::repr(item).cast<std::string>() + " " + why);
 }
 
 [[noreturn]] void not_an_integer(py::handle item, std::size_t index) {
-  throw py::type_error("numbers[" + std::to_string(index) + "] is " +
-                       std::string(Py_TYPE(item.ptr())->tp_name) + ", not an integer");
+  raise_at(PyExc_TypeError, index, "is " + std::string(Py_TYPE(item.ptr())->tp_name) + ", not an integer");
 }
 
 // Whether an object is a bool, Python's or numpy's (by its type, whose
@@ -53,10 +63,23 @@ bool is_bool(PyObject* object) {
 // "float64", "<U1": a dtype as numpy writes it.
 std::string dtype_name(const py::array& array) { return py::str(array.dtype()).cast<std::string>(); }
 
+// A 0-d array (np.array(2.0)) as its one element, a numpy scalar, read then
+// by the rules of that scalar; an array of more dimensions is refused.
+py::object scalar_of(const py::object& value, const char* name, const char* what) {
+  if (!py::isinstance<py::array>(value)) return value;
+  const auto array = py::reinterpret_borrow<py::array>(value);
+  if (array.ndim() != 0) {
+    throw py::type_error(std::string(name) + " must be " + what + ", not an array of shape " +
+                         py::repr(array.attr("shape")).cast<std::string>());
+  }
+  return array[py::tuple()];
+}
+
 // A parameter's value: any real number (Python's and numpy's floats and
 // integers, anything registered as numbers.Real) but a bool, and finite.
-double read_real(const py::object& value, const char* name) {
+double read_real(const py::object& given, const char* name) {
   static const py::object real = py::module_::import("numbers").attr("Real");
+  const py::object value = scalar_of(given, name, "a real number");
   if (is_bool(value.ptr()) || PyObject_IsInstance(value.ptr(), real.ptr()) != 1) {
     PyErr_Clear();
     throw py::type_error(std::string(name) + " must be a real number, not " + Py_TYPE(value.ptr())->tp_name);
@@ -74,7 +97,12 @@ double read_real(const py::object& value, const char* name) {
 
 // One Python object as an unsigned 64-bit number: an int or anything with
 // __index__ (numpy's integers), but not a bool.
-std::uint64_t read_object(py::handle item, std::size_t index) {
+std::uint64_t read_object(py::handle given, std::size_t index) {
+  // A 0-d array stands for its element; one of more dimensions is no integer.
+  const py::object item =
+      py::isinstance<py::array>(given) && py::reinterpret_borrow<py::array>(given).ndim() == 0
+          ? py::reinterpret_borrow<py::array>(given)[py::tuple()]
+          : py::reinterpret_borrow<py::object>(given);
   if (is_bool(item.ptr()) || !PyIndex_Check(item.ptr())) not_an_integer(item, index);
   const py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
   if (!value) throw py::error_already_set();
@@ -189,7 +217,8 @@ number_source number_source_of(const py::object& numbers) {
 // A count argument's value, saturated to the range of long long (overflow
 // says which way: -1 below, 1 above): an int or any integer with __index__
 // (numpy's), but not a bool or a float.
-long long read_count(const py::object& count, const char* name, int& overflow) {
+long long read_count(const py::object& given, const char* name, int& overflow) {
+  const py::object count = scalar_of(given, name, "an int");
   if (is_bool(count.ptr()) || !PyIndex_Check(count.ptr())) {
     throw py::type_error(std::string(name) + " must be an int, not " + Py_TYPE(count.ptr())->tp_name);
   }

@@ -1,5 +1,6 @@
 """The package where Python's users work: pickling, other processes, a real
-Dask cluster, pip in a virtual environment, numpy's habits and the typing."""
+Dask cluster, numpy's and pandas' habits and the typing. (pip in a virtual
+environment: tests/python_recipe_test.sh, the README's lines as written.)"""
 
 import concurrent.futures
 import functools
@@ -111,36 +112,58 @@ def test_a_dask_cluster_gives_the_doubles_of_one_call(tmp_path):
                 process.wait()
 
 
-def test_pip_installs_the_source_tree_in_a_virtual_environment(tmp_path):
-    # Offline, with the machine's setuptools, wheel, pybind11 and numpy; the
-    # build tree's package is kept out of the way.
-    venv = tmp_path / "venv"
-    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True)
-    env = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
-    pip = [str(venv / "bin" / "python"), "-m", "pip", "--no-cache-dir", "--disable-pip-version-check", "-q"]
-    install = subprocess.run(
-        pip + ["install", "--no-build-isolation", "--no-index", str(SOURCE)], capture_output=True, text=True, env=env
-    )
-    assert install.returncode == 0, install.stdout + install.stderr
-    probe = [str(venv / "bin" / "python"), "-c", 'import zorvindle; print(zorvindle.__file__)\n'
-             'print("10\\t" + "\\t".join("%.10f" % v for v in zorvindle.lattice([10])[0]))']
-    found = subprocess.run(probe, capture_output=True, text=True, env=env, cwd=tmp_path, check=True).stdout
-    where, line = found.splitlines()
-    assert where.startswith(str(venv))
-    assert line + "\n" == subprocess.run([PROGRAM, "10"], capture_output=True, text=True, check=True).stdout
-    subprocess.run(pip + ["uninstall", "-y", "zorvindle"], check=True, env=env)
-    assert subprocess.run(probe, capture_output=True, env=env, cwd=tmp_path).returncode != 0
-
-
 def test_counts_take_numpy_integers_but_no_bool_or_float():
     expected = zorvindle.lattice([5, 6], steps=3, jobs=2).tobytes()
-    for steps, jobs in [(np.int64(3), np.int32(2)), (np.uint8(3), np.uint64(2)), (np.int16(3), 2)]:
+    for steps, jobs in [
+        (np.int64(3), np.int32(2)),
+        (np.uint8(3), np.uint64(2)),
+        (np.int16(3), 2),
+        (np.array(3), np.array(2)),  # 0-d arrays, as a reduction returns them
+        (np.array(3, dtype=np.uint16), np.array(2, dtype=">i8")),
+    ]:
         assert zorvindle.lattice([5, 6], steps=steps, jobs=jobs).tobytes() == expected
-    for bad in [True, np.bool_(True), 3.0, np.float64(3)]:
+    for bad in [True, np.bool_(True), 3.0, np.float64(3), np.array(True), np.array(3.0)]:
         with pytest.raises(TypeError, match="steps must be an int"):
             zorvindle.lattice([5], steps=bad)
         with pytest.raises(TypeError, match="jobs must be an int"):
             zorvindle.circle([5], jobs=bad)
+    for bad in [np.array([3]), np.zeros((1, 1), dtype=int)]:
+        with pytest.raises(TypeError, match=r"steps must be an int, not an array of shape \(1,( 1)?\)"):
+            zorvindle.lattice([5], steps=bad)
+
+
+def test_parameters_and_numbers_take_0_d_arrays_as_their_element():
+    numbers = [5, 6, 2**64 - 1]
+    for function, keywords in [
+        (zorvindle.lattice, {"coupling": 2.0}),
+        (zorvindle.oscillators_states, {"coupling": 5.5, "dt": 0.02}),
+    ]:
+        expected = function(numbers, steps=4, **keywords)
+        # Not the defaults' values: the parameters are read.
+        assert expected.tobytes() != function(numbers, steps=4).tobytes()
+        arrays = {name: np.array(value) for name, value in keywords.items()}
+        assert function(numbers, steps=np.array(4), **arrays).tobytes() == expected.tobytes()
+        single = {name: np.array(value, dtype=np.float32) for name, value in keywords.items()}
+        assert function(numbers, steps=4, **single).tobytes() == function(
+            numbers, steps=4, **{name: float(np.float32(value)) for name, value in keywords.items()}
+        ).tobytes()
+    as_arrays = [np.array(5), np.array(6, dtype=np.int8), np.array(2**64 - 1, dtype=np.uint64)]
+    assert zorvindle.lattice(as_arrays).tobytes() == zorvindle.lattice(numbers).tobytes()
+    for bad, error, words in [
+        ({"coupling": np.array([2.0])}, TypeError, r"coupling must be a real number, not an array of shape \(1,\)"),
+        ({"coupling": np.array(True)}, TypeError, "coupling must be a real number, not numpy.bool_"),
+        ({"coupling": np.array(np.inf)}, ValueError, "coupling must be finite, not inf"),
+        ({"dt": np.array("0.1")}, TypeError, "dt must be a real number"),
+    ]:
+        with pytest.raises(error, match=words):
+            zorvindle.oscillators(numbers, **bad)
+    for bad, error, words in [
+        ([1, np.array(True)], TypeError, "numbers[1] is numpy.bool_, not an integer"),
+        ([np.array(-3)], ValueError, "numbers[0] = -3 is not in"),
+        ([[1, 2], [3, np.array(-4)]], ValueError, "numbers[1, 1] = -4 is not in"),
+    ]:
+        with pytest.raises(error, match=re.escape(words)):
+            zorvindle.lattice(bad)
 
 
 def test_a_masked_array_is_refused_not_read_without_its_mask():
@@ -154,8 +177,15 @@ def test_a_bad_number_past_the_first_chunk_is_named_by_its_index_in_the_whole_in
     numbers = np.arange(70000, dtype=np.int64)
     numbers[69999] = -1
     for form in (numbers, numbers.tolist()):
-        with pytest.raises(ValueError, match=re.escape("numbers[69999] = -1 ")):
+        with pytest.raises(ValueError, match=re.escape("numbers[69999] = -1 ")) as caught:
             zorvindle.circle(form)
+        # The core's own index, whatever its message says.
+        assert caught.value.index == 69999
+    # Placed in the caller's shape from that index: row 6999 (of ten numbers each), column 9.
+    with pytest.raises(ValueError, match=re.escape("numbers[6999, 9] = -1 is not in 0 ... ")):
+        zorvindle.circle(numbers.reshape(7000, 10))
+    with pytest.raises(TypeError, match=re.escape("numbers[1, 0, 1] is float, not an integer")):
+        zorvindle.circle([[[1, 2]], [[3, 4.0]]])
 
 
 def test_a_big_endian_array_is_read_in_chunks_not_copied():
@@ -215,3 +245,47 @@ def test_the_hints_pass_mypy_and_match_the_compiled_core():
     )
     assert stubs.returncode == 0, stubs.stdout + stubs.stderr
     run_python(f"exec(open({str(example)!r}).read())")
+
+
+def program_exact(numbers, *args):
+    text = "\n".join(map(str, numbers))
+    return subprocess.run(
+        [PROGRAM, "--format", "exact", *args], input=text, capture_output=True, text=True, check=True
+    ).stdout
+
+
+def test_pandas_reads_the_exact_text_back_as_the_modules_doubles():
+    pd = pytest.importorskip("pandas", reason="install the Debian package python3-pandas")
+    import io
+
+    numbers = np.concatenate([np.arange(0, 3000, dtype=np.uint64), np.array([2**64 - 1], dtype=np.uint64)])
+    for args, values in [([], zorvindle.lattice(numbers)), (["--kuramoto"], zorvindle.oscillators(numbers))]:
+        text = program_exact(numbers, *args)
+        names = ["n", *zorvindle.SUMMARY_COLUMNS]
+        read = functools.partial(pd.read_csv, sep="\t", header=None, names=names, index_col="n")
+        finite = np.isfinite(values)
+        exact = read(io.StringIO(text), float_precision="round_trip")
+        assert exact.index.to_numpy(dtype=np.uint64).tobytes() == numbers.tobytes()
+        assert exact.to_numpy()[finite].tobytes() == values[finite].tobytes(), args
+        assert np.array_equal(np.isnan(exact.to_numpy()), np.isnan(values))
+        # pandas' own parser rounds some of them otherwise: round_trip is needed.
+        assert (read(io.StringIO(text)).to_numpy()[finite] != values[finite]).any(), args
+        loaded = np.loadtxt(io.StringIO(text), delimiter="\t", usecols=range(1, 9))
+        assert loaded[finite].tobytes() == values[finite].tobytes(), args
+        assert np.array_equal(np.isnan(loaded), np.isnan(values))
+        assert np.loadtxt(io.StringIO(text), delimiter="\t", usecols=0, dtype=np.uint64).tobytes() == numbers.tobytes()
+
+
+def test_a_pandas_series_is_read_by_position_and_its_index_kept_in_the_frame():
+    pd = pytest.importorskip("pandas", reason="install the Debian package python3-pandas")
+    # Labels that are positions in another order: read by label, s[0] would be 30.
+    s = pd.Series([10, 20, 30, 2**63], index=[3, 2, 0, 1], dtype=np.uint64)
+    expected = zorvindle.lattice([10, 20, 30, 2**63])
+    assert zorvindle.lattice(s).tobytes() == expected.tobytes()
+    assert zorvindle.lattice(s.index).tobytes() == zorvindle.lattice([3, 2, 0, 1]).tobytes()
+    frame = pd.DataFrame(zorvindle.lattice(s), index=s.index, columns=zorvindle.SUMMARY_COLUMNS)
+    assert frame.loc[0].to_numpy().tobytes() == zorvindle.lattice(30).tobytes()
+    with pytest.raises(TypeError, match="not an array of dtype float64"):
+        zorvindle.lattice(s.astype(float))
+    with pytest.raises(ValueError, match=re.escape("numbers[2] = -1 ")):
+        zorvindle.lattice(pd.Series([1, 2, -1], index=[9, 8, 7]))

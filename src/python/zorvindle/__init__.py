@@ -12,7 +12,6 @@ The functions are plain Python functions over the compiled
 ``multiprocessing``, ``concurrent.futures`` and Dask workers.
 """
 
-import re
 import typing
 from typing import Tuple
 
@@ -71,9 +70,6 @@ SupportsIndex.__module__ = "builtins"
 #: sequences too, of one shape), or an integer array of any shape.
 Numbers = typing.Union[SupportsIndex, typing.Sequence[typing.Any], npt.NDArray[np.integer[typing.Any]]]
 
-_NUMBER_AT = re.compile(r"^numbers\[(\d+)\]")
-
-
 def _flat(numbers: Numbers) -> Tuple[typing.Any, typing.Optional[Tuple[int, ...]]]:
     """The numbers as one sequence, and the shape they came in (None: as it is)."""
     # A mask would be ignored without a word: the caller says which numbers count.
@@ -88,9 +84,16 @@ def _flat(numbers: Numbers) -> Tuple[typing.Any, typing.Optional[Tuple[int, ...]
         return numbers, None
     if hasattr(numbers, "__index__") and not hasattr(numbers, "__len__"):
         return [numbers], ()
+    # A pandas Series or Index, or any other array-like: its values in order,
+    # never read by labels (a Series' [k] is the row labelled k).
+    if hasattr(numbers, "__array__"):
+        values = np.asarray(numbers)
+        return values.reshape(-1), values.shape
     if isinstance(numbers, typing.Sequence) and len(numbers) > 0:
         first = numbers[0]
-        if isinstance(first, (typing.Sequence, np.ndarray)) and not isinstance(first, (str, bytes, bytearray)):
+        if (isinstance(first, typing.Sequence) and not isinstance(first, (str, bytes, bytearray))) or (
+            isinstance(first, np.ndarray) and first.ndim > 0
+        ):
             # Python's ints kept as they are, in an array of their shape.
             nested = np.array(numbers, dtype=object)
             if nested.ndim < 2:
@@ -107,13 +110,14 @@ def _compute(
     try:
         rows = _core.compute(kind, flat, steps, jobs, coupling, dt)
     except (TypeError, ValueError) as error:
-        # The index of a number in the flattened call, told as the caller's.
-        found = _NUMBER_AT.match(str(error))
-        if shape is None or len(shape) == 1 or found is None:
+        # The core names a bad number by its index in the flattened call,
+        # which it carries: told here where it stands in the caller's shape.
+        index = getattr(error, "index", None)
+        if shape is None or len(shape) == 1 or index is None:
             raise
-        where = ", ".join(str(int(k)) for k in np.unravel_index(int(found.group(1)), shape))
+        where = ", ".join(str(int(k)) for k in np.unravel_index(index, shape))
         place = f"numbers[{where}]" if shape else "numbers"
-        raise type(error)(place + str(error)[found.end() :]) from None
+        raise type(error)(f"{place} {getattr(error, 'detail')}") from None
     return rows if shape is None else rows.reshape(shape + rows.shape[1:])
 
 
