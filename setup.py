@@ -1,7 +1,8 @@
 """Builds the Python package zorvindle with the project's own CMake, for the
 interpreter that runs this: ``pip install .`` or ``pip wheel .`` (offline,
 with the machine's setuptools, wheel, pybind11 and numpy:
-``pip install --no-build-isolation .``). The package's Python files come
+``pip install --no-index --no-build-isolation .``). CMAKE_BUILD_PARALLEL_LEVEL
+sets the build's jobs, as for any CMake build. The package's Python files come
 from src/python/zorvindle; the compiled zorvindle._core is CMake's target
 zorvindle_python, built from the same sources as the program."""
 
@@ -48,8 +49,12 @@ class CMakeBuild(build_ext):
         except ImportError:
             pass
         subprocess.run(configure, check=True)
-        jobs = str(os.cpu_count() or 1)
-        subprocess.run(["cmake", "--build", str(build), "--target", "zorvindle_python", "-j", jobs], check=True)
+        # CMake's own CMAKE_BUILD_PARALLEL_LEVEL, where it is set, says how many
+        # jobs build; else one per CPU.
+        command = ["cmake", "--build", str(build), "--target", "zorvindle_python"]
+        if not os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL"):
+            command += ["-j", str(os.cpu_count() or 1)]
+        subprocess.run(command, check=True)
         built = next((build / "python" / "zorvindle").glob("_core*.so"))
         target = pathlib.Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)

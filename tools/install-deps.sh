@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs from Debian's packages what is missing for building the program
-# (build), for building it and running the whole test suite (test), or for
-# the static checks of tools/lint.sh (lint), or for drawing the pictures in
-# docs/ (docs).
+# (build), for building it and running the whole test suite (test), for
+# the static checks of tools/lint.sh (lint), for drawing the pictures in
+# docs/ (docs), or for pip's offline build of the Python package in a
+# virtual environment (python).
 # Runs apt-get as root, or through sudo; does nothing when all is there.
-#   tools/install-deps.sh build|test|lint|docs
+#   tools/install-deps.sh build|test|lint|docs|python
 set -eu
 case "${1:-}" in
   build) packages="g++ cmake make" ;;
@@ -17,12 +18,19 @@ case "${1:-}" in
     # pybind11, numpy and pytest for the Python module and its tests,
     # pkg-config and a C compiler for the library's consumer test;
     # slurm-wlm and munge for the one-node Slurm cluster the suite starts;
-    # python3-distributed for the Dask cluster, mypy for the typing, and
-    # python3-venv, -setuptools and -wheel for pip install in a venv; zsh
-    # and fish for the shell completions.
+    # python3-distributed for the Dask cluster, mypy for the typing,
+    # python3-pandas for reading the program's text back, and the python
+    # set below for the README's pip lines; zsh and fish for the shell
+    # completions.
     packages="g++ gcc cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
       parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config
-      slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel zsh fish"
+      slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel python3-pandas zsh fish"
+    ;;
+  python)
+    # A venv of Debian's python3 with its site packages: python3-venv brings
+    # pip and setuptools into it, and python3-wheel gives setuptools its
+    # bdist_wheel, without which pip fails ("invalid command 'bdist_wheel'").
+    packages="g++ cmake make pybind11-dev python3-dev python3-numpy python3-venv python3-setuptools python3-wheel"
     ;;
   lint)
     packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
@@ -30,7 +38,7 @@ case "${1:-}" in
     ;;
   docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
   *)
-    echo "usage: tools/install-deps.sh build|test|lint|docs" >&2
+    echo "usage: tools/install-deps.sh build|test|lint|docs|python" >&2
     exit 2
     ;;
 esac
