@@ -67,7 +67,8 @@ SupportsIndex.__module__ = "builtins"
 
 
 #: What the functions take as numbers: one integer, a sequence of them (of
-#: sequences too, of one shape), or an integer array of any shape.
+#: sequences too, of one shape), or an integer array of any shape (or
+#: anything numpy makes one of, such as a pandas Series).
 Numbers = typing.Union[SupportsIndex, typing.Sequence[typing.Any], npt.NDArray[np.integer[typing.Any]]]
 
 def _flat(numbers: Numbers) -> Tuple[typing.Any, typing.Optional[Tuple[int, ...]]]:
@@ -129,12 +130,14 @@ def lattice(
     Parameters
     ----------
     numbers : int, or array_like of int of any shape
-        Each from 0 to 2**64 - 1: an int or numpy integer, a sequence of
-        them (nested sequences of one shape too), or an array of any integer
-        type, shape, byte order or stride. Nothing is wrapped or rounded.
+        Each from 0 to 2**64 - 1: an int or numpy integer (a 0-d array too),
+        a sequence of them (nested sequences of one shape too), an array of
+        any integer type, shape, byte order or stride, or a pandas Series
+        (read by position, not by label). Nothing is wrapped or rounded.
     steps : int, default 30
         Steps of the lattice; 0 or fewer is none. From -2**31 to 2**31 - 1;
-        any integer with ``__index__`` (numpy's too), not a bool.
+        any integer with ``__index__`` (numpy's too) or a 0-d integer
+        array, not a bool.
     jobs : int, default 1
         Threads that share the work; 0 or a negative count is one per CPU
         this process may run on, and at most 256 are used. The threads are
@@ -142,7 +145,7 @@ def lattice(
         depend on it.
     coupling : real number, default LATTICE_COUPLING (0.4812118250596035)
         The factor inside each of the lattice's coupling terms,
-        tanh((x[a] x[c]) coupling); finite, of any sign.
+        tanh((x[a] x[c]) coupling); finite, of any sign; a 0-d array too.
 
     Returns
     -------

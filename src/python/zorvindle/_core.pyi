@@ -1,4 +1,6 @@
-# The compiled part of zorvindle, as the package's functions call it.
+# The compiled part of zorvindle, as the package's functions call it. A bad
+# number's ValueError or TypeError carries its index in the flattened call
+# (index: int) and the words after "numbers[index] " (detail: str).
 from typing import Any, Sequence, SupportsIndex, Tuple, Union
 
 import numpy as np
