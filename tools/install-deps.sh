@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs from Debian's packages what is missing for building the program
 # (build), for building it and running the whole test suite (test), or for
-# the static checks of tools/lint.sh (lint), or for drawing the pictures in
-# docs/ (docs).
+# the static checks of tools/lint.sh (lint), for the fuzz targets of
+# fuzz/run.sh (fuzz), or for drawing the pictures in docs/ (docs).
 # Runs apt-get as root, or through sudo; does nothing when all is there.
-#   tools/install-deps.sh build|test|lint|docs
+#   tools/install-deps.sh build|test|lint|fuzz|docs
 set -eu
 case "${1:-}" in
   build) packages="g++ cmake make" ;;
@@ -28,9 +28,11 @@ case "${1:-}" in
     packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
       clang-format clang-tidy shellcheck"
     ;;
+  # clang with its libFuzzer runtime, for the sanitized fuzz build.
+  fuzz) packages="cmake make clang libclang-rt-14-dev" ;;
   docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
   *)
-    echo "usage: tools/install-deps.sh build|test|lint|docs" >&2
+    echo "usage: tools/install-deps.sh build|test|lint|fuzz|docs" >&2
     exit 2
     ;;
 esac
