@@ -75,6 +75,21 @@ std::string probe_result(const std::string& function, const std::string& argumen
   throw std::invalid_argument("unknown probe function " + function);
 }
 
+bool digits_follow_library(const guard_run& run) {
+  // glibc's other variants change lines of the lattice from one step on (the
+  // ring amplifies a last bit about 1.8 times a step) and of the oscillators
+  // at 300 steps, and none of the circle mode, of any mode at 0 steps or of
+  // the oscillators at 1 or 30 steps (docs/reproducibility.md).
+  bool lattice = true;
+  long steps = 30;
+  for (std::size_t k = 0; k < run.args.size(); ++k) {
+    if (run.args[k] == "--m0") return false;
+    if (run.args[k] == "--kuramoto") lattice = false;
+    if (run.args[k] == "--steps" && k + 1 < run.args.size()) steps = std::stol(run.args[k + 1]);
+  }
+  return steps >= 300 || (lattice && steps >= 1);
+}
+
 std::vector<library_probe> library_probes() {
   std::vector<library_probe> probes;
   for (const auto& [function, argument] : PROBES)

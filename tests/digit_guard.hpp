@@ -31,6 +31,11 @@ struct library_probe {
 std::vector<library_probe> library_probes();
 std::string probe_result(const std::string& function, const std::string& argument);
 
+// Whether the run's printed digits move with the library's last bits: the
+// lattice from its first step on, and every mode over hundreds of steps.
+// The other runs print the same digits with either variant.
+bool digits_follow_library(const guard_run& run);
+
 struct expected_run {
   std::string name;
   std::size_t lines = 0;

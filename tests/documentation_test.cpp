@@ -1,15 +1,21 @@
 // The options that --help names, the manual's OPTIONS section describes and
-// the README's option table lists are one and the same set.
+// the README's option table lists are one and the same set; the constants
+// that the manual and docs/models.md state are the program's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "models/lattice.hpp"
+#include "models/oscillators.hpp"
 #include "models/types.hpp"
 #include "run_program.hpp"
 
@@ -76,6 +82,87 @@ TEST(Documentation, NamesTheColumnsInSlotOrder) {
     if (name == "number") continue;
     in_manual = manual.find(".TP\n.B " + name + "\n", in_manual);
     EXPECT_NE(in_manual, std::string::npos) << name << " in the manual's OUTPUT section, in order";
+  }
+}
+
+// The constants of a block such as
+//   LN_PHI                  0.4812118250596035      a comment
+//   LATTICE_OFFSETS         0.1, 0.07071067811865477,
+//                           6.123233995736766e-18, ...
+// by name: a line that starts with a name, then its numbers up to the
+// first word that is none; a line that starts with a space goes on with
+// the name before it.
+std::map<std::string, std::vector<double>> constants_of(const std::string& block) {
+  std::map<std::string, std::vector<double>> constants;
+  std::istringstream lines(block);
+  std::string name;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    if (!line.empty() && line[0] != ' ') words >> name;
+    for (std::string word; words >> word;) {
+      if (word.back() == ',') word.pop_back();
+      char* end = nullptr;
+      const double value = std::strtod(word.c_str(), &end);
+      if (end != word.c_str() + word.size()) break;
+      constants[name].push_back(value);
+    }
+  }
+  return constants;
+}
+
+// The text between the first `open` after `heading` and the next `close`.
+std::string block_after(const std::string& text, const std::string& heading, const std::string& open,
+                        const std::string& close) {
+  const std::size_t at = text.find(heading);
+  if (at == std::string::npos) return "";
+  const std::size_t from = text.find(open, at) + open.size();
+  return text.substr(from, text.find(close, from) - from);
+}
+
+TEST(Documentation, StatesTheProgramsConstants) {
+  const auto one = [](double v) { return std::vector<double>{v}; };
+  const auto all = [](const state_vector& v) { return std::vector<double>(v.begin(), v.end()); };
+  const std::map<std::string, std::vector<double>> program = {
+      {"DEFAULT_STEPS", one(DEFAULT_STEPS)},
+      {"LN_2", one(LN_2)},
+      {"LN_PHI", one(LN_PHI)},
+      {"COORDINATE_OFFSET", one(COORDINATE_OFFSET)},
+      {"PI", one(PI)},
+      {"TWO_PI", one(TWO_PI)},
+      {"PHI", one(PHI)},
+      {"VARIANCE_FLOOR", one(VARIANCE_FLOOR)},
+      {"LOG_FLOOR", one(LOG_FLOOR)},
+      {"LATTICE_OFFSETS", all(LATTICE_OFFSETS)},
+      {"KURAMOTO_COUPLING", one(KURAMOTO_COUPLING)},
+      {"KURAMOTO_DT", one(KURAMOTO_DT)},
+      {"KURAMOTO_HALF_DT", one(KURAMOTO_HALF_DT)},
+      {"KURAMOTO_SIXTH_DT", one(KURAMOTO_SIXTH_DT)},
+      {"KURAMOTO_FREQ_SCALE", one(KURAMOTO_FREQ_SCALE)},
+      {"KURAMOTO_PHASE_SPACING", one(KURAMOTO_PHASE_SPACING)},
+      {"KURAMOTO_PHASE_OFFSET", all(KURAMOTO_PHASE_OFFSET)},
+      {"KURAMOTO_FREQ_FACTOR", all(KURAMOTO_FREQ_FACTOR)},
+  };
+  // The manual spells a minus as "\-".
+  std::string manual = block_after(file_text(ZORVINDLE_MANUAL), ".SS Constants\n", ".nf\n", ".fi\n");
+  for (std::size_t at = 0; (at = manual.find("\\-", at)) != std::string::npos;) manual.erase(at, 1);
+  const std::string models =
+      block_after(file_text(ZORVINDLE_SOURCE_DIR "/docs/models.md"), "## Constants\n", "```text\n", "```\n");
+  for (const auto& [where, block] : {std::pair{"the manual", manual}, std::pair{"docs/models.md", models}}) {
+    const auto stated = constants_of(block);
+    for (const auto& [name, values] : program) {
+      const auto found = stated.find(name);
+      if (found == stated.end()) {
+        ADD_FAILURE() << where << " does not state " << name;
+        continue;
+      }
+      ASSERT_EQ(found->second.size(), values.size()) << where << ": " << name;
+      for (std::size_t k = 0; k < values.size(); ++k)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(found->second[k]), std::bit_cast<std::uint64_t>(values[k]))
+            << where << ": " << name << "[" << k << "] is " << found->second[k] << ", the program's "
+            << values[k];
+    }
+    for (const auto& [name, values] : stated)
+      EXPECT_TRUE(program.contains(name)) << where << " states " << name;
   }
 }
 

@@ -88,17 +88,21 @@ TEST(Lattice, NormalisationOfEqualActivations) {
 }
 
 TEST(Lattice, FastStepEqualsTheLiteralStepBitForBit) {
+  // The default and other couplings: at the default a coupling applied
+  // anywhere but inside each tanh would give the same bits.
   std::mt19937_64 random(31);
   std::uniform_real_distribution<double> element(-2.65, 2.65), bias(0.0, 0.5);
-  for (int round = 0; round < 20000; ++round) {
-    state_vector ring;
-    for (double& v : ring) v = element(random);
-    const double b = bias(random);
-    const state_vector expected = literal_lattice_step(ring, b).next;
-    lattice_step(ring, b);
-    for (std::size_t i = 0; i < NODE_COUNT; ++i)
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(ring[i]), std::bit_cast<std::uint64_t>(expected[i]))
-          << "round " << round;
+  for (const double coupling : {LN_PHI, 1.3, -0.7, 0.0, 2.5, -4.0}) {
+    for (int round = 0; round < 5000; ++round) {
+      state_vector ring;
+      for (double& v : ring) v = element(random);
+      const double b = bias(random);
+      const state_vector expected = literal_lattice_step(ring, b, coupling).next;
+      lattice_step(ring, b, coupling);
+      for (std::size_t i = 0; i < NODE_COUNT; ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ring[i]), std::bit_cast<std::uint64_t>(expected[i]))
+            << "coupling " << coupling << ", round " << round;
+    }
   }
 }
 

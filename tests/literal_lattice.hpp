@@ -1,5 +1,6 @@
 // The lattice step exactly as defined: 72 inner tanh terms, nine per node
-// in window order, with every intermediate kept. The reference that the
+// in window order, each tanh((x[a] x[c]) coupling), with every
+// intermediate kept. The reference that the
 // fast step is checked and measured against; not part of the program.
 #pragma once
 
@@ -19,7 +20,8 @@ struct literal_step {
   state_vector next;  // the new ring
 };
 
-inline literal_step literal_lattice_step(const state_vector& x, double b) {
+inline literal_step literal_lattice_step(const state_vector& x, double b,
+                                         double coupling = zorvindle::LN_PHI) {
   literal_step out{};
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     const std::size_t window[3] = {(i + NODE_COUNT - 1) % NODE_COUNT, i, (i + 1) % NODE_COUNT};
@@ -28,7 +30,7 @@ inline literal_step literal_lattice_step(const state_vector& x, double b) {
     for (const std::size_t a : window) {
       for (const std::size_t c : window) {
         const double p = x[a] * x[c];
-        const double q = p * zorvindle::LN_PHI;
+        const double q = p * coupling;
         const double t = std::tanh(q);
         out.terms[i][term++] = t;
         s = s + t;

@@ -12,6 +12,6 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS INPUT TERMINALS OUTPUT "EXIT STATUS" EXAMPLES "MORE THAN 65536 NUMBERS" NOTES; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS INPUT TERMINALS OUTPUT MODELS "EXIT STATUS" EXAMPLES "MORE THAN 65536 NUMBERS" NOTES; do
   grep -q "^$section" <<<"$text" || { echo "section $section is missing" >&2; exit 1; }
 done

@@ -14,6 +14,10 @@
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
 
+#include "literal_lattice.hpp"
+#include "models/lattice.hpp"
+#include "models/oscillators.hpp"
+#include "models/types.hpp"
 #include "run_program.hpp"
 #include "test_words.hpp"
 
@@ -148,6 +152,148 @@ TEST(Parameters, EveryValueIsTheLibrarysForTheSameParametersToTheLastBit) {
           }
         }
         EXPECT_EQ(at, expected.size());
+      }
+    }
+  }
+}
+
+// The coordinate and its fraction of n, computed here in the stated order.
+std::pair<double, double> own_coordinate(std::uint64_t n) {
+  const double x = static_cast<double>(n);
+  const double t1 = x * LN_2;
+  const double t2 = t1 / LN_PHI;
+  const double t3 = std::log(t2);
+  const double t4 = t3 / LN_PHI;
+  const double c = t4 + COORDINATE_OFFSET;
+  return {c, c - std::floor(c)};
+}
+
+// The ring of n after 0, 1, ..., steps steps with the coupling factor,
+// computed here: the initial ring, then the literal step.
+std::vector<state_vector> own_lattice(std::uint64_t n, int steps, double coupling) {
+  const double f = own_coordinate(n).second;
+  state_vector x;
+  for (std::size_t k = 0; k < NODE_COUNT; ++k) {
+    double u = f + static_cast<double>(k);
+    u = u * PI;
+    u = u * 0.125;
+    x[k] = std::sin(u) + LATTICE_OFFSETS[k];
+  }
+  std::vector<state_vector> states{x};
+  for (int k = 0; k < steps; ++k) {
+    x = zorvindle_test::literal_lattice_step(x, f * 0.5, coupling).next;
+    states.push_back(x);
+  }
+  return states;
+}
+
+// omega[i] + coupling * sum over j of sin(theta[j] - theta[i]), from the sums
+// of the cosines and sines of the phases.
+state_vector own_rates(const state_vector& theta, const state_vector& omega, double coupling) {
+  state_vector cs, sn;
+  double cos_sum = 0.0, sin_sum = 0.0;
+  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
+    cs[j] = std::cos(theta[j]);
+    sn[j] = std::sin(theta[j]);
+    cos_sum = cos_sum + cs[j];
+    sin_sum = sin_sum + sn[j];
+  }
+  state_vector rate;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    const double first = cos_sum * sn[i];
+    const double second = sin_sum * cs[i];
+    const double pull = second - first;
+    const double scaled = coupling * pull;
+    rate[i] = omega[i] + scaled;
+  }
+  return rate;
+}
+
+// The cosines of n's phases after 0, 1, ..., steps Runge-Kutta steps of h
+// with the coupling strength, computed here.
+std::vector<state_vector> own_oscillators(std::uint64_t n, int steps, double coupling, double h) {
+  const auto [c, f] = own_coordinate(n);
+  const double w = (1.0 + std::sin((PI * f) * PHI)) * 0.5;
+  const double pc = PI * c;
+  state_vector theta, omega;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    omega[i] = (w * KURAMOTO_FREQ_FACTOR[i]) * KURAMOTO_FREQ_SCALE;
+    double u = f + KURAMOTO_PHASE_OFFSET[i];
+    if (i >= 1) u = u + static_cast<double>(i) * KURAMOTO_PHASE_SPACING;
+    theta[i] = std::fmod(TWO_PI * std::fmod(u, 1.0) + pc, TWO_PI);
+  }
+  const auto cosines = [](const state_vector& phases) {
+    state_vector x;
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) x[i] = std::cos(phases[i]);
+    return x;
+  };
+  const double half = h / 2, sixth = h / 6;
+  std::vector<state_vector> states{cosines(theta)};
+  for (int k = 0; k < steps; ++k) {
+    state_vector p;
+    const state_vector k1 = own_rates(theta, omega, coupling);
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) p[i] = theta[i] + half * k1[i];
+    const state_vector k2 = own_rates(p, omega, coupling);
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) p[i] = theta[i] + half * k2[i];
+    const state_vector k3 = own_rates(p, omega, coupling);
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) p[i] = theta[i] + h * k3[i];
+    const state_vector k4 = own_rates(p, omega, coupling);
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+      double sum = k1[i] + 2 * k2[i];
+      sum = sum + 2 * k3[i];
+      sum = sum + k4[i];
+      double t = std::fmod(theta[i] + sixth * sum, TWO_PI);
+      if (t < 0.0) t = TWO_PI + t;
+      theta[i] = t;
+    }
+    states.push_back(cosines(theta));
+  }
+  return states;
+}
+
+// At couplings and steps other than the defaults, where a parameter used in
+// another place than its own would give other bits, the program's and the
+// library's states after each step are the computation above, bit for bit.
+TEST(Parameters, StatesAtOtherValuesAreTheStatedComputation) {
+  const int steps = 4;
+  struct model_case {
+    bool oscillators;
+    double coupling, dt;
+    std::vector<std::string> args;
+  };
+  const model_case cases[] = {
+      {false, 1.3, 0.01, {"--coupling", "1.3"}},
+      {false, -0.7, 0.01, {"--coupling", "-0.7"}},
+      {true, 1.3, 0.02, {"--kuramoto", "--coupling", "1.3", "--dt", "0.02"}},
+      {true, -0.7, -0.005, {"--kuramoto", "--coupling", "-0.7", "--dt", "-0.005"}},
+      {true, 3.0, 0.5, {"--kuramoto", "--dt", "0.5"}},
+  };
+  for (const model_case& k : cases) {
+    SCOPED_TRACE(joined(k.args, " "));
+    const auto result = run_zorvindle(
+        {.args = with(k.args, {"--trace", "--state", "--steps", "4", "--format", "hex"}, words_of(NUMBERS))});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto lines = fields_of(result.out);
+    ASSERT_EQ(lines.size(), NUMBERS.size() * (steps + 1));
+    const kind_case kind{
+        "trace",
+        k.oscillators ? ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY : ZORVINDLE_KIND_LATTICE_TRAJECTORY,
+        {}};
+    const std::vector<double> library = library_values(
+        kind, {{}, k.oscillators ? LN_PHI : k.coupling, k.oscillators ? k.coupling : 3.0, k.dt}, steps);
+    std::size_t line = 0, at = 0;
+    for (const std::uint64_t n : NUMBERS) {
+      const auto own =
+          k.oscillators ? own_oscillators(n, steps, k.coupling, k.dt) : own_lattice(n, steps, k.coupling);
+      for (int step = 0; step <= steps; ++step, ++line) {
+        ASSERT_EQ(lines[line].size(), 2 + NODE_COUNT);
+        for (std::size_t i = 0; i < NODE_COUNT; ++i, ++at) {
+          const double expected = own[static_cast<std::size_t>(step)][i];
+          EXPECT_TRUE(same_double(std::strtod(lines[line][2 + i].c_str(), nullptr), expected))
+              << "n " << n << ", step " << step << ", element " << i << ": " << lines[line][2 + i]
+              << " against " << expected;
+          EXPECT_TRUE(same_double(library[at], expected)) << "the library's n " << n << ", step " << step;
+        }
       }
     }
   }

@@ -180,11 +180,9 @@ void pump_streams(const program_run& run, child_ends ends, clock_type::time_poin
   const auto pause = std::chrono::milliseconds(run.pace_ms);
   char buffer[1 << 16];
   // Reads what one stream has; false once it has ended.
-  const auto drain = [&](int fd, std::string& into, std::size_t limit, bool is_stdout) {
+  const auto drain = [&](int fd, std::string& into, std::size_t limit) {
     const ssize_t got = ::read(fd, buffer, std::min(limit, sizeof buffer));
     if (got > 0) {
-      if (is_stdout && result.first_output_seconds < 0)
-        result.first_output_seconds = std::chrono::duration<double>(clock_type::now() - started).count();
       into.append(buffer, static_cast<std::size_t>(got));
       return true;
     }
@@ -253,16 +251,14 @@ void pump_streams(const program_run& run, child_ends ends, clock_type::time_poin
       throw std::runtime_error("poll failed");
     }
     if (fds[0].revents != 0) {
-      const bool open = drain(out_fd, result.out, run.paced_out ? run.pace_bytes : sizeof buffer, true);
+      const bool open = drain(out_fd, result.out, run.paced_out ? run.pace_bytes : sizeof buffer);
       if (run.paced_out) next_out = clock_type::now() + pause;
       if (!open || (run.close_output_after != 0 && result.out.size() >= run.close_output_after))
         close_fd(out_fd);
     }
-    if (fds[1].revents != 0 && !drain(err_fd, result.err, sizeof buffer, false)) close_fd(err_fd);
+    if (fds[1].revents != 0 && !drain(err_fd, result.err, sizeof buffer)) close_fd(err_fd);
     // A pseudo-terminal reports EIO once every process has closed its end.
-    if (fds[2].revents != 0 &&
-        !drain(master, result.terminal, sizeof buffer, run.out == stream_kind::terminal))
-      close_fd(master);
+    if (fds[2].revents != 0 && !drain(master, result.terminal, sizeof buffer)) close_fd(master);
     if (fds[3].revents != 0) {
       std::size_t want = input.size() - offset;
       if (run.paced_in) want = std::min(want, run.pace_bytes);

@@ -89,7 +89,6 @@ struct program_result {
   long max_rss_kib = 0;  // with measure_rss: the program's peak resident size
   double user_seconds = 0;
   double wall_seconds = 0;
-  double first_output_seconds = -1;  // when the first byte of standard output arrived
 };
 
 program_result run_zorvindle(const program_run& run);

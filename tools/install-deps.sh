@@ -1,11 +1,12 @@
 #!/bin/sh
 # Installs from Debian's packages what is missing for building the program
 # (build), for building it and running the whole test suite (test), for
-# the static checks of tools/lint.sh (lint), for drawing the pictures in
-# docs/ (docs), or for pip's offline build of the Python package in a
-# virtual environment (python).
+# the static checks of tools/lint.sh (lint), for the fuzz targets of
+# fuzz/run.sh (fuzz), for drawing the pictures in docs/ (docs), or for
+# pip's offline build of the Python package in a virtual environment
+# (python).
 # Runs apt-get as root, or through sudo; does nothing when all is there.
-#   tools/install-deps.sh build|test|lint|docs|python
+#   tools/install-deps.sh build|test|lint|fuzz|docs|python
 set -eu
 case "${1:-}" in
   build) packages="g++ cmake make" ;;
@@ -36,9 +37,11 @@ case "${1:-}" in
     packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
       clang-format clang-tidy shellcheck"
     ;;
+  # clang with its libFuzzer runtime, for the sanitized fuzz build.
+  fuzz) packages="cmake make clang libclang-rt-14-dev" ;;
   docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
   *)
-    echo "usage: tools/install-deps.sh build|test|lint|docs|python" >&2
+    echo "usage: tools/install-deps.sh build|test|lint|fuzz|docs|python" >&2
     exit 2
     ;;
 esac
