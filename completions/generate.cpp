@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string_view shell = argv[1];
-  const std::string lines = shell == "bash"  ? bash_lines()
-                            : shell == "zsh" ? zsh_lines()
+  const std::string lines = shell == "bash"   ? bash_lines()
+                            : shell == "zsh"  ? zsh_lines()
                             : shell == "fish" ? fish_lines()
                                               : std::string();
   if (lines.empty()) {
