@@ -97,12 +97,33 @@ install(FILES ${PROJECT_BINARY_DIR}/zorvindle.1.gz DESTINATION ${CMAKE_INSTALL_M
 # The Slurm job array's scripts, to copy or to run from there.
 install(PROGRAMS examples/slurm/zorvindle-part.sbatch examples/slurm/zorvindle-join.sh
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvindle/slurm COMPONENT zorvindle)
-# Shell completions, where each shell looks: bash-completion and fish search
-# every prefix's share folder; zsh has a folder for the system's packages
-# and one for local ones, which the prefix decides when installing.
-install(FILES completions/zorvindle.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+# Shell completions, made at build time from the program's table of options
+# by a generator linked with the same command-line code (a cross build runs
+# it through the toolchain's emulator), and installed where each shell
+# looks: bash-completion and fish search every prefix's share folder; zsh
+# has a folder for the system's packages and one for local ones, which the
+# prefix decides when installing.
+add_executable(zorvindle_completions completions/generate.cpp)
+target_link_libraries(zorvindle_completions PRIVATE zorvindle_driver)
+set(completions_dir ${PROJECT_BINARY_DIR}/completions)
+set(completion_scripts "")
+foreach(shell_and_file IN ITEMS "bash zorvindle.bash" "zsh _zorvindle" "fish zorvindle.fish")
+  separate_arguments(shell_and_file)
+  list(GET shell_and_file 0 shell)
+  list(GET shell_and_file 1 script)
+  add_custom_command(
+    OUTPUT ${completions_dir}/${script}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${completions_dir}
+    COMMAND zorvindle_completions ${shell} ${PROJECT_SOURCE_DIR}/completions/${script}.in
+            ${completions_dir}/${script}
+    DEPENDS zorvindle_completions ${PROJECT_SOURCE_DIR}/completions/${script}.in
+    VERBATIM)
+  list(APPEND completion_scripts ${completions_dir}/${script})
+endforeach()
+add_custom_target(completions ALL DEPENDS ${completion_scripts})
+install(FILES ${completions_dir}/zorvindle.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME zorvindle COMPONENT zorvindle)
-install(FILES completions/zorvindle.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
+install(FILES ${completions_dir}/zorvindle.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d
         COMPONENT zorvindle)
 install(CODE "
   if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
@@ -111,7 +132,7 @@ install(CODE "
     set(zsh_folder site-functions)
   endif()
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\"
-       TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completions/_zorvindle\")
+       TYPE FILE FILES \"${completions_dir}/_zorvindle\")
   " COMPONENT zorvindle)
 if(ZORVINDLE_STATIC AND NOT ZORVINDLE_SANITIZE AND NOT ZORVINDLE_FUZZ)
   install_lintian_overrides(packaging/lintian-overrides zorvindle zorvindle)

@@ -8,9 +8,13 @@
 // --strict, with --shard (standard input is no regular file here), or with a
 // bad value of --coupling, --dt or --format: status 2
 // only with no output; with --strict every line's number one of
-// the words that show a whole number; status 0 always with nothing told.
+// the words that show a whole number; status 0 always, with something told
+// exactly when a word's result is another than the one asked for (a word
+// meant as an option that is none, a count missing or read as another, a
+// file name). Every option that takes a value takes it as --name=value too.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +51,23 @@ bool is_whole_number(const std::string& word) {
   return errno != ERANGE;
 }
 
+// A count read whole as the decimal 32-bit number it shows.
+bool is_whole_count(const std::string& word) {
+  const std::size_t start = std::min(word.find_first_not_of(' '), word.size());
+  const bool sign = start < word.size() && (word[start] == '+' || word[start] == '-');
+  const std::size_t digits = start + (sign ? 1 : 0);
+  if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string::npos)
+    return false;
+  errno = 0;
+  const long long value = std::strtoll(word.c_str(), nullptr, 10);
+  return errno != ERANGE && value >= -2147483648LL && value <= 2147483647LL;
+}
+
+bool names_readable_file(const std::string& word) {
+  struct stat status {};
+  return ::stat(word.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && ::access(word.c_str(), R_OK) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,59 +97,85 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::string> whole;  // with --strict, the only numbers that may be printed
   std::string info;             // what --help or --version prints first
   bool unknown_option = false;  // a word that looks like an option and is none
+  bool value_note = false;      // a count missing or read as another
+  bool file_named = false;      // a word that names a readable file
   static const std::set<std::string> OPTION_NAMES = {
       "--steps",  "--kuramoto", "--m0",   "--coupling", "--dt",     "--state", "--trace",  "--format",
       "--header", "--all",      "--jobs", "--shard",    "--strict", "--help",  "--version"};
+  static const std::set<std::string> VALUE_OPTIONS = {"--steps", "--jobs",   "--coupling",
+                                                      "--dt",    "--format", "--shard"};
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
     if (words[k] == "--strict") strict = true;
     if (is_whole_number(words[k])) whole.insert(std::to_string(std::strtoull(words[k].c_str(), nullptr, 10)));
-    if (words[k] == "--help") {
-      info = "Usage: zorvindle ";
-    } else if (words[k] == "--version") {
-      info = "zorvindle ";
-    } else if (words[k] == "--steps" && k + 1 < words.size()) {
-      // Long runs only make the fuzzer slow.
-      steps = std::strtoll(words[k + 1].c_str(), nullptr, 10);
-      if (steps > 50) return 0;
-      ++k;
-    } else if (words[k] == "--jobs" && k + 1 < words.size()) {
-      // Every thread is a real one; a few show the threaded path.
-      const long long jobs = std::strtoll(words[k + 1].c_str(), nullptr, 10);
-      if (jobs <= 0 || jobs > 4) return 0;
-      ++k;
-    } else if (words[k] == "--shard") {
-      shard = true;
-      ++k;
-    } else if (words[k] == "--coupling" || words[k] == "--dt" || words[k] == "--format") {
-      if (k + 1 == words.size()) {
-        bad_value = true;
-      } else if (words[k] == "--format") {
-        bad_value =
-            bad_value || (words[k + 1] != "fixed" && words[k + 1] != "exact" && words[k + 1] != "hex");
+    // An option's value: the next word, or after an '=' in the same word.
+    std::string word = words[k];
+    std::string value;
+    bool has_value = false;
+    const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
+    if (equals != std::string::npos && VALUE_OPTIONS.count(word.substr(0, equals)) != 0) {
+      value = word.substr(equals + 1);
+      has_value = !value.empty();
+      word.resize(equals);
+    } else if (VALUE_OPTIONS.count(word) != 0 && k + 1 < words.size()) {
+      value = words[++k];
+      has_value = true;
+    }
+    if (VALUE_OPTIONS.count(word) != 0 && !has_value) {
+      // A word like any other, told; a missing part or parameter ends the run.
+      if (word == "--steps" || word == "--jobs") {
+        value_note = true;
       } else {
-        const char* value = words[k + 1].c_str();
-        char* end = nullptr;
-        const double read = std::strtod(value, &end);
-        bad_value = bad_value || end == value || *end != '\0' || !std::isfinite(read);
+        bad_value = true;
       }
-      ++k;
-    } else if (words[k] == "--m0") {
+      if (word == "--shard") shard = true;
+      continue;
+    }
+    if (word == "--help") {
+      info = "Usage: zorvindle ";
+    } else if (word == "--version") {
+      info = "zorvindle ";
+    } else if (word == "--steps") {
+      // Long runs only make the fuzzer slow.
+      steps = std::strtoll(value.c_str(), nullptr, 10);
+      if (steps > 50) return 0;
+      value_note = value_note || !is_whole_count(value);
+    } else if (word == "--jobs") {
+      // Every thread is a real one; a few show the threaded path.
+      const long long jobs = std::strtoll(value.c_str(), nullptr, 10);
+      if (jobs <= 0 || jobs > 4) return 0;
+      value_note = value_note || !is_whole_count(value);
+    } else if (word == "--shard") {
+      shard = true;
+    } else if (word == "--coupling" || word == "--dt" || word == "--format") {
+      if (word == "--format") {
+        bad_value = bad_value || (value != "fixed" && value != "exact" && value != "hex");
+      } else {
+        char* end = nullptr;
+        const double read = std::strtod(value.c_str(), &end);
+        bad_value = bad_value || end == value.c_str() || *end != '\0' || !std::isfinite(read);
+      }
+    } else if (word == "--m0") {
       circle = true;
-    } else if (words[k] == "--header") {
+    } else if (word == "--header") {
       header = true;
-    } else if (words[k] == "--state") {
+    } else if (word == "--state") {
       state = true;
-    } else if (words[k] == "--trace") {
+    } else if (word == "--trace") {
       trace = true;
-    } else if (words[k] != "--kuramoto" && words[k] != "--all" && words[k] != "--strict") {
-      // A word meant as an option that is none is told wherever standard error goes.
-      const std::string_view word = words[k];
+    } else if (word != "--kuramoto" && word != "--all" && word != "--strict") {
+      // A word meant as an option that is none is told wherever standard
+      // error goes: "--" or '-' and a letter of any script.
       const bool option_like = word.size() > 1 && word[0] == '-' &&
-                               (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0);
-      unknown_option = unknown_option || (option_like && OPTION_NAMES.count(words[k]) == 0);
+                               (word[1] == '-' || std::isalpha(static_cast<unsigned char>(word[1])) != 0 ||
+                                static_cast<unsigned char>(word[1]) >= 0x80);
+      unknown_option = unknown_option || (option_like && OPTION_NAMES.count(word) == 0);
       char* end = nullptr;
-      std::strtoull(words[k].c_str(), &end, 10);
-      if (end != words[k].c_str()) ++expected_lines;
+      std::strtoull(word.c_str(), &end, 10);
+      if (end != word.c_str()) {
+        ++expected_lines;
+      } else if (!option_like && names_readable_file(word)) {
+        file_named = true;
+      }
     }
   }
 
@@ -145,9 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != 0 && !(strict && (status == 1 || status == 2)) && !((shard || bad_value) && status == 2))
     std::abort();
   if (bad_value && info.empty() && status != 2) std::abort();
-  // Without --strict and with standard error no terminal, only words meant
-  // as options are told.
-  if (status == 0 && told != (unknown_option && info.empty())) std::abort();
+  // With standard error no terminal, only the words whose result is
+  // another than the one asked for are told.
+  if (status == 0 && told != ((unknown_option || value_note || file_named) && info.empty())) std::abort();
 
   std::string text(static_cast<std::size_t>(::lseek(out, 0, SEEK_END)), '\0');
   if (::pread(out, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) std::abort();

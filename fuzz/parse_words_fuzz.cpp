@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/number_input.hpp"
+#include "word_values.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A command-line word ends at its first zero byte.

@@ -1,5 +1,6 @@
 // The built executable end to end: arguments, standard input, output, status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -84,6 +85,16 @@ const std::string SUMMARY_HEADER = header_of(SUMMARY_COLUMNS);
 // The one line that tells of numbers dropped at the limit, whatever standard error is.
 const std::string LIMIT_TOLD =
     "zorvindle: only the first 65536 numbers were processed; --all processes every number\n";
+// On the command line, with the arguments after the limit, which were not read.
+std::string limit_told(int unread) {
+  return "zorvindle: only the first 65536 numbers were processed; the " + std::to_string(unread) +
+         (unread == 1 ? " argument after them was" : " arguments after them were") +
+         " not read, options included (--all processes every number)\n";
+}
+// A count that is no number is told whatever standard error is: the result is another than asked for.
+std::string no_count(const char* word) {
+  return std::string("zorvindle: --steps '") + word + "' holds no number; read as 0 steps\n";
+}
 
 struct cli_case {
   const char* name;
@@ -110,7 +121,11 @@ TEST(CommandLine, CircleModeCases) {
       {"a rejected word still reads standard input",
        {.args = {"abc", "--m0"}, .input = "3"},
        circle_lines({3})},
-      {"--steps consumes --m0 as its count", {.args = {"--steps", "--m0", "--m0", "5"}}, circle_lines({5})},
+      {"--steps consumes --m0 as its count",
+       {.args = {"--steps", "--m0", "--m0", "5"}},
+       circle_lines({5}),
+       0,
+       no_count("--m0")},
       {"circle wins over oscillators", {.args = {"--kuramoto", "--m0", "7"}}, circle_lines({7})},
       {"options after the numbers apply", {.args = {"7", "--kuramoto", "--m0"}}, circle_lines({7})},
       {"strtoull words",
@@ -137,7 +152,7 @@ TEST(CommandLine, CircleModeCases) {
        {.args = with({"--m0"}, number_words(1, 65537))},
        circle_lines(counting(1, 65536)),
        0,
-       LIMIT_TOLD},
+       limit_told(1)},
       {"70000 numbers on standard input",
        {.args = {"--m0"}, .input = joined(number_words(0, 70000))},
        circle_lines(counting(0, 65536)),
@@ -146,7 +161,9 @@ TEST(CommandLine, CircleModeCases) {
       {"a header", {.args = {"--header", "--m0", "10", "2"}}, CIRCLE_HEADER + circle_lines({10, 2})},
       {"a header after --steps is its count",
        {.args = {"--m0", "--steps", "--header", "2"}},
-       circle_lines({2})},
+       circle_lines({2}),
+       0,
+       no_count("--header")},
       {"a header and no number", {.args = {"--header", "--m0"}}, CIRCLE_HEADER},
       {"a directory as standard input",
        {.args = {"--m0"}, .in = stream_kind::path, .in_path = "/"},
@@ -179,7 +196,38 @@ TEST(CommandLine, SummaryModeCases) {
       "-0.6011720046\t0.7454643004\n";
   const cli_case cases[] = {
       {"the worked lattice line", {.args = {"--steps", "0", "5"}}, five_without_steps},
-      {"--steps takes --m0 as a count of 0", {.args = {"--steps", "--m0", "5"}}, five_without_steps},
+      {"--steps takes --m0 as a count of 0",
+       {.args = {"--steps", "--m0", "5"}},
+       five_without_steps,
+       0,
+       no_count("--m0")},
+      // The GNU form, and the ways it is told when it does not hold a count.
+      {"--steps=5", {.args = {"--steps=5", "5", "6"}}, lattice_lines({5, 6}, 5)},
+      {"--steps=1e3 is 1 step, told",
+       {.args = {"--steps=1e3", "5"}},
+       lattice_lines({5}, 1),
+       0,
+       "zorvindle: --steps '1e3' read as 1 step\n"},
+      {"a saturated count, told",
+       {.args = {"--steps", "99999999999", "--steps", "-1", "5"}},
+       lattice_lines({5}, 0),
+       0,
+       "zorvindle: --steps '99999999999' read as 2147483647 steps\n"},
+      {"--steps= has no count: told, and the count stays",
+       {.args = {"--steps=", "5"}},
+       lattice_lines({5}),
+       0,
+       "zorvindle: ignored '--steps=': no count follows it\n"},
+      {"a job count read as another, told; the lines are the same",
+       {.args = {"--jobs", "2.5", "--kuramoto", "5"}},
+       oscillator_lines({5}),
+       0,
+       "zorvindle: --jobs '2.5' read as 2 jobs\n"},
+      {"a value given to an option that takes none is a word meant as an option",
+       {.args = {"--all=1", "5"}},
+       lattice_lines({5}),
+       0,
+       "zorvindle: ignored '--all=1': not an option; did you mean '--all'?\n"},
       {"the worked oscillator lines",
        {.args = {"--kuramoto", "1", "2", "7"}},
        "1\t-0.2640307530\t-0.8814997252\t2.3624612360\t0.2857142857\t0.3139798557\t0.6145152281\t"
@@ -203,7 +251,11 @@ TEST(CommandLine, SummaryModeCases) {
       {"a negative count for the oscillators",
        {.args = {"--kuramoto", "--steps", "-4", "7"}},
        oscillator_lines({7}, 0)},
-      {"--steps alone reads standard input", {.args = {"--steps"}, .input = "3 4"}, lattice_lines({3, 4})},
+      {"--steps alone reads standard input",
+       {.args = {"--steps"}, .input = "3 4"},
+       lattice_lines({3, 4}),
+       0,
+       "zorvindle: ignored '--steps' at the end: no count follows it\n"},
       {"--steps 5 alone reads standard input",
        {.args = {"--steps", "5"}, .input = "3\n4\n"},
        lattice_lines({3, 4}, 5)},
@@ -215,12 +267,39 @@ TEST(CommandLine, SummaryModeCases) {
        {.args = with({"--steps", "1"}, number_words(1, 65537), std::vector<std::string>{"--m0"})},
        lattice_lines(counting(1, 65536), 1),
        0,
-       LIMIT_TOLD},
-      {"only options after the 65536th number drop none",
+       limit_told(2)},
+      {"only options after the 65536th number: none dropped, and the option not read is told",
        {.args = with({"--steps", "1"}, number_words(1, 65536), std::vector<std::string>{"--m0"})},
-       lattice_lines(counting(1, 65536), 1)},
+       lattice_lines(counting(1, 65536), 1),
+       0,
+       limit_told(1)},
   };
   for (const auto& k : cases) expect_run(k);
+}
+
+// "--name=value" is "--name value", for every option that takes a value.
+TEST(CommandLine, EveryValueTakesTheGnuForm) {
+  const std::string path = zorvindle_test::scratch_file(zorvindle_test::joined(number_words(1, 30)));
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> pairs = {
+      {{"--kuramoto", "--coupling=2", "--dt=0.02", "--steps=5", "7"},
+       {"--kuramoto", "--coupling", "2", "--dt", "0.02", "--steps", "5", "7"}},
+      {{"--format=exact", "--jobs=4", "--coupling=-1.5", "1", "2", "3"},
+       {"--format", "exact", "--jobs", "4", "--coupling", "-1.5", "1", "2", "3"}},
+      {{"--shard=1/3", "--m0"}, {"--shard", "1/3", "--m0"}},
+  };
+  for (const auto& [glued, spaced] : pairs) {
+    const auto one = run_zorvindle({.args = glued, .in = stream_kind::path, .in_path = path});
+    const auto other = run_zorvindle({.args = spaced, .in = stream_kind::path, .in_path = path});
+    EXPECT_EQ(one.status, 0) << glued[0];
+    EXPECT_FALSE(one.out.empty()) << glued[0];
+    EXPECT_EQ(one.out, other.out) << glued[0];
+    EXPECT_EQ(one.err, "") << glued[0];
+  }
+  // The value stands in the same word: a word after the option is no value of it.
+  EXPECT_EQ(
+      run_zorvindle({.args = {"--kuramoto", "--coupling=", "2", "7"}}).err,
+      "zorvindle: option '--coupling' requires a value\nTry 'zorvindle --help' for more information.\n");
+  ::unlink(path.c_str());
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -232,9 +311,9 @@ TEST(CommandLine, HelpAndVersion) {
       << help;
   for (const char* word :
        {"  --steps N     steps", "  --coupling K  how strongly", "  --dt H        the oscillators'",
-        "  --format F    the values", "\n                shortest text", "--kuramoto", "--m0", "--state",
-        "--trace", "--header", "--help", "--version", "standard input", "log_kurtosis", "state_7",
-        "Exit status", "man zorvindle"})
+        "  --format F    how values", "\n                exact (the shortest", "--steps=5", "--kuramoto",
+        "--m0", "--state", "--trace", "--header", "--help", "--version", "standard input", "log_kurtosis",
+        "state_7", "Exit status", "man zorvindle"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   // Every line fits a terminal of 80 columns.
   for (std::size_t from = 0, end = 0; (end = help.find('\n', from)) != std::string::npos; from = end + 1)
@@ -252,10 +331,11 @@ TEST(CommandLine, HelpAndVersion) {
       {"no header with the help", unread({"--header", "--help"}), help},
       {"no header with the version", unread({"--version", "--header"}), version},
       {"the first of the two wins, other order", unread({"--steps", "3", "--help", "--version"}), help},
-      {"--steps takes --help as its count", unread({"--steps", "--help", "5"}), lattice_lines({5}, 0)},
+      {"--steps takes --help as its count", unread({"--steps", "--help", "5"}), lattice_lines({5}, 0), 0,
+       no_count("--help")},
       {"not looked at after the 65536th number",
        unread(with({"--m0"}, number_words(1, 65536), std::vector<std::string>{"--help"})),
-       circle_lines(counting(1, 65536))},
+       circle_lines(counting(1, 65536)), 0, limit_told(1)},
       {"lookalikes are ordinary words, told with the option meant",
        {.args = {"-h", "--Help", "--help=1", "--versions", "-help"}, .input = "3"},
        lattice_lines({3}),

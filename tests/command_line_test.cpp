@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "word_values.hpp"
+
 namespace zorvindle {
 namespace {
 
@@ -48,15 +50,15 @@ TEST(ReadArguments, OptionsAndNumbers) {
   const argument_case cases[] = {
       {{}, {}, {30, false, false}},
       {{"5", "--steps", "2", "6"}, {5, 6}, {2, false, false}},
-      {{"--steps", "--m0", "5"}, {5}, {0, false, false}, {{2, steps_read_as}}},
-      {{"--steps"}, {}, {30, false, false}, {{1, steps_without_count}}},
-      {{"4", "--steps"}, {4}, {30, false, false}, {{2, steps_without_count}}},
-      {{"--steps", "12abc", "--steps", "x"}, {}, {0, false, false}, {{2, steps_read_as}, {4, steps_read_as}}},
+      {{"--steps", "--m0", "5"}, {5}, {0, false, false}, {{1, count_read_as}}},
+      {{"--steps"}, {}, {30, false, false}, {{1, value_missing}}},
+      {{"4", "--steps"}, {4}, {30, false, false}, {{2, value_missing}}},
+      {{"--steps", "12abc", "--steps", "x"}, {}, {0, false, false}, {{1, count_read_as}, {3, count_read_as}}},
       {{"--steps", "+007", "--steps", "-2147483648", "--steps", "-2147483649"},
        {},
        {I32_MIN, false, false},
-       {{6, steps_read_as}}},
-      {{"--steps", "3000000000"}, {}, {I32_MAX, false, false}, {{2, steps_read_as}}},
+       {{5, count_read_as}}},
+      {{"--steps", "3000000000"}, {}, {I32_MAX, false, false}, {{1, count_read_as}}},
       {{"--m0", "7", "--kuramoto", "--m0"}, {7}, {30, true, true}},
       {{"--header", "9"}, {9}, {30, false, false, true}},
       {{"-1", "+7", "12abc", "3.9", "0x1F", "x", "007", "-0", "99999999999999999999"},
@@ -70,11 +72,14 @@ TEST(ReadArguments, OptionsAndNumbers) {
       {{"--trace", "5", "--trace", "--state", "--m0"},
        {5},
        {.m0_requested = true, .state_requested = true, .trace_requested = true},
-       {{1, no_state}, {4, no_state}}},
-      {{"--M0", "-m0", "--", "--steps=5"},
+       {{1, unused}, {4, unused}}},
+      {{"--M0", "-m0", "--", "--all=1"},
        {},
        {30, false, false},
        {{1, ignored}, {2, ignored}, {3, ignored}, {4, ignored}}},
+      // The GNU form: "--name=value" is "--name value"; "--name=" has no value.
+      {{"--steps=5", "--m0=", "7", "--steps="}, {7}, {5, false, false}, {{2, ignored}, {4, value_missing}}},
+      {{"--steps=1e3", "--steps=-0", "9"}, {9}, {0, false, false}, {{1, count_read_as}}},
   };
   for (const auto& k : cases) {
     std::vector<const char*> argv{"zorvindle"};

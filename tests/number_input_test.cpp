@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "word_values.hpp"
+
 namespace zorvindle {
 namespace {
 

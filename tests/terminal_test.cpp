@@ -247,17 +247,17 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
   std::string ten_unknown;
   for (int k = 1; k <= 10; ++k)
     ten_unknown += "zorvindle: ignored '--a" + std::to_string(k) + "': not an option; " + options + "\n";
-  ten_unknown += "zorvindle: 2 more words were not options\n";
+  ten_unknown += "zorvindle: 2 more words were not used as they stand\n";
   std::vector<std::string> over_limit = counting_words(65537);
   over_limit.push_back("--kuramoto");
   const told_case cases[] = {
       // A word meant as an option changes the result: told off a terminal too.
       {"words that look like options, with the option near each",
-       {.args = {"--m0", "--kuramato", "-h", "--steps=5", "--M0", "--step", "--shards", "-steps", "--kur",
+       {.args = {"--m0", "--kuramato", "-h", "--step=5", "--M0", "--step", "--shards", "-steps", "--kur",
                  "--strict=1", "-V", "1"}},
        {"zorvindle: ignored '--kuramato': not an option; did you mean '--kuramoto'?",
         "zorvindle: ignored '-h': not an option; did you mean '--help'?",
-        "zorvindle: ignored '--steps=5': not an option; did you mean '--steps 5'?",
+        "zorvindle: ignored '--step=5': not an option; did you mean '--steps=5'?",
         "zorvindle: ignored '--M0': not an option; did you mean '--m0'?",
         "zorvindle: ignored '--step': not an option; did you mean '--steps'?",
         "zorvindle: ignored '--shards': not an option; did you mean '--shard'?",
@@ -284,12 +284,17 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
        {},
        false,
        ten_unknown},
+      // A file name and a count that is missing change the result: told off a terminal too.
       {"a file name, other words, and a --steps at the end",
        {.args = {"--m0", path, "abc", "\033[2J", "2", "--steps"}},
        {std::string("zorvindle: ignored '") + path +
             "': a file name is not a number; to read the file: zorvindle < '" + path + "'",
         "zorvindle: ignored 'abc': not a number", "zorvindle: ignored '?[2J': not a number",
-        "zorvindle: ignored '--steps' at the end: no count follows it"}},
+        "zorvindle: ignored '--steps' at the end: no count follows it"},
+       false,
+       std::string("zorvindle: ignored '") + path +
+           "': a file name is not a number; to read the file: zorvindle < '" + path + "'\n" +
+           "zorvindle: ignored '--steps' at the end: no count follows it\n"},
       {"words read as other numbers",
        {.args = {"--m0", "3.9", "12abc", "0x1F", "-5", "99999999999999999999", "007", "+7"}},
        {"zorvindle: read '3.9' as 3", "zorvindle: read '12abc' as 12", "zorvindle: read '0x1F' as 0",
@@ -298,10 +303,17 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
       {"step counts",
        {.args = {"--steps", "x", "--steps", "2.5", "--steps", "-3000000000", "--steps", "3000000000",
                  "--steps", "1", "4"}},
-       {"zorvindle: --steps 'x' holds no number; 0 steps are used",
-        "zorvindle: --steps '2.5' read as 2 steps",
+       {"zorvindle: --steps 'x' holds no number; read as 0 steps", "zorvindle: --steps '2.5' read as 2 steps",
         "zorvindle: --steps '-3000000000' read as -2147483648 steps",
-        "zorvindle: --steps '3000000000' read as 2147483647 steps"}},
+        "zorvindle: --steps '3000000000' read as 2147483647 steps"},
+       true},
+      {"counts in the GNU form, one step, and job counts",
+       {.args = {"--steps=1e3", "--jobs", "-3", "--jobs=x", "--jobs", "1000", "--steps=", "--jobs=2", "4"}},
+       {"zorvindle: --steps '1e3' read as 1 step", "zorvindle: --jobs '-3' read as 0: one job per CPU",
+        "zorvindle: --jobs 'x' holds no number; read as 0: one job per CPU",
+        "zorvindle: --jobs '1000' read as 256 jobs, the most",
+        "zorvindle: ignored '--steps=': no count follows it"},
+       true},
       {"at most ten lines, then a count",
        {.args = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "5"}},
        {"zorvindle: ignored 'a': not a number", "zorvindle: ignored 'b': not a number",
@@ -337,9 +349,8 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
         "?': not a number"}},
       {"the limit on the command line",
        {.args = over_limit},
-       {limit + "the 2 arguments after them were ignored" + see},
-       false,
-       LIMIT_TOLD},
+       {limit + "the 2 arguments after them were not read, options included" + see},
+       true},
       {"exactly 65536 arguments", {.args = counting_words(65536)}, {}},
       {"the limit on standard input",
        {.args = {"--m0"}, .input = counting(1, 65537)},

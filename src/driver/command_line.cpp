@@ -1,120 +1,235 @@
 #include "command_line.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
 namespace zorvindle {
 
 namespace {
 
-constexpr char USAGE[] =
-    "Usage: zorvindle [OPTION]... [NUMBER]...\n"
-    "       zorvindle --shard K/N [OPTION]... < FILE\n"
-    "Map each NUMBER to a coordinate on a golden-ratio log-log scale, drive a small\n"
-    "dynamical system from it and print one tab-separated line per number.\n"
-    "\n";
+constexpr mode_set SUMMARY_MODES = mode_bit(run_mode::lattice) | mode_bit(run_mode::oscillators);
 
-constexpr char AFTER_OPTIONS[] =
-    "\n"
-    "The numbers come from the arguments or, when these hold no number, from\n"
-    "standard input, separated by spaces, tabs, line ends, commas or semicolons.\n"
-    "Without --all, only the first 65536 numbers are read; the rest are dropped,\n"
-    "and standard error says so.\n"
-    "\n"
-    "Each line holds the number, then\n"
-    "  lattice mode (the default) and oscillator mode: log_mean_abs, log_std_dev,\n"
-    "    ring_lag_correlation, sign_change_rate, log_range, mean_square, skewness\n"
-    "    and log_kurtosis of the final eight-element state;\n"
-    "  circle mode: the coordinate c and the magnitude of 1 + e^(i pi c).\n"
-    "With --state: state_0 ... state_7, the lattice's eight node values or the\n"
-    "cosines of the oscillators' eight phases. The circle mode has no state.\n"
-    "\n"
-    "Exit status: 0 on success; 1 when memory, reading or writing failed, and with\n"
-    "--strict when a number was bad or more than 65536 came without --all;\n"
-    "2 for a bad or missing value of --shard, --coupling, --dt or --format, for\n"
-    "--shard with numbers as arguments or with standard input no regular file,\n"
-    "and with --strict for an unknown option, a bad or missing count, or an option\n"
-    "the mode does not use (--state or --trace with --m0, --coupling with --m0,\n"
-    "--dt without --kuramoto).\n"
-    "Full documentation: man zorvindle, or README.md in the source tree\n";
+// In the order of option_id, which is the order of the help. A row's
+// fields say what it sets; nothing else names an option.
+constexpr option_row OPTIONS[] = {
+    {.id = option_id::steps,
+     .name = "--steps",
+     .placeholder = "N",
+     .kind = value_kind::count,
+     .help = "steps of the lattice and oscillator modes (default 30)",
+     .noun = "count",
+     .count = &run_options::step_count,
+     .unit = "step"},
+    {.id = option_id::kuramoto,
+     .name = "--kuramoto",
+     .help = "oscillator mode: eight Kuramoto oscillators",
+     .flag = &run_options::kuramoto_requested,
+     .selects = mode_bit(run_mode::oscillators)},
+    {.id = option_id::m0,
+     .name = "--m0",
+     .help = "circle mode: the coordinate only; wins over the oscillator mode",
+     .flag = &run_options::m0_requested,
+     .selects = mode_bit(run_mode::circle)},
+    {.id = option_id::coupling,
+     .name = "--coupling",
+     .placeholder = "K",
+     .kind = value_kind::real,
+     .help = "how strongly the elements pull on each other: the lattice's\n"
+             "factor inside each coupling term (default 0.4812118250596035),\n"
+             "the oscillators' coupling strength (default 3)",
+     .noun = "value",
+     .reals = {&model_parameters::lattice_coupling, &model_parameters::oscillators_coupling},
+     .modes = SUMMARY_MODES,
+     .lacks = "coupling",
+     .hard = true},
+    {.id = option_id::dt,
+     .name = "--dt",
+     .placeholder = "H",
+     .kind = value_kind::real,
+     .help = "the oscillators' integration step (default 0.01)",
+     .noun = "value",
+     .reals = {&model_parameters::dt, nullptr},
+     .modes = mode_bit(run_mode::oscillators),
+     .lacks = "time step",
+     .hard = true},
+    {.id = option_id::state,
+     .name = "--state",
+     .help = "print the final state itself instead of its summary",
+     .flag = &run_options::state_requested,
+     .modes = SUMMARY_MODES,
+     .lacks = "state"},
+    {.id = option_id::trace,
+     .name = "--trace",
+     .help = "print a line after each step count from 0 to N, not only\n"
+             "after the last: the number, the step count and the values",
+     .flag = &run_options::trace_requested,
+     .modes = SUMMARY_MODES,
+     .lacks = "state"},
+    {.id = option_id::format,
+     .name = "--format",
+     .placeholder = "F",
+     .kind = value_kind::choice,
+     .help = "how values are written: fixed (ten decimals, the default),\n"
+             "exact (the shortest text that reads back as the same double)\n"
+             "or hex (%a)",
+     .noun = "format",
+     .choice = &run_options::format,
+     .choices = "fixed exact hex",
+     .hard = true},
+    {.id = option_id::header,
+     .name = "--header",
+     .help = "print a first line of column names",
+     .flag = &run_options::header_requested},
+    {.id = option_id::all,
+     .name = "--all",
+     .help = "process every number, not only the first 65536",
+     .flag = &run_options::all_requested},
+    {.id = option_id::jobs,
+     .name = "--jobs",
+     .placeholder = "N",
+     .kind = value_kind::count,
+     .help = "compute the lines in N threads (0: one per CPU); same output",
+     .noun = "count",
+     .count = &run_options::job_count,
+     .lowest = 0,
+     .highest = MAX_JOBS,
+     .unit = "job",
+     .zero = "one job per CPU"},
+    {.id = option_id::shard,
+     .name = "--shard",
+     .placeholder = "K/N",
+     .kind = value_kind::part,
+     .help = "read part K of N (0 <= K < N) of the file on standard input,\n"
+             "every number of it; the N parts' lines, joined in order,\n"
+             "are those of one run over every number of the whole file",
+     .noun = "part K/N",
+     .flag = &run_options::all_requested,
+     .part_index = &run_options::shard_index,
+     .part_count = &run_options::shard_count,
+     .hard = true},
+    {.id = option_id::strict,
+     .name = "--strict",
+     .help = "report bad numbers and options, and fail on them",
+     .flag = &run_options::strict_requested},
+    {.id = option_id::help, .name = "--help", .help = "show this help and exit", .info = info_request::help},
+    {.id = option_id::version,
+     .name = "--version",
+     .help = "show the version and exit",
+     .info = info_request::version},
+};
+
+static_assert(std::size(OPTIONS) == OPTION_COUNT);
+static_assert([] {
+  for (std::size_t k = 0; k < OPTION_COUNT; ++k) {
+    if (static_cast<std::size_t>(OPTIONS[k].id) != k) return false;
+    // A value has a placeholder and a noun; a flag has neither.
+    if ((OPTIONS[k].kind == value_kind::none) != OPTIONS[k].placeholder.empty()) return false;
+    if ((OPTIONS[k].kind == value_kind::none) != OPTIONS[k].noun.empty()) return false;
+  }
+  return true;
+}());
 
 constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
 
-// What an option sets.
-enum class option_effect : std::uint8_t {
-  steps,
-  jobs,
-  coupling,
-  dt,
-  format,
-  kuramoto,
-  m0,
-  state,
-  trace,
-  header,
-  all,
-  shard,
-  strict,
-  help,
-  version
-};
+std::string name(option_id id) { return std::string(name_of(id)); }
 
-}  // namespace
+// Text as lines of at most width columns, broken at spaces.
+std::string wrapped(std::string_view text, std::size_t width) {
+  std::string lines;
+  std::size_t line_start = 0;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = std::min(text.find(' ', from), text.size());
+    const std::string_view word = text.substr(from, end - from);
+    if (lines.size() > line_start && lines.size() - line_start + 1 + word.size() > width) {
+      lines += '\n';
+      line_start = lines.size();
+    } else if (lines.size() > line_start) {
+      lines += ' ';
+    }
+    lines += word;
+    from = end + 1;
+  }
+  return lines + '\n';
+}
 
-// Everything about one option: its name, the name of the word it takes
-// (empty: none), what it sets, what a missing word would have been, and
-// its lines in --help.
-struct option_row {
-  std::string_view name;
-  std::string_view argument;
-  option_effect effect;
-  std::string_view missing;
-  std::string_view help;
-};
+// Names joined as a sentence lists them: "a, b or c".
+std::string joined(const std::string* names, std::size_t count, std::string_view last) {
+  std::string text;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k > 0) text += k + 1 == count ? " " + std::string(last) + " " : ", ";
+    text += names[k];
+  }
+  return text;
+}
 
-namespace {
+constexpr run_mode MODES[] = {run_mode::lattice, run_mode::oscillators, run_mode::circle};
 
-// In the order --help lists them. Each takes the next word whatever it
-// holds, or none.
-constexpr option_row OPTIONS[] = {
-    {"--steps", "N", option_effect::steps, "count", "steps of the lattice and oscillator modes (default 30)"},
-    {"--kuramoto", "", option_effect::kuramoto, "", "oscillator mode: eight Kuramoto oscillators"},
-    {"--m0", "", option_effect::m0, "", "circle mode: the coordinate only; wins over --kuramoto"},
-    {"--coupling", "K", option_effect::coupling, "value",
-     "how strongly the elements pull on each other: the lattice's\n"
-     "factor inside each coupling term (default 0.4812118250596035),\n"
-     "the oscillators' coupling strength (default 3)"},
-    {"--dt", "H", option_effect::dt, "value", "the oscillators' integration step (default 0.01)"},
-    {"--state", "", option_effect::state, "", "print the final state itself instead of its summary"},
-    {"--trace", "", option_effect::trace, "",
-     "print a line after each step count from 0 to N, not only\n"
-     "after the last: the number, the step count and the values"},
-    {"--format", "F", option_effect::format, "format",
-     "the values as fixed (ten decimals, the default), exact (the\n"
-     "shortest text that reads back as the same double) or hex (%a)"},
-    {"--header", "", option_effect::header, "", "print a first line of column names"},
-    {"--all", "", option_effect::all, "", "process every number, not only the first 65536"},
-    {"--jobs", "N", option_effect::jobs, "count",
-     "compute the lines in N threads (0: one per CPU); same output"},
-    {"--shard", "K/N", option_effect::shard, "part K/N",
-     "read part K of N (0 <= K < N) of the file on standard input,\n"
-     "every number of it; the N parts' lines, joined in order,\n"
-     "are those of one run over the whole file with --all"},
-    {"--strict", "", option_effect::strict, "", "report bad numbers and options, and fail on them"},
-    {"--help", "", option_effect::help, "", "show this help and exit"},
-    {"--version", "", option_effect::version, "", "show the version and exit"},
-};
+// Why an option changes no result in some mode, as the help says it: used
+// in one mode only that an option chooses, " without" that option; else
+// " with" the option of a mode it is not used in.
+std::string unused_reason(const option_row& row) {
+  for (const run_mode mode : MODES) {
+    const option_row* chooser = mode_option(mode);
+    if (row.modes == mode_bit(mode) && chooser != nullptr) return " without " + std::string(chooser->name);
+  }
+  for (const run_mode mode : MODES) {
+    const option_row* chooser = mode_option(mode);
+    if ((row.modes & mode_bit(mode)) == 0 && chooser != nullptr) return " with " + std::string(chooser->name);
+  }
+  return {};
+}
 
-// "--steps N", "--kuramoto": an option as the help and messages show it.
-std::string shown_option(const option_row& row) {
-  return row.argument.empty() ? std::string(row.name)
-                              : std::string(row.name) + " " + std::string(row.argument);
+// "--state or --trace with --m0, --dt without --kuramoto": the options
+// that change no result in some mode, those with the same reason together.
+std::string unused_list() {
+  std::string reasons[OPTION_COUNT];
+  std::size_t reason_count = 0;
+  for (const option_row& row : OPTIONS) {
+    const std::string reason = unused_reason(row);
+    if (!reason.empty() && std::find(reasons, reasons + reason_count, reason) == reasons + reason_count)
+      reasons[reason_count++] = reason;
+  }
+  std::string text;
+  for (std::size_t r = 0; r < reason_count; ++r) {
+    std::string names[OPTION_COUNT];
+    std::size_t count = 0;
+    for (const option_row& row : OPTIONS) {
+      if (unused_reason(row) == reasons[r]) names[count++] = std::string(row.name);
+    }
+    if (r > 0) text += ", ";
+    text += joined(names, count, "or") + reasons[r];
+  }
+  return text;
+}
+
+// The options whose bad value ends every run.
+std::string hard_list() {
+  std::string names[OPTION_COUNT];
+  std::size_t count = 0;
+  for (const option_row& row : OPTIONS) {
+    if (row.hard) names[count++] = std::string(row.name);
+  }
+  return joined(names, count, "or");
+}
+
+std::string usage_text() {
+  const std::string shard = shown_option(row_of(option_id::shard));
+  return "Usage: zorvindle [OPTION]... [NUMBER]...\n"
+         "       zorvindle " +
+         shard +
+         " [OPTION]... < FILE\n"
+         "Map each NUMBER to a coordinate on a golden-ratio log-log scale, drive a small\n"
+         "dynamical system from it and print one tab-separated line per number.\n"
+         "\n";
 }
 
 // The help's option lines: each name in a column as wide as the widest,
@@ -139,50 +254,63 @@ std::string option_lines() {
   return lines;
 }
 
-noted_word& note(argument_notes& notes, int word, word_note kind) {
-  static noted_word past_the_last;  // the notes after MAX_WORD_NOTES are only counted
-  noted_word& entry = notes.count < MAX_WORD_NOTES ? notes.words[notes.count] : past_the_last;
-  entry = noted_word{word, kind};
-  entry.order = word;
-  ++notes.count;
-  return entry;
+std::string after_options() {
+  const option_row* valued = nullptr;
+  for (const option_row& row : OPTIONS) {
+    if (valued == nullptr && row.kind == value_kind::count) valued = &row;
+  }
+  const std::string example = std::string(valued->name);
+  const std::string all = name(option_id::all), strict = name(option_id::strict);
+  return "\n" +
+         wrapped("An option's value is the next word, or follows an '=' in the same word: " + example +
+                     " 5 or " + example + "=5.",
+                 79) +
+         "\n" +
+         wrapped(
+             "The numbers come from the arguments or, when these hold no number, from standard input, "
+             "separated by spaces, tabs, line ends, commas or semicolons. Without " +
+                 all +
+                 ", only the first 65536 numbers are read; the rest are dropped, and standard error "
+                 "says so.",
+             79) +
+         "\n"
+         "Each line holds the number, then\n"
+         "  lattice mode (the default) and oscillator mode: log_mean_abs, log_std_dev,\n"
+         "    ring_lag_correlation, sign_change_rate, log_range, mean_square, skewness\n"
+         "    and log_kurtosis of the final eight-element state;\n"
+         "  circle mode: the coordinate c and the magnitude of 1 + e^(i pi c).\n" +
+         wrapped("With " + name(option_id::state) +
+                     ": state_0 ... state_7, the lattice's eight node values or the cosines of the "
+                     "oscillators' eight phases. The circle mode has no state.",
+                 79) +
+         "\n" +
+         wrapped("Exit status: 0 on success; 1 when memory, reading or writing failed, and with " + strict +
+                     " when a number was bad or more than 65536 came without " + all +
+                     "; 2 for a bad or missing value of " + hard_list() + ", for " + name(option_id::shard) +
+                     " with numbers as arguments or with standard input no regular file, and with " + strict +
+                     " for an unknown option, a bad or missing count, or an option the mode does not use (" +
+                     unused_list() + ").",
+                 79) +
+         "Full documentation: man zorvindle, or README.md in the source tree\n";
 }
 
-void keep_usage_error(argument_notes& notes, const noted_word& entry, const char* word) {
-  if ((!notes.usage_error || entry.order < notes.usage.order) && is_usage_error(entry, word)) {
+// Adds a note: kept while there is room, and counted; the first usage
+// error by word order and the first hard error are kept too.
+void add_note(argument_notes& notes, const noted_word& entry) {
+  if (notes.count < MAX_WORD_NOTES) notes.words[notes.count] = entry;
+  ++notes.count;
+  if (told_anywhere(entry)) {
+    if (notes.anywhere_count < MAX_WORD_NOTES) notes.anywhere[notes.anywhere_count] = entry;
+    ++notes.anywhere_count;
+  }
+  if ((!notes.usage_error || entry.order < notes.usage.order) && is_usage_error(entry)) {
     notes.usage_error = true;
     notes.usage = entry;
   }
-}
-
-void note_count(argument_notes& notes, int at, word_note kind, const count_reading& reading,
-                const char* word) {
-  noted_word& entry = note(notes, at, kind);
-  entry.order = at - 1;  // an option and its word count as one, where the option stands
-  entry.count = reading.value;
-  entry.count_reading = reading.kind;
-  keep_usage_error(notes, entry, word);
-}
-
-void keep_hard_error(argument_notes& notes, const noted_word& entry) {
-  if (notes.hard_error) return;
-  notes.hard_error = true;
-  notes.hard = entry;
-}
-
-void read_steps(const char* word, run_options& options, argument_notes& notes, int at) {
-  const count_reading reading = read_count(word);
-  options.step_count = reading.value;
-  if (reading.kind != word_reading::as_shown) note_count(notes, at, word_note::steps_read_as, reading, word);
-}
-
-void read_jobs(const char* word, run_options& options, argument_notes& notes, int at) {
-  const count_reading reading = read_count(word);
-  options.job_count = std::clamp(reading.value, std::int32_t{0}, MAX_JOBS);
-  if (reading.kind != word_reading::as_shown || reading.value < 0) {
-    note_count(notes, at, word_note::jobs_read_as, reading, word);
-  } else if (reading.value > MAX_JOBS) {
-    note_count(notes, at, word_note::jobs_capped, reading, word);
+  if (!notes.hard_error && entry.option != nullptr && entry.option->hard &&
+      (entry.kind == word_note::value_bad || entry.kind == word_note::value_missing)) {
+    notes.hard_error = true;
+    notes.hard = entry;
   }
 }
 
@@ -199,17 +327,6 @@ bool read_part(std::string_view word, std::uint64_t& index, std::uint64_t& count
          whole(word.substr(slash + 1), count) && index < count;
 }
 
-void read_shard(const char* word, command_line& line, int at) {
-  run_options& options = line.options;
-  options.all_requested = true;
-  if (read_part(word, options.shard_index, options.shard_count)) return;
-  options.shard_count = 0;
-  noted_word& entry = note(line.notes, at, word_note::shard_bad);
-  entry.order = at - 1;
-  keep_usage_error(line.notes, entry, word);
-  keep_hard_error(line.notes, entry);
-}
-
 // A finite real number as strtod reads it, the whole word and nothing
 // after it: decimal or hexadecimal, with an exponent or none.
 bool read_real(const char* word, double& value) {
@@ -220,180 +337,72 @@ bool read_real(const char* word, double& value) {
   return true;
 }
 
-bool read_format(std::string_view word, value_format& format) {
-  constexpr std::pair<std::string_view, value_format> FORMATS[] = {
-      {"fixed", value_format::fixed}, {"exact", value_format::exact}, {"hex", value_format::hex}};
-  for (const auto& [name, named] : FORMATS) {
-    if (word == name) {
-      format = named;
-      return true;
-    }
+// The index of word among the space-separated choices, or -1.
+int choice_index(std::string_view choices, std::string_view word) {
+  int index = 0;
+  for (std::size_t from = 0; from <= choices.size(); ++index) {
+    const std::size_t end = std::min(choices.find(' ', from), choices.size());
+    if (choices.substr(from, end - from) == word) return index;
+    from = end + 1;
   }
-  return false;
+  return -1;
 }
 
-// The word after --coupling, --dt or --format, or a hard error: a value
-// kept silently would be a wrong result.
-void read_value(const option_row& row, const char* word, command_line& line, int at) {
+// The reader of the row's kind: the value into the settings, or a note.
+// The value is argv[value_word] from value_at on.
+void read_value(const option_row& row, const char* const* argv, int at, int value_word, std::size_t value_at,
+                command_line& line) {
   run_options& options = line.options;
-  model_parameters& parameters = options.parameters;
-  bool good = false;
-  switch (row.effect) {
-    case option_effect::coupling: {
-      double coupling = 0;
-      good = read_real(word, coupling);
-      if (good) parameters.lattice_coupling = parameters.oscillators_coupling = coupling;
-      if (line.coupling_word == 0) line.coupling_word = at - 1;
+  const char* value = argv[value_word] + value_at;
+  noted_word entry{.word = at,
+                   .kind = word_note::value_bad,
+                   .order = at,
+                   .option = &row,
+                   .value_word = value_word,
+                   .value_at = value_at};
+  switch (row.kind) {
+    case value_kind::none:
+      return;
+    case value_kind::count: {
+      const count_reading reading = read_count(value);
+      const std::int32_t kept = std::clamp(reading.value, row.lowest, row.highest);
+      options.*row.count = kept;
+      if (reading.kind == word_reading::as_shown && kept == reading.value) return;
+      entry.kind = word_note::count_read_as;
+      entry.count = kept;
+      entry.count_reading = reading.kind;
       break;
     }
-    case option_effect::dt:
-      good = read_real(word, parameters.dt);
-      if (line.dt_word == 0) line.dt_word = at - 1;
-      break;
-    default:
-      good = read_format(word, options.format);
+    case value_kind::real: {
+      double read = 0;
+      if (!read_real(value, read)) break;
+      for (double model_parameters::*target : row.reals) {
+        if (target != nullptr) options.parameters.*target = read;
+      }
+      return;
+    }
+    case value_kind::choice: {
+      const int index = choice_index(row.choices, value);
+      if (index < 0) break;
+      options.*row.choice = static_cast<value_format>(index);
+      return;
+    }
+    case value_kind::part:
+      if (read_part(value, options.*row.part_index, options.*row.part_count)) return;
+      options.*row.part_count = 0;
       break;
   }
-  if (good) return;
-  noted_word& entry = note(line.notes, at, word_note::value_bad);
-  entry.order = at - 1;
-  keep_usage_error(line.notes, entry, word);
-  keep_hard_error(line.notes, entry);
+  add_note(line.notes, entry);
 }
 
-// An option's effect; the word it takes, if any, is argv[at].
-void apply_option(const option_row& row, const char* const* argv, int at, command_line& line) {
+// What the option itself sets, value or none.
+void apply_option(const option_row& row, int at, command_line& line) {
   run_options& options = line.options;
-  switch (row.effect) {
-    case option_effect::steps:
-      read_steps(argv[at], options, line.notes, at);
-      break;
-    case option_effect::jobs:
-      read_jobs(argv[at], options, line.notes, at);
-      break;
-    case option_effect::coupling:
-    case option_effect::dt:
-    case option_effect::format:
-      read_value(row, argv[at], line, at);
-      break;
-    case option_effect::kuramoto:
-      options.kuramoto_requested = true;
-      break;
-    case option_effect::m0:
-      options.m0_requested = true;
-      if (line.m0_word == 0) line.m0_word = at;
-      break;
-    case option_effect::state:
-      options.state_requested = true;
-      if (line.state_word == 0) line.state_word = at;
-      break;
-    case option_effect::trace:
-      options.trace_requested = true;
-      if (line.trace_word == 0) line.trace_word = at;
-      break;
-    case option_effect::header:
-      options.header_requested = true;
-      break;
-    case option_effect::all:
-      options.all_requested = true;
-      break;
-    case option_effect::shard:
-      read_shard(argv[at], line, at);
-      break;
-    case option_effect::strict:
-      options.strict_requested = true;
-      break;
-    case option_effect::help:
-      options.info = info_request::help;
-      break;
-    case option_effect::version:
-      options.info = info_request::version;
-      break;
-  }
+  if (row.flag != nullptr) options.*row.flag = true;
+  if (row.info != info_request::none) options.info = row.info;
+  int& first = line.first_at[static_cast<std::size_t>(row.id)];
+  if (first == 0) first = at;
 }
-
-// A word that is no option: its role, and a note when it is not a number
-// as it stands.
-argument_word read_number_word(const char* word, int at, argument_notes& notes) {
-  notes.any_word = true;
-  const number_reading reading = read_number(word);
-  if (reading.flaw == number_flaw::none) return {word_role::number, reading.value};
-  noted_word& entry = note(notes, at, reading.accepted ? word_note::read_as : word_note::ignored);
-  entry.flaw = reading.flaw;
-  entry.value = reading.value;
-  keep_usage_error(notes, entry, word);
-  if (!reading.accepted) {
-    if (looks_like_option(word) && notes.unknown_count++ < MAX_WORD_NOTES)
-      notes.unknown_options[notes.unknown_count - 1] = at;
-    ++notes.rejected;
-    return {word_role::no_number};
-  }
-  ++notes.other;
-  return {word_role::other_number, reading.value};
-}
-
-}  // namespace
-
-bool is_usage_error(const noted_word& note, const char* word) {
-  switch (note.kind) {
-    case word_note::ignored:
-      return word[0] == '-';
-    case word_note::read_as:
-    case word_note::jobs_capped:
-      return false;
-    case word_note::jobs_read_as:
-      return note.count_reading != word_reading::as_shown;
-    case word_note::steps_read_as:
-    case word_note::steps_without_count:
-    case word_note::jobs_without_count:
-    case word_note::no_state:
-    case word_note::no_parameter:
-    case word_note::shard_bad:
-    case word_note::shard_without_part:
-    case word_note::value_bad:
-    case word_note::value_without_word:
-      return true;
-  }
-  return false;
-}
-
-namespace {
-
-// The options that a mode does not use, where they first stood: told,
-// or with --strict usage errors, once the whole line is read.
-void note_unused_options(const char* const* argv, command_line& line) {
-  const run_mode mode = chosen_mode(line.options);
-  int unused[4] = {};
-  if (mode == run_mode::circle) {
-    unused[0] = line.state_word;
-    unused[1] = line.trace_word;
-    unused[2] = line.coupling_word;
-  }
-  if (mode != run_mode::oscillators) unused[3] = line.dt_word;
-  std::sort(std::begin(unused), std::end(unused));
-  for (const int at : unused) {
-    if (at == 0) continue;
-    const bool parameter = at == line.coupling_word || at == line.dt_word;
-    noted_word& entry = note(line.notes, at, parameter ? word_note::no_parameter : word_note::no_state);
-    entry.mode = mode;
-    // Without --m0 the option is wrong by itself; with it, from the later of the two.
-    if (mode == run_mode::circle) entry.order = std::max(at, line.m0_word);
-    keep_usage_error(line.notes, entry, argv[at]);
-  }
-}
-
-}  // namespace
-
-const option_row* find_option(std::string_view word) {
-  for (const option_row& row : OPTIONS) {
-    if (row.name == word) return &row;
-  }
-  return nullptr;
-}
-
-std::string_view missing_word(const option_row& row) { return row.missing; }
-
-namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -433,15 +442,15 @@ const option_row* near_option(std::string_view letters) {
   const option_row* begun_row = nullptr;
   bool tied = false;
   for (const option_row& row : OPTIONS) {
-    const std::string_view name = row.name.substr(2);
-    const std::size_t edits = edits_between(letters, name);
-    if (edits == 0 && letters.size() == name.size()) return &row;
-    if (starts_with_letters(name, letters)) {
+    const std::string_view bare = row.name.substr(2);
+    const std::size_t edits = edits_between(letters, bare);
+    if (edits == 0 && letters.size() == bare.size()) return &row;
+    if (starts_with_letters(bare, letters)) {
       ++begun;
       begun_row = &row;
     }
     // One edit in a short name, two from seven letters on.
-    if (edits > (name.size() >= 7 ? 2U : 1U)) continue;
+    if (edits > (bare.size() >= 7 ? 2U : 1U)) continue;
     if (found == nullptr || edits < found_edits) {
       found = &row;
       found_edits = edits;
@@ -455,25 +464,158 @@ const option_row* near_option(std::string_view letters) {
   return tied ? nullptr : found;
 }
 
-}  // namespace
-
-std::string option_hint(std::string_view word) {
-  if (!looks_like_option(word)) return {};
-  // The short forms every program knows.
-  if (word == "-h") return "--help";
-  if (word == "-V" || word == "-v") return "--version";
+// The option a word that looks like one and is none was likely meant as,
+// and where the value after its '=' starts (0: none). The short forms
+// every program knows are near their long ones.
+void find_hint(std::string_view word, noted_word& entry) {
+  if (word == "-h") entry.option = &row_of(option_id::help);
+  if (word == "-V" || word == "-v") entry.option = &row_of(option_id::version);
+  if (entry.option != nullptr) return;
   const std::size_t dashes = std::min(word.find_first_not_of('-'), word.size());
   std::string_view letters = word.substr(dashes);
   const std::size_t equals = letters.find('=');
-  const std::string_view value = equals == std::string_view::npos ? "" : letters.substr(equals + 1);
   letters = letters.substr(0, equals);
-  const option_row* row = near_option(letters);
-  if (row == nullptr) return {};
-  // "--steps=5" is "--steps 5"; a value after an option that takes none is dropped.
-  if (!row->argument.empty() && equals != std::string_view::npos)
-    return std::string(row->name) + " " + std::string(value.empty() ? row->argument : value);
-  const std::string name(row->name);
-  return name == word ? std::string() : name;
+  entry.option = near_option(letters);
+  if (entry.option != nullptr && equals != std::string_view::npos) entry.value_at = dashes + equals + 1;
+}
+
+bool names_readable_file(const char* word) {
+  struct stat status {};
+  return ::stat(word, &status) == 0 && !S_ISDIR(status.st_mode) && ::access(word, R_OK) == 0;
+}
+
+// A word that is no option: its role, and a note when it is not a number
+// as it stands.
+argument_word read_number_word(const char* word, int at, argument_notes& notes) {
+  notes.any_word = true;
+  const number_reading reading = read_number(word);
+  if (reading.flaw == number_flaw::none) return {word_role::number, reading.value};
+  noted_word entry{
+      .word = at, .kind = reading.accepted ? word_note::read_as : word_note::ignored, .order = at};
+  entry.flaw = reading.flaw;
+  entry.value = reading.value;
+  if (!reading.accepted) {
+    entry.option_like = looks_like_option(word);
+    if (entry.option_like) {
+      entry.value_word = at;
+      find_hint(word, entry);
+    } else {
+      entry.names_file = reading.flaw == number_flaw::no_digit && names_readable_file(word);
+    }
+    add_note(notes, entry);
+    ++notes.rejected;
+    return {word_role::no_number};
+  }
+  add_note(notes, entry);
+  ++notes.other;
+  return {word_role::other_number, reading.value};
+}
+
+// The options that change no result in the mode that runs, where they
+// first stood: told, or with --strict usage errors, once the whole line
+// is read.
+void note_unused_options(command_line& line) {
+  const run_mode mode = chosen_mode(line.options);
+  const option_row* chooser = mode_option(mode);
+  const int chosen_at = chooser != nullptr ? line.first_at[static_cast<std::size_t>(chooser->id)] : 0;
+  // In the order the words stood: the first unused option left, each time.
+  bool told[OPTION_COUNT] = {};
+  for (;;) {
+    const option_row* next = nullptr;
+    for (const option_row& row : OPTIONS) {
+      const auto k = static_cast<std::size_t>(row.id);
+      if (line.first_at[k] == 0 || told[k] || (row.modes & mode_bit(mode)) != 0) continue;
+      if (next == nullptr || line.first_at[k] < line.first_at[static_cast<std::size_t>(next->id)])
+        next = &row;
+    }
+    if (next == nullptr) break;
+    const option_row& row = *next;
+    told[static_cast<std::size_t>(row.id)] = true;
+    const int at = line.first_at[static_cast<std::size_t>(row.id)];
+    // Wrong by itself in a mode no option chose; else from the later of the two.
+    add_note(line.notes, noted_word{.word = at,
+                                    .kind = word_note::unused,
+                                    .order = std::max(at, chosen_at),
+                                    .option = &row,
+                                    .mode = mode});
+  }
+}
+
+}  // namespace
+
+std::span<const option_row> option_rows() { return OPTIONS; }
+
+const option_row& row_of(option_id id) { return OPTIONS[static_cast<std::size_t>(id)]; }
+
+std::string_view name_of(option_id id) { return row_of(id).name; }
+
+std::string shown_option(const option_row& row) {
+  return row.placeholder.empty() ? std::string(row.name)
+                                 : std::string(row.name) + " " + std::string(row.placeholder);
+}
+
+std::string option_list() {
+  std::string shown[OPTION_COUNT];
+  for (std::size_t k = 0; k < OPTION_COUNT; ++k) shown[k] = shown_option(OPTIONS[k]);
+  return joined(shown, OPTION_COUNT, "and");
+}
+
+std::string choice_list(const option_row& row) {
+  std::string choices[OPTION_COUNT];
+  std::size_t count = 0;
+  for (std::size_t from = 0; from <= row.choices.size() && count < OPTION_COUNT;) {
+    const std::size_t end = std::min(row.choices.find(' ', from), row.choices.size());
+    choices[count++] = std::string(row.choices.substr(from, end - from));
+    from = end + 1;
+  }
+  return joined(choices, count, "and");
+}
+
+std::string count_text(const option_row& row, std::int32_t count) {
+  if (count == 0 && !row.zero.empty()) return "0: " + std::string(row.zero);
+  return std::to_string(count) + " " + std::string(row.unit) + (count == 1 ? "" : "s");
+}
+
+std::string_view mode_name(run_mode mode) {
+  switch (mode) {
+    case run_mode::lattice:
+      return "the lattice mode";
+    case run_mode::oscillators:
+      return "the oscillator mode";
+    case run_mode::circle:
+      return "the circle mode";
+  }
+  return "the mode";
+}
+
+std::string_view mode_owner(run_mode mode) {
+  switch (mode) {
+    case run_mode::lattice:
+      return "the lattice's";
+    case run_mode::oscillators:
+      return "the oscillators'";
+    case run_mode::circle:
+      return "the circle mode's";
+  }
+  return "the mode's";
+}
+
+const option_row* mode_option(run_mode mode) {
+  for (const option_row& row : OPTIONS) {
+    if (row.selects == mode_bit(mode)) return &row;
+  }
+  return nullptr;
+}
+
+std::string option_summary(const option_row& row) {
+  std::string summary;
+  int depth = 0;
+  for (const char c : row.help) {
+    if (depth == 0 && (c == ':' || c == ';')) break;
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    summary += c == '\n' ? ' ' : c;
+  }
+  return summary;
 }
 
 void read_command_line(int argc, const char* const* argv, argument_word* words, command_line& line) {
@@ -485,28 +627,32 @@ void read_command_line(int argc, const char* const* argv, argument_word* words, 
   std::size_t accepted = 0;  // numbers without --strict
   int i = 1;
   for (; i < argc && line.options.info == info_request::none; ++i) {
-    const option_row* row = find_option(argv[i]);
-    const bool takes_word = row != nullptr && !row->argument.empty();
-    if (takes_word && i + 1 < argc) {
-      words[i] = words[i + 1] = {word_role::option};
-      apply_option(*row, argv, i + 1, line);
-      ++i;
-    } else if (row != nullptr && !takes_word) {
-      words[i] = {word_role::option};
-      apply_option(*row, argv, i, line);
-    } else if (row != nullptr) {
-      // An option that wants a word it does not have: a word like any other.
-      words[i] = {word_role::no_number};
-      const word_note kind = row->effect == option_effect::steps   ? word_note::steps_without_count
-                             : row->effect == option_effect::jobs  ? word_note::jobs_without_count
-                             : row->effect == option_effect::shard ? word_note::shard_without_part
-                                                                   : word_note::value_without_word;
-      noted_word& entry = note(line.notes, i, kind);
-      keep_usage_error(line.notes, entry, argv[i]);
-      if (kind == word_note::shard_without_part || kind == word_note::value_without_word)
-        keep_hard_error(line.notes, entry);
-    } else {
+    // "--name=value" is "--name value".
+    const std::string_view word = argv[i];
+    const std::size_t equals = word.starts_with("--") ? word.find('=') : std::string_view::npos;
+    const bool glued = equals != std::string_view::npos;
+    const option_row* row = nullptr;
+    for (const option_row& candidate : OPTIONS) {
+      if (candidate.name == word.substr(0, equals)) row = &candidate;
+    }
+    const bool takes_value = row != nullptr && row->kind != value_kind::none;
+    if (row != nullptr && !takes_value && glued) row = nullptr;  // a value for an option that takes none
+    if (row == nullptr) {
       words[i] = read_number_word(argv[i], i, line.notes);
+    } else if (!takes_value) {
+      words[i] = {word_role::option};
+      apply_option(*row, i, line);
+    } else if (glued ? equals + 1 < word.size() : i + 1 < argc) {
+      words[i] = {word_role::option};
+      apply_option(*row, i, line);
+      const int value_word = glued ? i : i + 1;
+      read_value(*row, argv, i, value_word, glued ? equals + 1 : 0, line);
+      if (!glued) words[++i] = {word_role::option};
+    } else {
+      // An option that wants a value it does not have: a word like any other.
+      words[i] = {word_role::no_number};
+      add_note(line.notes,
+               noted_word{.word = i, .kind = word_note::value_missing, .order = i, .option = row});
     }
     if (words[i].role == word_role::number || words[i].role == word_role::other_number) ++accepted;
     if (accepted == MAX_NUMBERS && !limit_reached) {
@@ -523,28 +669,19 @@ void read_command_line(int argc, const char* const* argv, argument_word* words, 
     line.numbers_dropped = accepted > MAX_NUMBERS;
   }
   argument_notes& notes = line.notes;
-  // Only now is the mode known: --m0 may come after them.
-  note_unused_options(argv, line);
+  // Only now is the mode known: the option that chooses it may come after them.
+  note_unused_options(line);
   notes.bad = notes.rejected + (line.options.strict_requested ? notes.other : 0);
-  line.number_count = static_cast<std::size_t>(
-      std::count_if(words + 1, words + line.words_end,
-                    [&](const argument_word& word) { return takes_number(word.role, line.options); }));
+  line.number_count =
+      static_cast<std::size_t>(std::count_if(words + 1, words + line.words_end, [&](const argument_word& w) {
+        return takes_number(w.role, line.options);
+      }));
   if (!line.options.all_requested && line.number_count > MAX_NUMBERS) line.numbers_dropped = true;
 }
 
 std::string info_text(info_request request) {
   if (request == info_request::version) return VERSION;
-  return USAGE + option_lines() + AFTER_OPTIONS;
-}
-
-std::string option_list() {
-  std::string list;
-  const std::size_t count = std::size(OPTIONS);
-  for (std::size_t k = 0; k < count; ++k) {
-    if (k > 0) list += k + 1 == count ? " and " : ", ";
-    list += shown_option(OPTIONS[k]);
-  }
-  return list;
+  return usage_text() + option_lines() + after_options();
 }
 
 }  // namespace zorvindle

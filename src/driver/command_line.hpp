@@ -1,7 +1,11 @@
-// The command line: options and numbers, and the texts of --help and --version.
+// The command line: options and numbers, read once from one table whose
+// row carries every fact of its option, and the texts of the help and the
+// version.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,8 +16,8 @@
 
 namespace zorvindle {
 
-// --help or --version: the first one met ends the argument loop, and the
-// run prints it instead of reading or processing any number.
+// The help or the version: the first one met ends the argument loop, and
+// the run prints it instead of reading or processing any number.
 enum class info_request : std::uint8_t { none, help, version };
 
 struct run_options {
@@ -26,10 +30,9 @@ struct run_options {
   bool all_requested = false;     // every number, batch after batch, not only the first MAX_NUMBERS
   bool strict_requested = false;  // bad input is an error, reported whatever standard error is
   std::int32_t job_count = 1;     // as read: 0 for every CPU, at most MAX_JOBS
-  model_parameters parameters;    // --coupling sets both couplings: the one of the mode that runs counts
+  model_parameters parameters;    // one coupling option sets both couplings: the running mode's counts
   value_format format = value_format::fixed;
-  // --shard K/N: standard input's part K of N, every number of it (as with
-  // --all); 0 parts when not given.
+  // A part K of N of standard input, every number of it; 0 parts when not given.
   std::uint64_t shard_index = 0;
   std::uint64_t shard_count = 0;
   info_request info = info_request::none;
@@ -52,34 +55,157 @@ constexpr run_plan plan_of(const run_options& options) {
   return plan;
 }
 
-// The words a person should hear about: not used, or not used as they stand.
-enum class word_note : std::uint8_t {
-  ignored,              // no number and no option
-  read_as,              // another number than it shows
-  steps_read_as,        // the count after --steps, read as another count than it shows
-  steps_without_count,  // a --steps that is the last argument
-  jobs_read_as,         // the count after --jobs, read as another count than it shows
-  jobs_capped,          // a --jobs count above MAX_JOBS
-  jobs_without_count,   // a --jobs that is the last argument
-  no_state,             // --state or --trace in the circle mode, which has no state
-  no_parameter,         // --coupling or --dt in a mode that has not that parameter
-  shard_bad,            // the word after --shard is no part K/N with 0 <= K < N
-  shard_without_part,   // a --shard that is the last argument
-  value_bad,            // the word after --coupling, --dt or --format is none of its values
-  value_without_word,   // one of those as the last argument
+// The options, in the order of the table and of the help.
+enum class option_id : std::uint8_t {
+  steps,
+  kuramoto,
+  m0,
+  coupling,
+  dt,
+  state,
+  trace,
+  format,
+  header,
+  all,
+  jobs,
+  shard,
+  strict,
+  help,
+  version,
+};
+inline constexpr std::size_t OPTION_COUNT = static_cast<std::size_t>(option_id::version) + 1;
+
+// How an option's value is read: each kind has one reader.
+enum class value_kind : std::uint8_t {
+  none,    // takes no value
+  count,   // a signed 32-bit count as atoi reads it, saturated, then kept within the row's bounds
+  real,    // a finite real number, the whole word
+  choice,  // one of the row's choices
+  part,    // K/N, whole numbers with 0 <= K < N
 };
 
-// A word's one reading, kept for the messages.
+// A set of modes, one bit each.
+using mode_set = std::uint8_t;
+constexpr mode_set mode_bit(run_mode mode) {
+  return static_cast<mode_set>(1U << static_cast<unsigned>(mode));
+}
+inline constexpr mode_set ALL_MODES =
+    mode_bit(run_mode::lattice) | mode_bit(run_mode::oscillators) | mode_bit(run_mode::circle);
+
+// Every fact of one option. What it sets is data: the fields of the
+// settings its kind's reader writes.
+struct option_row {
+  option_id id = option_id::steps;
+  std::string_view name = {};
+  std::string_view placeholder = {};  // of the value; empty for none
+  value_kind kind = value_kind::none;
+  std::string_view help = {};  // its lines in the help; the text before the first ':' or ';' is its summary
+  std::string_view noun = {};  // what its value is, in messages: "count", "value", "format"
+  // Set by the option itself, value or none.
+  bool run_options::*flag = nullptr;
+  info_request info = info_request::none;
+  mode_set selects = 0;  // the mode the flag chooses
+  // count: where it goes, its bounds, its unit and what 0 means when not 0 of the unit.
+  std::int32_t run_options::*count = nullptr;
+  std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+  std::string_view unit = {};
+  std::string_view zero = {};
+  // real: the parameters it sets, one or two.
+  double model_parameters::*reals[2] = {nullptr, nullptr};
+  // choice: where it goes, and the choices in the order of value_format, separated by spaces.
+  value_format run_options::*choice = nullptr;
+  std::string_view choices = {};
+  // part: where K and N go.
+  std::uint64_t run_options::*part_index = nullptr;
+  std::uint64_t run_options::*part_count = nullptr;
+  // The modes whose result it changes, and what the others lack, for the notes.
+  mode_set modes = ALL_MODES;
+  std::string_view lacks = {};
+  // A bad or missing value ends the run without --strict too: it would be a wrong result.
+  bool hard = false;
+};
+
+// The table, and one row of it.
+std::span<const option_row> option_rows();
+const option_row& row_of(option_id id);
+std::string_view name_of(option_id id);
+
+// A word that begins with "--", or with '-' and a letter (ASCII, or the
+// first byte of any other): meant as an option. The one test of it.
+constexpr bool looks_like_option(std::string_view word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  const auto second = static_cast<unsigned char>(word[1]);
+  return second == '-' || (second >= 'a' && second <= 'z') || (second >= 'A' && second <= 'Z') ||
+         second >= 0x80;
+}
+
+// The words a person should hear about: not used, or not used as they stand.
+enum class word_note : std::uint8_t {
+  ignored,        // no number and no option
+  read_as,        // another number than it shows
+  count_read_as,  // an option's count read as another than it shows, or kept within the option's bounds
+  value_missing,  // an option that takes a value with none after it, at the end or after '='
+  value_bad,      // a value that is none of its option's
+  unused,         // an option the mode does not use
+};
+
+// A word's one reading, kept for the messages: everything they print is
+// found here, where the word is read.
 struct noted_word {
-  int word = 0;  // index into argv
+  int word = 0;  // index into argv: the word, or the option
   word_note kind = word_note::ignored;
+  int order = 0;  // where it counts among usage errors: a conflict at the later of its words
+  // The option of the note; for an ignored word, the option it was likely meant as, or null.
+  const option_row* option = nullptr;
+  // The option's value: argv[value_word] from value_at on; for an ignored
+  // word with an '=', the text after it (value_at 0: none).
+  int value_word = 0;
+  std::size_t value_at = 0;
   number_flaw flaw = number_flaw::none;  // ignored and read_as: why
   std::uint64_t value = 0;               // read_as: the number read
-  std::int32_t count = 0;                // a count after --steps or --jobs, as read
+  std::int32_t count = 0;                // count_read_as: the count used
   word_reading count_reading = word_reading::as_shown;
-  run_mode mode = run_mode::lattice;  // no_parameter: the mode that has not the parameter
-  int order = 0;  // where it counts among usage errors: a conflict at the later of its words
+  run_mode mode = run_mode::lattice;  // unused: the mode that does not use it
+  bool option_like = false;           // ignored: looks like an option
+  bool names_file = false;            // ignored: names a readable file
 };
+
+// Whether a note tells of a result other than the one asked for: told
+// whatever standard error is.
+constexpr bool told_anywhere(const noted_word& note) {
+  switch (note.kind) {
+    case word_note::ignored:
+      return note.option_like || note.names_file;
+    case word_note::count_read_as:
+    case word_note::value_missing:
+      return true;
+    case word_note::read_as:
+    case word_note::value_bad:
+    case word_note::unused:
+      return false;
+  }
+  return false;
+}
+
+// With --strict, a note that ends the run before any output: an unknown
+// option, a count that is missing or not a whole 32-bit number, a bad
+// value, or an option the mode does not use.
+constexpr bool is_usage_error(const noted_word& note) {
+  switch (note.kind) {
+    case word_note::ignored:
+      return note.option_like;
+    case word_note::read_as:
+      return false;
+    case word_note::count_read_as:
+      return note.count_reading != word_reading::as_shown;
+    case word_note::value_missing:
+    case word_note::value_bad:
+    case word_note::unused:
+      return true;
+  }
+  return false;
+}
 
 inline constexpr std::size_t MAX_WORD_NOTES = 10;
 
@@ -92,28 +218,15 @@ struct argument_notes {
   bool usage_error = false;  // with --strict: a note that ends the run, the first by word order kept in usage
   noted_word usage;
   bool any_word = false;  // a word that is no option: with --strict, standard input is not read
-  // A wrong part or parameter would be a wrong result without a word: with
-  // or without --strict, a bad --shard, --coupling, --dt or --format ends
-  // the run; the first one is kept.
+  // A bad value of an option whose row says so ends the run with or
+  // without --strict; the first one is kept.
   bool hard_error = false;
   noted_word hard;
   int unread = 0;  // arguments after the 65536th number, not read
-  // Words that look like options and are none: a result other than the
-  // one asked for, told whatever standard error is.
-  int unknown_options[MAX_WORD_NOTES] = {};
-  std::size_t unknown_count = 0;  // also those past MAX_WORD_NOTES
+  // The notes told whatever standard error is, in word order.
+  noted_word anywhere[MAX_WORD_NOTES];
+  std::size_t anywhere_count = 0;  // also those past MAX_WORD_NOTES
 };
-
-// A word that begins with "--", or with '-' and a letter: meant as an option.
-constexpr bool looks_like_option(std::string_view word) {
-  if (word.size() < 2 || word[0] != '-') return false;
-  const char second = word[1];
-  return second == '-' || (second >= 'a' && second <= 'z') || (second >= 'A' && second <= 'Z');
-}
-
-// With --strict, a note that ends the run before any output: an unknown
-// option, or a count that is missing or not a whole 32-bit number.
-bool is_usage_error(const noted_word& note, const char* word);
 
 // What each word of the command line is, for the source that takes the
 // numbers from them.
@@ -135,18 +248,14 @@ struct argument_word {
 struct command_line {
   run_options options;
   argument_notes notes;
-  int words_end = 1;             // the words read are argv[1 .. words_end - 1]
-  std::size_t number_count = 0;  // the numbers among them that go to the list
-  bool numbers_dropped = false;  // numbers after the 65536th, without --all
-  int state_word = 0;            // where --state first stood, or 0
-  int trace_word = 0;            // where --trace first stood, or 0
-  int coupling_word = 0;         // where --coupling first stood, or 0
-  int dt_word = 0;               // where --dt first stood, or 0
-  int m0_word = 0;               // where --m0 first stood, or 0
+  int words_end = 1;                // the words read are argv[1 .. words_end - 1]
+  std::size_t number_count = 0;     // the numbers among them that go to the list
+  bool numbers_dropped = false;     // numbers after the 65536th, without --all
+  int first_at[OPTION_COUNT] = {};  // where each option first stood, or 0
 };
 
-// Reads argv[1..argc-1] once, from one table of the options, into line and
-// words (argc entries). It stops at --help or --version. Without --all and
+// Reads argv[1..argc-1] once, from the table, into line and words (argc
+// entries). It stops at the help or the version. Without --all and
 // --strict anywhere, the words after the 65536th number are not read, and
 // the options among them do not apply; with either, every word is read
 // and every option applies to every number.
@@ -157,22 +266,30 @@ constexpr bool takes_number(word_role role, const run_options& options) {
   return role == word_role::number || (role == word_role::other_number && !options.strict_requested);
 }
 
-// What --help or --version prints.
+// What the help or the version prints.
 std::string info_text(info_request request);
 
-// Every option by name, with the name of the word it takes (or none), as
-// messages list them: "--steps N, --kuramoto, ... and --version".
+// An option as the help and messages show it: "--steps N", "--kuramoto".
+std::string shown_option(const option_row& row);
+
+// Every option as messages list them: "--steps N, --kuramoto, ... and --version".
 std::string option_list();
 
-// The option named word, or a null one.
-struct option_row;
-const option_row* find_option(std::string_view word);
-// What a missing word would have been, e.g. "count" for --steps.
-std::string_view missing_word(const option_row& row);
+// The choices of a row as a message lists them: "fixed, exact and hex".
+std::string choice_list(const option_row& row);
 
-// The option a word that is none was likely meant as, written as it
-// should have been ("--steps" for "--step", "--steps 5" for "--steps=5",
-// "--help" for "-h"), or an empty text when no option is near.
-std::string option_hint(std::string_view word);
+// A count as a message says it: "1 step", "30 steps", "0: one job per CPU".
+std::string count_text(const option_row& row, std::int32_t count);
+
+// The mode as messages name it, "the circle mode", and the option that
+// chooses it, if any.
+std::string_view mode_name(run_mode mode);
+// Whose a parameter is: "the oscillators'".
+std::string_view mode_owner(run_mode mode);
+const option_row* mode_option(run_mode mode);
+
+// The option's summary: its help up to the first ':' or ';' outside
+// parentheses, on one line.
+std::string option_summary(const option_row& row);
 
 }  // namespace zorvindle

@@ -64,11 +64,12 @@ void report_new_bad_tokens(const run_context& run, stream_source& source, std::s
   told = std::min(source.scanner.report.bad, MAX_BAD_TOKENS);
 }
 
-// The numbers dropped at the limit are told whatever standard error is;
-// a person at a terminal hears of them with the other notes.
+// The numbers dropped at the limit are told whatever standard error is,
+// with the arguments after them that were not read; a person at a terminal
+// hears of a stream's with the other notes on it.
 void tell_limit(run_context& run, bool told_already) {
   if (run.options.strict_requested) run.failed = true;
-  if (run.options.strict_requested || !told_already) report_limit(run.err_fd);
+  if (run.options.strict_requested || !told_already) report_limit(run.err_fd, run.line.notes.unread);
 }
 
 // After the lines: what the stream held besides numbers, and whether
@@ -146,14 +147,14 @@ int run_input(run_context& run, Source& source, number_list& list) {
     if (written) tell_about_stream(run, source, limit_reached, told);
     read_error = source.read_error;
   } else {
-    if (written && run.line.numbers_dropped) tell_limit(run, run.seen.err && !run.options.strict_requested);
+    if (written && (run.line.numbers_dropped || run.line.notes.unread > 0)) tell_limit(run, false);
   }
   return finish(run, read_error, written);
 }
 
 // A person at the terminal hears of every word not used as it stands, and
-// with --strict every bad word is an error. A word meant as an option that
-// is none changes the result: it is told wherever standard error goes.
+// with --strict every bad word is an error. A word whose result is another
+// than the one asked for is told wherever standard error goes.
 void tell_about_words(run_context& run, const char* const* argv) {
   const argument_notes& notes = run.line.notes;
   if (run.options.strict_requested) {
@@ -162,7 +163,7 @@ void tell_about_words(run_context& run, const char* const* argv) {
   } else if (run.seen.err) {
     tell_argument_notes(run.err_fd, argv, notes);
   } else {
-    tell_unknown_options(run.err_fd, argv, notes);
+    tell_anywhere_notes(run.err_fd, argv, notes);
   }
 }
 

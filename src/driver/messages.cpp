@@ -14,9 +14,14 @@ namespace zorvindle {
 
 namespace {
 
-constexpr char MORE_NUMBERS[] = "--all processes every number";
-constexpr char TRY_HELP[] = "Try 'zorvindle --help' for more information.\n";
 constexpr std::size_t SHOWN_CHARS = EXAMPLE_CHARS;
+
+// "--all processes every number"
+std::string more_numbers() { return std::string(name_of(option_id::all)) + " processes every number"; }
+
+void report_try_help(int err_fd) {
+  report(err_fd, "Try 'zorvindle " + std::string(name_of(option_id::help)) + "' for more information.\n");
+}
 
 // The bytes of the UTF-8 sequence that starts with lead, or 0 for a byte
 // that starts none.
@@ -120,22 +125,14 @@ __attribute__((format(printf, 2, 3))) void tell(int err_fd, const char* format, 
   report(err_fd, {line, size + 1});
 }
 
-bool names_a_file(const char* word) {
-  struct stat status {};
-  return ::stat(word, &status) == 0 && !S_ISDIR(status.st_mode);
-}
-
-// "; to read the file: zorvindle < 'NAME'", the whole name quoted for sh,
-// or nothing (an empty text) for a word that names no file, which is
-// looked up once. A name that holds a byte a terminal would act on is
-// shown as the word is.
+// "; to read the file: zorvindle < 'NAME'", the whole name quoted for sh.
+// A name that holds a byte a terminal would act on is shown as the word is.
 struct file_hint {
   char text[MAX_MESSAGE - 256];
 };
 
 file_hint hint_for(const char* word) {
   file_hint hint{};
-  if (!names_a_file(word)) return hint;
   const std::string_view name(word);
   const std::string_view lead = "; to read the file: zorvindle < ";
   std::size_t at = lead.size();
@@ -158,24 +155,44 @@ file_hint hint_for(const char* word) {
   return hint;
 }
 
-// What the option named word would have taken, e.g. "count".
-std::string missing_of(const char* word) {
-  const option_row* row = find_option(word);
-  return row != nullptr ? std::string(missing_word(*row)) : std::string("word");
+// The value of an option's note, as the word shows it.
+shown_word show_value(const char* const* argv, const noted_word& note) {
+  return show_word(argv[note.value_word] + note.value_at);
 }
 
-// Why a parameter's option does nothing in a mode.
-const char* lacking_parameter(const char* word, run_mode mode) {
-  if (mode == run_mode::circle)
-    return std::string_view(word) == "--dt" ? "the circle mode (--m0) has no time step"
-                                            : "the circle mode (--m0) has no coupling";
-  return "the lattice mode has no time step; --dt is the oscillators' (--kuramoto)";
+// The option a word was likely meant as, as it should have been written
+// ("--steps" for "--step", "--steps=5" for "--step=5"), or an empty text.
+std::string hint_text(const char* word, const noted_word& note) {
+  if (note.option == nullptr) return {};
+  std::string hint(note.option->name);
+  if (note.option->kind != value_kind::none && note.value_at > 0) {
+    const std::string_view value = word + note.value_at;
+    hint += "=" + std::string(value.empty() ? note.option->placeholder : value);
+  }
+  return hint == word ? std::string() : hint;
+}
+
+// Why an option changes no result in a mode: "the circle mode (--m0) has
+// no state", "the lattice mode has no time step; --dt is the oscillators'
+// (--kuramoto)".
+std::string lacking(const noted_word& note) {
+  const option_row& row = *note.option;
+  std::string why(mode_name(note.mode));
+  if (const option_row* chooser = mode_option(note.mode)) why += " (" + std::string(chooser->name) + ")";
+  why += " has no " + std::string(row.lacks);
+  for (const run_mode mode : {run_mode::lattice, run_mode::oscillators, run_mode::circle}) {
+    const option_row* chooser = mode_option(mode);
+    if (row.modes == mode_bit(mode) && chooser != nullptr && mode_option(note.mode) == nullptr)
+      why += "; " + std::string(row.name) + " is " + std::string(mode_owner(mode)) + " (" +
+             std::string(chooser->name) + ")";
+  }
+  return why;
 }
 
 // "ignored '--step': not an option; did you mean '--steps'?"
-void tell_not_an_option(int err_fd, const char* word) {
+void tell_not_an_option(int err_fd, const char* word, const noted_word& note) {
   const shown_word shown = show_word(word);
-  if (const std::string hint = option_hint(word); !hint.empty()) {
+  if (const std::string hint = hint_text(word, note); !hint.empty()) {
     tell(err_fd, "zorvindle: ignored %s: not an option; did you mean %s?", shown.text, show_word(hint).text);
   } else {
     tell(err_fd, "zorvindle: ignored %s: not an option; the options are %s", shown.text,
@@ -183,53 +200,49 @@ void tell_not_an_option(int err_fd, const char* word) {
   }
 }
 
-void tell_word(int err_fd, const char* word, const noted_word& note) {
+void tell_word(int err_fd, const char* const* argv, const noted_word& note) {
+  const char* word = argv[note.word];
   const shown_word shown = show_word(word);
   switch (note.kind) {
     case word_note::read_as:
       tell(err_fd, "zorvindle: read %s as %llu", shown.text, static_cast<unsigned long long>(note.value));
       return;
-    case word_note::steps_read_as:
+    case word_note::count_read_as: {
+      const option_row& row = *note.option;
+      const std::string count = count_text(row, note.count);
+      const shown_word value = show_value(argv, note);
       if (note.count_reading == word_reading::rejected) {
-        tell(err_fd, "zorvindle: --steps %s holds no number; 0 steps are used", shown.text);
+        tell(err_fd, "zorvindle: %.*s %s holds no number; read as %s", static_cast<int>(row.name.size()),
+             row.name.data(), value.text, count.c_str());
+      } else if (note.count_reading == word_reading::as_shown && note.count == row.highest) {
+        tell(err_fd, "zorvindle: %.*s %s read as %s, the most", static_cast<int>(row.name.size()),
+             row.name.data(), value.text, count.c_str());
       } else {
-        tell(err_fd, "zorvindle: --steps %s read as %d steps", shown.text, note.count);
+        tell(err_fd, "zorvindle: %.*s %s read as %s", static_cast<int>(row.name.size()), row.name.data(),
+             value.text, count.c_str());
       }
       return;
-    case word_note::jobs_read_as:
-      if (note.count_reading == word_reading::rejected) {
-        tell(err_fd, "zorvindle: --jobs %s holds no number; one job per CPU is used", shown.text);
-      } else if (note.count <= 0) {
-        tell(err_fd, "zorvindle: --jobs %s read as 0: one job per CPU", shown.text);
+    }
+    case word_note::value_missing:
+      if (note.value_at == 0 && std::string_view(word) == note.option->name) {
+        tell(err_fd, "zorvindle: ignored %s at the end: no %.*s follows it", shown.text,
+             static_cast<int>(note.option->noun.size()), note.option->noun.data());
       } else {
-        tell(err_fd, "zorvindle: --jobs %s read as %d jobs", shown.text, note.count);
+        tell(err_fd, "zorvindle: ignored %s: no %.*s follows it", shown.text,
+             static_cast<int>(note.option->noun.size()), note.option->noun.data());
       }
       return;
-    case word_note::jobs_capped:
-      tell(err_fd, "zorvindle: --jobs %s is more than %d; %d jobs are used", shown.text, MAX_JOBS, MAX_JOBS);
+    case word_note::unused:
+      tell(err_fd, "zorvindle: ignored %s: %s", shown.text, lacking(note).c_str());
       return;
-    case word_note::steps_without_count:
-    case word_note::jobs_without_count:
-      tell(err_fd, "zorvindle: ignored %s at the end: no %s follows it", shown.text,
-           missing_of(word).c_str());
-      return;
-    case word_note::no_state:
-      tell(err_fd, "zorvindle: ignored %s: the circle mode (--m0) has no state", shown.text);
-      return;
-    case word_note::no_parameter:
-      tell(err_fd, "zorvindle: ignored %s: %s", shown.text, lacking_parameter(word, note.mode));
-      return;
-    case word_note::shard_bad:
-    case word_note::shard_without_part:
     case word_note::value_bad:
-    case word_note::value_without_word:
       // These end the run before any note is told.
       return;
     case word_note::ignored:
-      if (word[0] == '-' && word[1] != '\0') {
-        tell_not_an_option(err_fd, word);
-      } else if (const file_hint hint = hint_for(word); hint.text[0] != '\0') {
-        tell(err_fd, "zorvindle: ignored %s: a file name is not a number%s", shown.text, hint.text);
+      if (note.option_like) {
+        tell_not_an_option(err_fd, word, note);
+      } else if (note.names_file) {
+        tell(err_fd, "zorvindle: ignored %s: a file name is not a number%s", shown.text, hint_for(word).text);
       } else {
         tell(err_fd, "zorvindle: ignored %s: not a number", shown.text);
       }
@@ -272,8 +285,8 @@ void report_error(int err_fd, const char* what, int error) {
 void report_out_of_memory(int err_fd) { report(err_fd, "zorvindle: out of memory\n"); }
 
 void tell_reading_terminal(int err_fd) {
-  report(err_fd,
-         "zorvindle: reading numbers from the terminal; end with Ctrl-D (zorvindle --help for usage)\n");
+  tell(err_fd, "zorvindle: reading numbers from the terminal; end with Ctrl-D (zorvindle %.*s for usage)",
+       static_cast<int>(name_of(option_id::help).size()), name_of(option_id::help).data());
 }
 
 void tell_jobs_started(int err_fd, std::size_t started, std::size_t asked, int error) {
@@ -283,21 +296,16 @@ void tell_jobs_started(int err_fd, std::size_t started, std::size_t asked, int e
 
 void tell_argument_notes(int err_fd, const char* const* argv, const argument_notes& notes) {
   const std::size_t shown = std::min(notes.count, MAX_WORD_NOTES);
-  for (std::size_t k = 0; k < shown; ++k) tell_word(err_fd, argv[notes.words[k].word], notes.words[k]);
+  for (std::size_t k = 0; k < shown; ++k) tell_word(err_fd, argv, notes.words[k]);
   if (notes.count > shown)
     tell(err_fd, "zorvindle: %zu more words were not used as they stand", notes.count - shown);
-  if (notes.unread > 0)
-    tell(err_fd,
-         "zorvindle: only the first %zu numbers were processed; the %d arguments after them were ignored "
-         "(%s)",
-         MAX_NUMBERS, notes.unread, MORE_NUMBERS);
 }
 
-void tell_unknown_options(int err_fd, const char* const* argv, const argument_notes& notes) {
-  const std::size_t shown = std::min(notes.unknown_count, MAX_WORD_NOTES);
-  for (std::size_t k = 0; k < shown; ++k) tell_not_an_option(err_fd, argv[notes.unknown_options[k]]);
-  if (notes.unknown_count > shown)
-    tell(err_fd, "zorvindle: %zu more words were not options", notes.unknown_count - shown);
+void tell_anywhere_notes(int err_fd, const char* const* argv, const argument_notes& notes) {
+  const std::size_t shown = std::min(notes.anywhere_count, MAX_WORD_NOTES);
+  for (std::size_t k = 0; k < shown; ++k) tell_word(err_fd, argv, notes.anywhere[k]);
+  if (notes.anywhere_count > shown)
+    tell(err_fd, "zorvindle: %zu more words were not used as they stand", notes.anywhere_count - shown);
 }
 
 void tell_input_report(int err_fd, const input_report& report) {
@@ -317,48 +325,56 @@ void tell_input_report(int err_fd, const input_report& report) {
     tell(err_fd,
          "zorvindle: only the first %zu numbers were processed; the rest of standard input was not read "
          "(%s)",
-         MAX_NUMBERS, MORE_NUMBERS);
+         MAX_NUMBERS, more_numbers().c_str());
 }
 
 void report_usage_error(int err_fd, const char* const* argv, const noted_word& note) {
   const shown_word shown = show_word(argv[note.word]);
+  const option_row* row = note.option;
   switch (note.kind) {
-    case word_note::steps_without_count:
-    case word_note::jobs_without_count:
-      tell(err_fd, "zorvindle: option %s requires a count", shown.text);
+    case word_note::value_missing:
+      tell(err_fd, "zorvindle: option %s requires a %.*s", show_word(row->name).text,
+           static_cast<int>(row->noun.size()), row->noun.data());
       break;
-    case word_note::shard_without_part:
-    case word_note::value_without_word:
-      tell(err_fd, "zorvindle: option %s requires a %s", shown.text, missing_of(argv[note.word]).c_str());
-      break;
-    case word_note::value_bad:
-      if (std::string_view(argv[note.word - 1]) == "--format") {
-        tell(err_fd, "zorvindle: --format: %s is not a format; the formats are fixed, exact and hex",
-             shown.text);
+    case word_note::value_bad: {
+      const shown_word value = show_value(argv, note);
+      const std::string name(row->name), noun(row->noun);
+      if (row->kind == value_kind::choice) {
+        tell(err_fd, "zorvindle: %s: %s is not a %s; the %ss are %s", name.c_str(), value.text, noun.c_str(),
+             noun.c_str(), choice_list(*row).c_str());
+      } else if (row->kind == value_kind::part) {
+        tell(err_fd, "zorvindle: %s: %s is not a %s of whole numbers with 0 <= K < N", name.c_str(),
+             value.text, noun.c_str());
       } else {
-        tell(err_fd, "zorvindle: %s: %s is not a finite real number", argv[note.word - 1], shown.text);
+        tell(err_fd, "zorvindle: %s: %s is not a finite real number", name.c_str(), value.text);
       }
       break;
-    case word_note::shard_bad:
-      tell(err_fd, "zorvindle: --shard: %s is not a part K/N of whole numbers with 0 <= K < N", shown.text);
-      break;
-    case word_note::steps_read_as:
-    case word_note::jobs_read_as:
+    }
+    case word_note::count_read_as:
       tell(err_fd, "zorvindle: %s: %s is not a whole number from -2147483648 to 2147483647",
-           argv[note.word - 1], shown.text);
+           std::string(row->name).c_str(), show_value(argv, note).text);
       break;
-    case word_note::no_state:
-      tell(err_fd, "zorvindle: option %s does not go with --m0: the circle mode has no state", shown.text);
+    case word_note::unused:
+      // A flag conflicts with the option that chose the mode; a value does nothing in it.
+      if (const option_row* chooser = mode_option(note.mode);
+          chooser != nullptr && row->kind == value_kind::none) {
+        tell(err_fd, "zorvindle: option %s does not go with %s: %s has no %s", shown.text,
+             std::string(chooser->name).c_str(), std::string(mode_name(note.mode)).c_str(),
+             std::string(row->lacks).c_str());
+      } else {
+        tell(err_fd, "zorvindle: option %s does nothing here: %s", shown.text, lacking(note).c_str());
+      }
       break;
-    case word_note::no_parameter:
-      tell(err_fd, "zorvindle: option %s does nothing here: %s", shown.text,
-           lacking_parameter(argv[note.word], note.mode));
-      break;
-    default:
-      tell(err_fd, "zorvindle: unrecognized option %s", shown.text);
+    case word_note::ignored:
+    case word_note::read_as:
+      if (const std::string hint = hint_text(argv[note.word], note); !hint.empty()) {
+        tell(err_fd, "zorvindle: unrecognized option %s; did you mean %s?", shown.text, show_word(hint).text);
+      } else {
+        tell(err_fd, "zorvindle: unrecognized option %s", shown.text);
+      }
       break;
   }
-  report(err_fd, TRY_HELP);
+  report_try_help(err_fd);
 }
 
 void report_bad_arguments(int err_fd, const char* const* argv, const argument_notes& notes, bool terminal) {
@@ -367,12 +383,12 @@ void report_bad_arguments(int err_fd, const char* const* argv, const argument_no
     const noted_word& note = notes.words[k];
     const char* word = argv[note.word];
     if (note.kind != word_note::ignored && note.kind != word_note::read_as) {
-      // What is not an error is a note for a person, as without --strict.
-      if (terminal) tell_word(err_fd, word, note);
+      // What is not an error is a note, as without --strict.
+      if (terminal || told_anywhere(note)) tell_word(err_fd, argv, note);
       continue;
     }
     tell(err_fd, "zorvindle: argument %d: %s %s%s", note.word, show_word(word).text, flaw_text(note.flaw),
-         note.flaw == number_flaw::no_digit ? hint_for(word).text : "");
+         note.names_file ? hint_for(word).text : "");
     ++told;
   }
   tell_more(err_fd, told, notes.bad);
@@ -391,15 +407,32 @@ void report_more_bad_tokens(int err_fd, const input_report& report) {
 }
 
 void report_shard_input(int err_fd, bool numbers_given) {
-  report(err_fd, numbers_given
-                     ? "zorvindle: --shard: the numbers come from standard input, not from the command line\n"
-                     : "zorvindle: --shard: standard input is not a regular file; a part is found by the "
-                       "file's size: zorvindle --shard K/N < FILE\n");
-  report(err_fd, TRY_HELP);
+  const option_row& shard = row_of(option_id::shard);
+  const std::string name(shard.name);
+  if (numbers_given) {
+    tell(err_fd, "zorvindle: %s: the numbers come from standard input, not from the command line",
+         name.c_str());
+  } else {
+    tell(err_fd,
+         "zorvindle: %s: standard input is not a regular file; a part is found by the file's size: zorvindle "
+         "%s "
+         "< FILE",
+         name.c_str(), shown_option(shard).c_str());
+  }
+  report_try_help(err_fd);
 }
 
-void report_limit(int err_fd) {
-  tell(err_fd, "zorvindle: only the first %zu numbers were processed; %s", MAX_NUMBERS, MORE_NUMBERS);
+void report_limit(int err_fd, int unread) {
+  if (unread > 0) {
+    tell(err_fd,
+         "zorvindle: only the first %zu numbers were processed; the %d %s after them %s not read, options "
+         "included (%s)",
+         MAX_NUMBERS, unread, unread == 1 ? "argument" : "arguments", unread == 1 ? "was" : "were",
+         more_numbers().c_str());
+  } else {
+    tell(err_fd, "zorvindle: only the first %zu numbers were processed; %s", MAX_NUMBERS,
+         more_numbers().c_str());
+  }
 }
 
 }  // namespace zorvindle

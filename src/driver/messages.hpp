@@ -1,6 +1,8 @@
 // Lines for standard error, each in one write so that no other output
 // splits it. The error messages always go out; the notes for a person only
-// when standard error is a terminal, which the driver decides.
+// when standard error is a terminal, which the driver decides, but for
+// those that tell of a result other than the one asked for. Each line is
+// made of what the notes carry: nothing is looked up here.
 #pragma once
 
 #include <string_view>
@@ -24,13 +26,14 @@ void tell_reading_terminal(int err_fd);
 void tell_jobs_started(int err_fd, std::size_t started, std::size_t asked, int error);
 
 // One line per word not used as it stands, at most MAX_WORD_NOTES, then one
-// line counting the rest; then the arguments left after the 65536th number.
+// line counting the rest.
 void tell_argument_notes(int err_fd, const char* const* argv, const argument_notes& notes);
 
-// Whatever standard error is: one line per word that looks like an option
-// and is none, with the option it was likely meant as, at most
-// MAX_WORD_NOTES, then one line counting the rest.
-void tell_unknown_options(int err_fd, const char* const* argv, const argument_notes& notes);
+// Whatever standard error is: one line per word whose result is another
+// than the one asked for (a word meant as an option that is none, with the
+// option it was likely meant as; a count read as another; a file name),
+// at most MAX_WORD_NOTES, then one line counting the rest.
+void tell_anywhere_notes(int err_fd, const char* const* argv, const argument_notes& notes);
 
 // One line for the tokens of standard input not read as they stand, and
 // one when tokens were left after the 65536th number.
@@ -47,8 +50,9 @@ void report_bad_arguments(int err_fd, const char* const* argv, const argument_no
 // index from on, and at the end one counting those past MAX_BAD_TOKENS;
 void report_bad_tokens(int err_fd, const input_report& report, std::size_t from);
 void report_more_bad_tokens(int err_fd, const input_report& report);
-// and the numbers dropped after the 65536th.
-void report_limit(int err_fd);
+// and the numbers dropped after the 65536th, whatever standard error is,
+// with the arguments not read after them, if any.
+void report_limit(int err_fd, int unread);
 
 // Whatever --strict says: --shard with numbers on the command line, or
 // with standard input no regular file; then the line that points to --help.

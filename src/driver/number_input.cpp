@@ -150,11 +150,6 @@ number_reading read_number(std::string_view word) {
   return reading;
 }
 
-word_reading reading_kind(const number_reading& reading) {
-  if (!reading.accepted) return word_reading::rejected;
-  return reading.flaw == number_flaw::none ? word_reading::as_shown : word_reading::partial;
-}
-
 count_reading read_count(std::string_view word) {
   const word_scan read = scan_word(word);
   const number_scan& scan = read.scan;

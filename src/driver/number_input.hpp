@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "../models/types.hpp"
@@ -45,7 +44,6 @@ struct number_reading {
   bool control = false;  // a control byte anywhere in the word
 };
 number_reading read_number(std::string_view word);
-word_reading reading_kind(const number_reading& reading);
 
 // atoi's reading of a count, saturated at the signed 32-bit limits (no
 // digits give 0), and whether it is the whole decimal number the word shows.
@@ -54,13 +52,6 @@ struct count_reading {
   word_reading kind = word_reading::rejected;
 };
 count_reading read_count(std::string_view word);
-
-// The value alone.
-inline std::optional<std::uint64_t> parse_number(std::string_view word) {
-  const number_reading reading = read_number(word);
-  return reading.accepted ? std::optional(reading.value) : std::nullopt;
-}
-inline std::int32_t parse_step_count(std::string_view word) { return read_count(word).value; }
 
 // Streaming form of strtoull's base-10 reading: the state after any prefix
 // of a token, so a token of any length needs only these few bytes.
