@@ -453,7 +453,7 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
                           : word == "real"    ? real_program
                           : word == "version" ? std::string(ZORVINDLE_PROJECT_VERSION)
                           : word == "message" ? message
-                                              : text(name + "." + word);
+                                              : text(std::string(name).append(".").append(word));
       if (word != "message" && !value.empty() && value.back() == '\n') value.pop_back();
       pattern.replace(at, end - at + 1, value);
       at += value.size();
