@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.hpp"
@@ -194,49 +196,241 @@ TEST(Shard, ABadPartOrInputEndsTheRunBeforeAnyOutput) {
   }
 }
 
-TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsOfTheSameRunRunAgain) {
+// A case of the Slurm scripts: its steps, in a shell with the flow's
+// helpers, and what it leaves in the folder. In what it leaves, {dir},
+// {real} and {version} stand for the folder, the program and its version,
+// {message} for the program's own message for message_of, and any other
+// {word} for what the case's steps wrote to NAME.word.
+struct slurm_case {
+  std::string name;
+  std::string steps;
+  std::vector<std::pair<std::string, std::string>> leaves;
+  std::vector<std::string> lines_of;  // the options of the one --all run NAME.lines must be
+  std::vector<std::string> message_of = {};
+};
+
+TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOnesAgain) {
   // A real one-node cluster of this machine's, started and stopped by the harness.
   char dir_template[] = "/tmp/zorvindle-slurm-XXXXXX";
   const std::string dir = ::mkdtemp(dir_template);
+  char* resolved = ::realpath(dir.c_str(), nullptr);
+  const std::string real_dir = resolved;
+  std::free(resolved);
+  resolved = ::realpath(zorvindle_test::zorvindle_path(), nullptr);
+  const std::string real_program = resolved;
+  std::free(resolved);
   const file_fixture file(mixed_file(200000));
-  const std::string expected = run_on(file, {"--all", "--steps", "5"}).out;
-  // Task 1 runs the program, then hangs until it is cancelled, as a task
-  // at its time limit: its lines are whole but must not count as a part.
-  std::ofstream(dir + "/hangs")
-      << "#!/bin/sh\n\"$REAL\" \"$@\" || exit\n"
-         "[ \"$SLURM_ARRAY_TASK_ID\" != 1 ] || { touch \"$DIR/task-1-computed\"; exec sleep 600; }\n";
-  ::chmod((dir + "/hangs").c_str(), 0755);
-  const std::string flow = R"(
+  // The program the tasks run, and on a task's own run (the one given
+  // --shard) what a case asks: task 1 hangs once it has computed, as a task
+  // at its time limit (its lines are whole but must not count as a part),
+  // or the input is changed after it was read. VERSION stands for another
+  // build at the same path.
+  std::ofstream(dir + "/program") << "#!/bin/sh\n"
+                                     "if [ \"$1\" = --version ] && [ -n \"${VERSION:-}\" ]; then echo "
+                                     "\"zorvindle $VERSION\"; exit 0; fi\n"
+                                     "\"$REAL\" \"$@\" || exit\n"
+                                     "case \" $* \" in *' --shard '*) ;; *) exit 0 ;; esac\n"
+                                     "if [ -n \"${HANG:-}\" ] && [ \"$SLURM_ARRAY_TASK_ID\" = 1 ]; then\n"
+                                     "  touch \"$DIR/task-1-computed\"\n"
+                                     "  exec sleep 600\n"
+                                     "fi\n"
+                                     "if [ -n \"${CHANGE:-}\" ]; then eval \"$CHANGE\"; fi\n";
+  ::chmod((dir + "/program").c_str(), 0755);
+  const std::string helpers = R"sh(
     set -eu
     cd "$DIR"
     cp "$NUMBERS" numbers.txt
     script=$EXAMPLES/zorvindle-part.sbatch
-    part="$script numbers.txt out --steps 5"
-    ZORVINDLE=$DIR/hangs sbatch --array=0-3 --parsable --wait -o 'first-%a' $part >job &
-    waiting=$!
+    export ZORVINDLE=$DIR/program
+    # Once every one of TASKS tasks of the array JOB has ended, each one's
+    # state and exit code as Slurm holds them, in LABEL.state; the bound is
+    # only a hang guard.
+    ended() {
+      for _ in $(seq 1500); do
+        scontrol -o show job "$1" |
+          sed -n 's/.* ArrayTaskId=\([0-9]*\) .* JobState=\([A-Z_]*\) .* ExitCode=\([0-9:]*\) .*/\1 \2 \3/p' |
+          sort -n >"$3.state"
+        [ "$(grep -c -E ' (COMPLETED|FAILED|CANCELLED|TIMEOUT|NODE_FAIL|OUT_OF_MEMORY) ' "$3.state")" != "$2" ] ||
+          return 0
+        sleep 0.2
+      done
+      return 1
+    }
+    # An array of TASKS tasks on FILE (numbers.txt) into OUTDIR, each
+    # task's output in LABEL-K, once it has ended.
+    submit() {
+      out=$1 tasks=$2 label=$3
+      shift 3
+      ended "$(sbatch --parsable --array=0-$((tasks - 1)) -o "$label-%a" "$script" "${FILE:-numbers.txt}" \
+        "$out" "$@")" "$tasks" "$label"
+    }
+    # The join's lines in LABEL.lines, its messages and status in LABEL.join.
+    join() {
+      status=0
+      "$EXAMPLES/zorvindle-join.sh" "$1" "$2.lines" 2>"$2.join" || status=$?
+      echo "status $status" >>"$2.join"
+    }
+    mark() { sha256sum <"$1/zorvindle-run" | cut -c 1-16 >"$2"; }
+    listing() { ls -A "$1" >"$2.ls" 2>/dev/null || echo "no $1" >"$2.ls"; }
+    moment() { stat -c '%s bytes modified %y' "$1"; }
+  )sh";
+  const std::string refused =
+      "zorvindle-part: {out} holds parts of a run with {theirs}, not {mine}; use another "
+      "OUTDIR or remove it\n";
+  const auto refusal = [&](const std::string& out, const std::string& theirs, const std::string& mine) {
+    std::string line = refused;
+    line.replace(line.find("{out}"), 5, out);
+    line.replace(line.find("{theirs}"), 8, theirs);
+    line.replace(line.find("{mine}"), 6, mine);
+    return line;
+  };
+  const auto foreign = [](const std::string& out, const std::string& part, const std::string& parts) {
+    return "zorvindle-join: " + out + " holds " + part + ", not a part of the run recorded in " + out +
+           "/zorvindle-run (" + parts + " parts, {run}); remove it or use another OUTDIR\n";
+  };
+  const std::vector<slurm_case> cases = {
+      // A part of another run copied in: the task computes its own, the join names the other.
+      {"copied",
+       R"sh(submit o-copied-a 2 copied-a --steps 6
+          submit o-copied 2 copied-first --steps 5
+          mark o-copied-a copied.other
+          mark o-copied copied.run
+          rm o-copied/part-000000-*
+          cp o-copied-a/part-000000-* o-copied/
+          submit o-copied 2 copied-again --steps 5
+          join o-copied copied-refused
+          [ ! -e copied-refused.lines ]
+          rm o-copied/part-000000-of-000002-"$(cat copied.other)"
+          join o-copied copied)sh",
+       {{"copied-again-0", ""},
+        {"copied-again-1", "zorvindle-part: o-copied/part-000001-of-000002-{run} is there already\n"},
+        {"copied-again.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n"},
+        {"copied-refused.join", foreign("o-copied", "part-000000-of-000002-{other}", "2") + "status 1\n"},
+        {"copied.join", "status 0\n"}},
+       {"--steps", "5"}},
+      // Parts left when the record was removed, and the array submitted
+      // again with other options: every task computes, the join names the
+      // first part left.
+      {"left",
+       R"sh(submit o-left 4 left-first --steps 5
+          mark o-left left.other
+          rm o-left/zorvindle-run
+          submit o-left 4 left-again --steps 6
+          mark o-left left.run
+          join o-left left-refused
+          rm o-left/part-*-"$(cat left.other)"
+          join o-left left)sh",
+       {{"left-again-0", ""},
+        {"left-again-1", ""},
+        {"left-again-2", ""},
+        {"left-again-3", ""},
+        {"left-again.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n3 COMPLETED 0:0\n"},
+        {"left-refused.join", foreign("o-left", "part-000000-of-000004-{other}", "4") + "status 1\n"},
+        {"left.join", "status 0\n"}},
+       {"--steps", "6"}},
+      // A misspelt option: every task fails with the program's message, and records nothing.
+      {"misspelt",
+       R"sh(submit o-misspelt 4 misspelt --steps 5 --kuramotto
+          listing o-misspelt misspelt)sh",
+       {{"misspelt-0", "{message}"},
+        {"misspelt-1", "{message}"},
+        {"misspelt-2", "{message}"},
+        {"misspelt-3", "{message}"},
+        {"misspelt.state", "0 FAILED 2:0\n1 FAILED 2:0\n2 FAILED 2:0\n3 FAILED 2:0\n"},
+        {"misspelt.ls", "no o-misspelt\n"}},
+       {},
+       {"--strict", "--all", "--jobs", "1", "--steps", "5", "--kuramotto"}},
+      // The input changed once the task has read it, in size or in time alone: no part is left.
+      {"grows",
+       R"sh(cp numbers.txt grows.txt
+          moment grows.txt >grows.before
+          FILE=grows.txt CHANGE='echo 7 >>grows.txt' submit o-grows 1 grows --steps 5
+          moment grows.txt >grows.after
+          listing o-grows grows)sh",
+       {{"grows-0",
+         "zorvindle-part: grows.txt changed during the run (input of {before}, now {after}); part 0 of 1 is "
+         "not "
+         "kept\n"},
+        {"grows.state", "0 FAILED 1:0\n"},
+        {"grows.ls", "zorvindle-run\n"}},
+       {}},
+      {"touched",
+       R"sh(cp numbers.txt touched.txt
+          moment touched.txt >touched.before
+          FILE=touched.txt CHANGE='touch -d @1000000000 touched.txt' submit o-touched 1 touched --steps 5
+          moment touched.txt >touched.after
+          listing o-touched touched)sh",
+       {{"touched-0",
+         "zorvindle-part: touched.txt changed during the run (input of {before}, now {after}); part 0 of 1 "
+         "is "
+         "not kept\n"},
+        {"touched.state", "0 FAILED 1:0\n"},
+        {"touched.ls", "zorvindle-run\n"}},
+       {}},
+      // Another file of the same size and modification time is another input.
+      {"twin",
+       R"sh(submit o-twin 2 twin-first --steps 5
+          sed 's/1/2/' numbers.txt >twin.txt
+          touch -r numbers.txt twin.txt
+          ! cmp -s numbers.txt twin.txt
+          [ "$(moment numbers.txt)" = "$(moment twin.txt)" ]
+          FILE=twin.txt submit o-twin 2 twin --steps 5)sh",
+       {{"twin-0", refusal("o-twin", "input {dir}/numbers.txt", "input {dir}/twin.txt")},
+        {"twin-1", refusal("o-twin", "input {dir}/numbers.txt", "input {dir}/twin.txt")},
+        {"twin.state", "0 FAILED 2:0\n1 FAILED 2:0\n"}},
+       {}},
+      // Another build at the same path, another program.
+      {"program",
+       R"sh(submit o-program 2 program-first --steps 5
+          VERSION=9.9.9 submit o-program 2 version --steps 5
+          ZORVINDLE=$REAL submit o-program 2 program --steps 5)sh",
+       {{"version-0", refusal("o-program", "version zorvindle {version}", "version zorvindle 9.9.9")},
+        {"version-1", refusal("o-program", "version zorvindle {version}", "version zorvindle 9.9.9")},
+        {"version.state", "0 FAILED 2:0\n1 FAILED 2:0\n"},
+        {"program-0", refusal("o-program", "program {dir}/program", "program {real}")},
+        {"program-1", refusal("o-program", "program {dir}/program", "program {real}")},
+        {"program.state", "0 FAILED 2:0\n1 FAILED 2:0\n"}},
+       {}},
+  };
+  // The cases run side by side, each in its own OUTDIR, while the flow
+  // below runs; a case that fails shows its log.
+  std::string flow = helpers;
+  for (const slurm_case& c : cases) {
+    flow += "( set -eux\n" + c.steps + "\n) >" + c.name + ".log 2>&1 &\n";
+    flow += "case_" + c.name + "=$!\n";
+  }
+  flow += R"sh(
+    # The file of its own, as it changes it.
+    cp numbers.txt main.txt
+    FILE=main.txt
+    job=$(HANG=1 sbatch --parsable --array=0-3 -o 'first-%a' "$script" main.txt out --steps 5)
     for _ in $(seq 1200); do [ -e task-1-computed ] && break; sleep 0.1; done
-    scancel "$(cat job)_1"
-    ! wait "$waiting"
+    scancel "${job}_1"
+    ended "$job" 4 first
+    mark out out.run
     ls -A out >first-parts
     ! "$EXAMPLES/zorvindle-join.sh" out lines.txt 2>join-refused
     [ ! -e lines.txt ]
     # Other options, another part count: every task refuses before it computes.
-    export ZORVINDLE=$REAL
-    ! sbatch --array=0-3 --wait -o 'options-%a' $part --m0 >/dev/null
-    ! sbatch --array=0-2 --wait -o 'count-%a' $part >/dev/null
+    submit out 4 options --steps 5 --m0
+    submit out 3 count --steps 5
     ls -A out >refused-parts
-    sbatch --array=0-3 --wait -o 'second-%a' $part >/dev/null
+    submit out 4 second --steps 5
     ls -A out >second-parts
     "$EXAMPLES/zorvindle-join.sh" out lines.txt
     # A part of another count among them: the join refuses it.
-    cp out/part-000000-of-000004 out/part-000001-of-000003
+    cp out/part-000000-of-000004-"$(cat out.run)" out/part-000001-of-000003-"$(cat out.run)"
     ! "$EXAMPLES/zorvindle-join.sh" out mixed.txt 2>join-mixed
-    rm out/part-000001-of-000003
+    rm out/part-000001-of-000003-*
     # A changed input, a missing one.
-    echo 7 >>numbers.txt
-    ! sbatch --array=0-3 --wait -o 'changed-%a' $part >/dev/null
-    ! sbatch --array=0-1 --wait -o 'missing-%a' "$script" none.txt other >/dev/null
-  )";
+    echo 7 >>main.txt
+    submit out 4 changed --steps 5
+    FILE=none.txt submit other 2 missing
+  )sh";
+  for (const slurm_case& c : cases) {
+    flow += "wait \"$case_" + c.name + "\" || { echo \"case " + c.name + " failed:\" >&2; cat " + c.name +
+            ".log >&2; exit 1; }\n";
+  }
   const std::string harness = std::string(ZORVINDLE_SOURCE_DIR) + "/tests/with_slurm_cluster.sh";
   const program_result result =
       run_zorvindle({.args = {harness, dir, flow},
@@ -250,43 +444,74 @@ TEST(Shard, ASlurmArrayJobsPartsJoinToOneRunAndOnlyMissingPartsOfTheSameRunRunAg
     contents << std::ifstream(dir + "/" + name).rdbuf();
     return contents.str();
   };
-  EXPECT_EQ(result.status, 0) << result.err;
+  // A text with its {words} put in, as the comment of slurm_case says.
+  const auto filled = [&](std::string pattern, const std::string& name, const std::string& message) {
+    for (std::size_t at = pattern.find('{'); at != std::string::npos; at = pattern.find('{', at)) {
+      const std::size_t end = pattern.find('}', at);
+      const std::string word = pattern.substr(at + 1, end - at - 1);
+      std::string value = word == "dir"       ? real_dir
+                          : word == "real"    ? real_program
+                          : word == "version" ? std::string(ZORVINDLE_PROJECT_VERSION)
+                          : word == "message" ? message
+                                              : text(std::string(name).append(".").append(word));
+      if (word != "message" && !value.empty() && value.back() == '\n') value.pop_back();
+      pattern.replace(at, end - at + 1, value);
+      at += value.size();
+    }
+    return pattern;
+  };
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const slurm_case& c : cases) {
+    const std::string message = c.message_of.empty() ? "" : run_zorvindle({.args = c.message_of}).err;
+    for (const auto& [name, contents] : c.leaves)
+      EXPECT_EQ(text(name), filled(contents, c.name, message)) << c.name << ": " << name;
+    if (!c.lines_of.empty()) {
+      EXPECT_TRUE(text(c.name + ".lines") == run_on(file, with({"--all"}, c.lines_of)).out)
+          << c.name << ": the joined parts differ from one run";
+    }
+  }
+  const std::string expected = run_on(file, {"--all", "--steps", "5"}).out;
   // The cancelled task left its lines under a name that is no part's, and the join refused.
-  const std::string first_parts =
-      ".part-000001-of-000004.partial\npart-000000-of-000004\npart-000002-of-000004\npart-000003-of-"
-      "000004\nzorvindle-run\n";
+  const std::string first_parts = filled(
+      ".part-000001-of-000004-{run}.partial\npart-000000-of-000004-{run}\npart-000002-of-000004-{run}\n"
+      "part-000003-of-000004-{run}\nzorvindle-run\n",
+      "out", "");
   EXPECT_EQ(text("first-parts"), first_parts);
+  EXPECT_EQ(text("first.state"), "0 COMPLETED 0:0\n1 CANCELLED 0:15\n2 COMPLETED 0:0\n3 COMPLETED 0:0\n");
   EXPECT_EQ(text("join-refused"), "zorvindle-join: parts missing of 4 in out: 1; submit the array again\n");
   // The refused submissions made no part and touched none.
-  const std::string remove = "; use another OUTDIR or remove it\n";
-  const auto refused = [&](const std::string& difference) {
-    std::string line = "zorvindle-part: out holds parts of a run with ";
-    return line.append(difference).append(remove);
-  };
-  for (const char* task : {"0", "1", "2", "3"})
-    EXPECT_EQ(text(std::string("options-") + task), refused("options --steps 5, not options --steps 5 --m0"));
+  for (const char* task : {"0", "1", "2", "3"}) {
+    EXPECT_EQ(text(std::string("options-") + task),
+              refusal("out", "options --steps 5", "options --steps 5 --m0"));
+  }
   for (const char* task : {"0", "1", "2"})
-    EXPECT_EQ(text(std::string("count-") + task), refused("4 parts, not 3 parts"));
+    EXPECT_EQ(text(std::string("count-") + task), refusal("out", "4 parts", "3 parts"));
+  EXPECT_EQ(text("options.state"), "0 FAILED 2:0\n1 FAILED 2:0\n2 FAILED 2:0\n3 FAILED 2:0\n");
+  EXPECT_EQ(text("count.state"), "0 FAILED 2:0\n1 FAILED 2:0\n2 FAILED 2:0\n");
   EXPECT_EQ(text("refused-parts"), first_parts);
   // The second submission computed part 1 only, and left no partial lines.
   for (const char* task : {"0", "2", "3"}) {
-    EXPECT_EQ(text(std::string("second-") + task),
-              "zorvindle-part: out/part-00000" + std::string(task) + "-of-000004 is there already\n");
+    EXPECT_EQ(
+        text(std::string("second-") + task),
+        filled("zorvindle-part: out/part-00000" + std::string(task) + "-of-000004-{run} is there already\n",
+               "out", ""));
   }
   EXPECT_EQ(text("second-1"), "");
+  EXPECT_EQ(text("second.state"), "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n3 COMPLETED 0:0\n");
   EXPECT_EQ(text("second-parts"),
-            "part-000000-of-000004\npart-000001-of-000004\npart-000002-of-000004\npart-000003-of-000004\n"
-            "zorvindle-run\n");
+            filled("part-000000-of-000004-{run}\npart-000001-of-000004-{run}\npart-000002-of-000004-{run}\n"
+                   "part-000003-of-000004-{run}\nzorvindle-run\n",
+                   "out", ""));
   EXPECT_TRUE(text("lines.txt") == expected) << "the joined parts differ from one run";
-  EXPECT_EQ(
-      text("join-mixed"),
-      "zorvindle-join: out holds part-000001-of-000003, not of the recorded run of 4 parts; remove it or "
-      "use another OUTDIR\n");
+  EXPECT_EQ(text("join-mixed"), filled(foreign("out", "part-000001-of-000003-{run}", "4"), "out", ""));
   const std::string changed = text("changed-0");
+  const std::string remove = "; use another OUTDIR or remove it\n";
   EXPECT_EQ(changed.rfind("zorvindle-part: out holds parts of a run with input of ", 0), 0U) << changed;
   EXPECT_NE(changed.find(" bytes modified "), std::string::npos) << changed;
   EXPECT_EQ(changed.substr(changed.size() - std::min(changed.size(), remove.size())), remove) << changed;
+  EXPECT_EQ(text("changed.state"), "0 FAILED 2:0\n1 FAILED 2:0\n2 FAILED 2:0\n3 FAILED 2:0\n");
   EXPECT_EQ(text("missing-0"), "zorvindle-part: none.txt: No such file or directory\n");
+  EXPECT_EQ(text("missing.state"), "0 FAILED 1:0\n1 FAILED 1:0\n");
   // "[s]" keeps pgrep from finding itself; no daemon of the cluster is left.
   EXPECT_NE(
       ::system(("pgrep -f '[s]lurm.*" + dir + "' >/dev/null; pgrep -f '[m]unged.*" + dir + "' >/dev/null")

@@ -96,6 +96,7 @@ JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 MpiDefault=none
 SchedulerType=sched/builtin
+SchedulerParameters=batch_sched_delay=0,sched_interval=1
 MailProg=/bin/true
 SelectType=select/cons_tres
 SelectTypeParameters=CR_Core

@@ -3,8 +3,9 @@
 # into OUTPUT, once every part of the run recorded there is there: the
 # lines of one zorvindle run with --all over the whole file. Else it names
 # the missing parts, or a part of another run, and fails, and OUTPUT is
-# not touched. As a command after the array's job, or as a job that waits
-# for it:
+# not touched. A part is of the recorded run when its name holds the
+# start of the record's SHA-256, as the task that made it read it. As a
+# command after the array's job, or as a job that waits for it:
 #   zorvindle-join.sh OUTDIR OUTPUT
 #   sbatch --dependency=afterok:JOBID zorvindle-join.sh OUTDIR OUTPUT
 #SBATCH --job-name=zorvindle-join
@@ -30,23 +31,24 @@ if [ -z "$parts" ]; then
   echo "zorvindle-join: $record holds no part count" >&2
   exit 1
 fi
-# Parts of another count were made for another run.
-of=$(printf 'of-%06d' "$parts")
-for found in "$outdir"/part-*-of-*; do
+run=$(sha256sum <"$record" | cut -c 1-16)
+# The name of part K of the recorded run.
+name() { printf '%s/part-%06d-of-%06d-%s' "$outdir" "$1" "$parts" "$run"; }
+# A part of any other name was made for another run: of another count, or
+# for a record that is no longer there.
+for found in "$outdir"/part-*; do
   [ -e "$found" ] || break
-  case $found in
-    */part-[0-9][0-9][0-9][0-9][0-9][0-9]-"$of") ;;
-    *)
-      echo "zorvindle-join: $outdir holds $(basename "$found"), not of the recorded run of $parts parts;" \
-        "remove it or use another OUTDIR" >&2
-      exit 1
-      ;;
-  esac
+  k=$(basename "$found" | sed -n 's/^part-\([0-9]\{6\}\)-.*/1\1/p')
+  if [ -z "$k" ] || [ "$((k - 1000000))" -ge "$parts" ] || [ "$found" != "$(name "$((k - 1000000))")" ]; then
+    echo "zorvindle-join: $outdir holds $(basename "$found"), not a part of the run recorded in $record" \
+      "($parts parts, $run); remove it or use another OUTDIR" >&2
+    exit 1
+  fi
 done
 missing=""
 k=0
 while [ "$k" -lt "$parts" ]; do
-  [ -e "$(printf '%s/part-%06d-of-%06d' "$outdir" "$k" "$parts")" ] || missing="$missing $k"
+  [ -e "$(name "$k")" ] || missing="$missing $k"
   k=$((k + 1))
 done
 if [ -n "$missing" ]; then
@@ -55,7 +57,7 @@ if [ -n "$missing" ]; then
 fi
 k=0
 while [ "$k" -lt "$parts" ]; do
-  cat "$(printf '%s/part-%06d-of-%06d' "$outdir" "$k" "$parts")"
+  cat "$(name "$k")"
   k=$((k + 1))
 done >"$output.partial"
 mv "$output.partial" "$output"
