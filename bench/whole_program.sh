@@ -12,9 +12,8 @@ bench=$build/bench/zorvindle_bench
 for tool in "$exe" "$bench" "$build/bench/zorvindle_make_input"; do
   [ -x "$tool" ] || { echo "missing $tool: build the release preset first" >&2; exit 1; }
 done
-if [ ! -x /usr/bin/time ]; then
-  apt-get update -qq && apt-get install -y -qq time >/dev/null
-fi
+# Only /usr/bin/time is needed here, not the rest of the bench group.
+[ -x /usr/bin/time ] || "$(dirname "$0")/../tools/install-deps.sh" bench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -12,10 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mirror=${FRESH_MACHINE_MIRROR:-http://deb.debian.org/debian}
 
-if ! command -v debootstrap >/dev/null; then
-  [ "$(id -u)" = 0 ] || { echo "fresh-machine: debootstrap is missing (Debian package debootstrap)" >&2; exit 1; }
-  apt-get update -qq && apt-get install -y -qq debootstrap >/dev/null
-fi
+tools/install-deps.sh fresh-machine
 [ "$(id -u)" = 0 ] || { echo "fresh-machine: making and entering the minimal system needs root" >&2; exit 1; }
 
 # The README's two Quick start lines: the lines of that section's "```sh" blocks.

@@ -2,11 +2,14 @@
 # Installs from Debian's packages what is missing for building the program
 # (build), for building it and running the whole test suite (test), for
 # the static checks of tools/lint.sh (lint), for the fuzz targets of
-# fuzz/run.sh (fuzz), for drawing the pictures in docs/ (docs), or for
-# pip's offline build of the Python package in a virtual environment
-# (python).
+# fuzz/run.sh (fuzz), for drawing the pictures in docs/ (docs), for pip's
+# offline build of the Python package in a virtual environment (python),
+# for the builds of tools/reproducibility.sh (reproducibility) and its
+# --arm cross build under qemu (arm), for the tools the scripts in bench/
+# run beside a release build (bench), or for tools/fresh-machine.sh's
+# minimal system (fresh-machine).
 # Runs apt-get as root, or through sudo; does nothing when all is there.
-#   tools/install-deps.sh build|test|lint|fuzz|docs|python
+#   tools/install-deps.sh build|test|lint|fuzz|docs|python|reproducibility|arm|bench|fresh-machine
 set -eu
 case "${1:-}" in
   build) packages="g++ cmake make" ;;
@@ -40,8 +43,19 @@ case "${1:-}" in
   # clang with its libFuzzer runtime, for the sanitized fuzz build.
   fuzz) packages="cmake make clang libclang-rt-14-dev" ;;
   docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
+  # Both compilers of the byte-for-byte comparison; the ARM part apart, so
+  # that a run without --arm needs no cross compiler.
+  reproducibility) packages="g++ clang cmake make" ;;
+  arm) packages="g++-aarch64-linux-gnu qemu-user" ;;
+  # /usr/bin/time for the peak memory, callgrind for the instruction
+  # counts, GNU parallel for the recipe compared with --jobs, numpy for the
+  # Python module's timings.
+  bench) packages="time valgrind parallel python3-numpy" ;;
+  # debootstrap checks the mirror's signatures against the keyring, which
+  # it only recommends.
+  fresh-machine) packages="debootstrap debian-archive-keyring" ;;
   *)
-    echo "usage: tools/install-deps.sh build|test|lint|fuzz|docs|python" >&2
+    echo "usage: tools/install-deps.sh build|test|lint|fuzz|docs|python|reproducibility|arm|bench|fresh-machine" >&2
     exit 2
     ;;
 esac

@@ -7,14 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 exe=${1:-build/release}/zorvindle
 [ -x "$exe" ] || { echo "plot: build the program first ($exe is missing)" >&2; exit 1; }
-if ! command -v gnuplot >/dev/null; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq && apt-get install -y -qq gnuplot-nox >/dev/null
-  else
-    echo "plot: gnuplot is missing; install the Debian package gnuplot-nox" >&2
-    exit 1
-  fi
-fi
+# Only gnuplot is needed here, not the rest of the docs group.
+command -v gnuplot >/dev/null || tools/install-deps.sh docs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

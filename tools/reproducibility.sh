@@ -12,13 +12,7 @@ cd "$(dirname "$0")/.."
 root=build/repro
 mkdir -p "$root"
 
-need() {  # command package
-  command -v "$1" >/dev/null && return 0
-  [ "$(id -u)" = 0 ] || { echo "reproducibility: $1 is missing (Debian package $2)" >&2; exit 1; }
-  apt-get update -qq && apt-get install -y -qq "$2" >/dev/null
-}
-need g++ g++
-need clang++ clang
+tools/install-deps.sh reproducibility
 
 # The digit guard's corpora and runs.
 g++ -O2 -std=c++20 tests/guard_plan.cpp -o "$root/guard_plan"
@@ -111,8 +105,7 @@ compare_runs gcc-O2 gcc-O2-nofma
 
 [ "${1:-}" = --arm ] || exit "$status"
 
-need aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
-need qemu-aarch64 qemu-user
+tools/install-deps.sh arm
 # Linked dynamically, so that the binary holds only the program's own code.
 build arm-O2 aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DZORVINDLE_STATIC=OFF
 arm=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
