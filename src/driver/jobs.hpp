@@ -79,6 +79,9 @@ std::uint64_t work_per_number(const run_options& options);
 // cannot be started leaves the work to those that did (lines.threads.helpers
 // says how many).
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out);
+// The same for a plan and a format.
+bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, value_format format,
+                output_stream& out);
 
 // Shows the work done on this meter from now on (it must be started).
 void count_work(line_engine& lines, progress_meter& meter);
