@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   plan.mode = std::string_view(argv[1]) == "oscillators" ? zorvindle::run_mode::oscillators
-                                                          : zorvindle::run_mode::lattice;
+                                                         : zorvindle::run_mode::lattice;
   plan.steps = static_cast<std::int32_t>(std::atoi(argv[3]));
   std::vector<std::uint64_t> numbers(std::strtoull(argv[4], nullptr, 10));
   for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = k + 1;

@@ -4,6 +4,8 @@
 // parameter from the phases' own cosines and sines, the exponent from the
 // tangent of the lattice's step and the linearised Runge-Kutta step of the
 // oscillators along the same run.
+#include "models/observables.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,7 +22,6 @@
 #include "driver/output.hpp"
 #include "library/batch.hpp"
 #include "models/lattice.hpp"
-#include "models/observables.hpp"
 #include "models/oscillators.hpp"
 #include "models/types.hpp"
 
@@ -222,7 +223,8 @@ double oscillators_variational_exponent(std::uint64_t n, std::int32_t steps, con
     const state_vector p4 = plus(th, h, k3), e4 = plus(d, h, d3);
     const state_vector d4 = rates_tangent(p4, e4, K);
     state_vector next;
-    for (std::size_t i = 0; i < NODE_COUNT; ++i) next[i] = d[i] + h / 6 * (d1[i] + 2 * d2[i] + 2 * d3[i] + d4[i]);
+    for (std::size_t i = 0; i < NODE_COUNT; ++i)
+      next[i] = d[i] + h / 6 * (d1[i] + 2 * d2[i] + 2 * d3[i] + d4[i]);
     next = centred(next);
     const double growth = norm(next) / norm(d);
     acc += std::log(growth);

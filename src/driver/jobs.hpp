@@ -45,7 +45,8 @@ struct line_sink {
   bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) const {
     return print_circle_line(*lines, format, n, c, m);
   }
-  bool put_values(output_stream*& lines, std::uint64_t n, std::int32_t k, std::span<const double> values) const {
+  bool put_values(output_stream*& lines, std::uint64_t n, std::int32_t k,
+                  std::span<const double> values) const {
     return trace ? print_trace_line(*lines, format, n, k, values)
                  : print_values_line(*lines, format, n, values);
   }

@@ -90,8 +90,8 @@ namespace engine_detail {
 
 // The columns of the asked observables after k steps, as one row.
 template <class Sink, class Out, class Run, class Twin>
-bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::int32_t k, std::uint8_t asked, const Run& run,
-                const Twin& twin) {
+bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::int32_t k, std::uint8_t asked,
+                const Run& run, const Twin& twin) {
   std::array<double, MAX_ROW_WIDTH> row;
   const double* end = write_observables(asked, run, twin, k, row.data());
   return e.sink->put_values(out, n, k, std::span<const double>(row.data(), end));
