@@ -31,6 +31,16 @@ inline constexpr std::array<std::string_view, NODE_COUNT> SUMMARY_COLUMNS = {
 inline constexpr std::array<std::string_view, NODE_COUNT> STATE_COLUMNS = {
     "state_0", "state_1", "state_2", "state_3", "state_4", "state_5", "state_6", "state_7"};
 
+// The oscillators' phases, oscillator by oscillator, as the output's columns.
+inline constexpr std::array<std::string_view, NODE_COUNT> PHASE_COLUMNS = {
+    "phase_0", "phase_1", "phase_2", "phase_3", "phase_4", "phase_5", "phase_6", "phase_7"};
+
+// The oscillators' order parameter r e^(i psi) = (1/8) sum_j e^(i theta_j): r, then psi.
+inline constexpr std::array<std::string_view, 2> ORDER_COLUMNS = {"order_r", "order_psi"};
+
+// The largest Lyapunov exponent: per step in the lattice, per unit time in the oscillators.
+inline constexpr std::array<std::string_view, 1> LYAPUNOV_COLUMNS = {"lyapunov"};
+
 // The circle mode's two values, in the order they are printed.
 using circle_values = std::array<double, 2>;
 inline constexpr std::array<std::string_view, 2> CIRCLE_COLUMNS = {"coordinate", "magnitude"};

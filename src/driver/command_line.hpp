@@ -49,7 +49,7 @@ constexpr run_plan plan_of(const run_options& options) {
   run_plan plan;
   plan.mode = chosen_mode(options);
   plan.steps = options.step_count;
-  plan.state = plan.mode != run_mode::circle && options.state_requested;
+  plan.observables = options.state_requested ? STATE : SUMMARY;
   plan.trace = plan.mode != run_mode::circle && options.trace_requested;
   plan.parameters = options.parameters;
   return plan;

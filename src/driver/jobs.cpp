@@ -28,16 +28,22 @@ std::uint64_t work_per_number(const run_options& options) {
 }
 
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out) {
-  const run_plan plan = plan_of(options);
-  const bool long_trace = plan.trace && plan.steps > MOST_SHARED_TRACE_STEPS;
+  return start_jobs(lines, jobs, plan_of(options), options.format, out);
+}
+
+bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, value_format format,
+                output_stream& out) {
+  // The room a line asks for: a circle's asks for that of eight values.
+  const std::size_t line = plan.mode == run_mode::circle ? MAX_LINE_CHARS : line_chars(row_width(plan));
+  const bool long_trace = plan.trace && plan.steps > most_shared_trace_steps(row_width(plan));
   jobs = long_trace ? 1 : std::clamp<std::size_t>(jobs, 1, MAX_JOBS);
   lines.jobs = jobs;
   line_sink& sink = lines.sink;
   sink.out = &out;
   sink.trace = plan.trace;
-  sink.format = options.format;
+  sink.format = format;
   // At least one: a long trace, which one job writes as it comes.
-  sink.most_numbers = std::max<std::size_t>(SLOT_BYTES / (MAX_LINE_CHARS * rows_of_number(plan)), 1);
+  sink.most_numbers = std::max<std::size_t>(SLOT_BYTES / (line * rows_of_number(plan)), 1);
   if (jobs > 1) {
     // Pages are touched only as lines are written into them.
     lines.storage = static_cast<char*>(std::malloc(2 * jobs * SLOT_BYTES));

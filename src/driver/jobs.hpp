@@ -19,13 +19,15 @@ namespace zorvindle {
 
 // One slice's lines, kept until the slices before it are written. Every
 // line of a slice fits: a slice holds at most as many numbers as have
-// SLOT_BYTES / MAX_LINE_CHARS lines.
+// SLOT_BYTES / line_chars(width) lines of a row's width.
 inline constexpr std::size_t SLOT_BYTES = 1 << 20;
 
-// The longest trace whose lines a slot holds for one number: a longer one
-// is written by one job, as it comes, since the lines of the numbers after
-// it could only wait in memory until it ends.
-inline constexpr auto MOST_SHARED_TRACE_STEPS = static_cast<std::int32_t>(SLOT_BYTES / MAX_LINE_CHARS - 1);
+// The longest trace of rows of `width` whose lines a slot holds for one
+// number: a longer one is written by one job, as it comes, since the lines
+// of the numbers after it could only wait in memory until it ends.
+constexpr std::int32_t most_shared_trace_steps(std::size_t width) {
+  return static_cast<std::int32_t>(SLOT_BYTES / line_chars(width) - 1);
+}
 
 struct line_sink {
   static constexpr bool ordered = true;
@@ -43,7 +45,8 @@ struct line_sink {
   bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) const {
     return print_circle_line(*lines, format, n, c, m);
   }
-  bool put_values(output_stream*& lines, std::uint64_t n, std::int32_t k, const state_vector& values) const {
+  bool put_values(output_stream*& lines, std::uint64_t n, std::int32_t k,
+                  std::span<const double> values) const {
     return trace ? print_trace_line(*lines, format, n, k, values)
                  : print_values_line(*lines, format, n, values);
   }
@@ -72,11 +75,14 @@ std::uint64_t work_per_number(const run_options& options);
 
 // Starts up to jobs - 1 threads beside the calling one, which takes part in
 // every list, writing the lines to out; one job for a trace of more than
-// MOST_SHARED_TRACE_STEPS steps (lines.jobs says how many are wanted).
+// most_shared_trace_steps steps (lines.jobs says how many are wanted).
 // Returns false if the slots' memory could not be had; a thread that
 // cannot be started leaves the work to those that did (lines.threads.helpers
 // says how many).
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out);
+// The same for a plan and a format.
+bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, value_format format,
+                output_stream& out);
 
 // Shows the work done on this meter from now on (it must be started).
 void count_work(line_engine& lines, progress_meter& meter);

@@ -110,9 +110,9 @@ bool flush_output(output_stream& stream) {
 
 namespace {
 
-// Room for one more line of any length, flushing first if needed.
-char* line_space(output_stream& stream) {
-  if (stream.capacity - stream.used < MAX_LINE_CHARS && !flush_output(stream)) return nullptr;
+// Room for one more line of at most `chars`, flushing first if needed.
+char* line_space(output_stream& stream, std::size_t chars = MAX_LINE_CHARS) {
+  if (stream.capacity - stream.used < chars && !flush_output(stream)) return nullptr;
   return stream.data + stream.used;
 }
 
@@ -151,7 +151,7 @@ bool print_circle_line(output_stream& stream, value_format format, std::uint64_t
 
 namespace {
 
-char* put_values(char* p, value_format format, const state_vector& values) {
+char* put_values(char* p, value_format format, std::span<const double> values) {
   for (const double value : values) {
     *p++ = '\t';
     p = format_value(p, value, format);
@@ -162,16 +162,16 @@ char* put_values(char* p, value_format format, const state_vector& values) {
 }  // namespace
 
 bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
-                       const state_vector& values) {
-  char* p = line_space(stream);
+                       std::span<const double> values) {
+  char* p = line_space(stream, line_chars(values.size()));
   if (p == nullptr) return false;
   p = format_number(p, n);
   return end_line(stream, put_values(p, format, values));
 }
 
 bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
-                      const state_vector& values) {
-  char* p = line_space(stream);
+                      std::span<const double> values) {
+  char* p = line_space(stream, line_chars(values.size()));
   if (p == nullptr) return false;
   p = format_number(p, n);
   *p++ = '\t';
@@ -185,13 +185,13 @@ bool print_header(output_stream& stream, const run_plan& plan) {
     for (const std::string_view name : names)
       written = written && print_text(stream, "\t") && print_text(stream, name);
   };
-  if (plan.mode == run_mode::circle) {
-    print_names(CIRCLE_COLUMNS);
-  } else if (plan.state) {
-    print_names(STATE_COLUMNS);
-  } else {
-    print_names(SUMMARY_COLUMNS);
-  }
+  const std::uint8_t asked = observables_of(plan);
+  if (plan.mode == run_mode::circle) print_names(CIRCLE_COLUMNS);
+  if ((asked & SUMMARY) != 0) print_names(SUMMARY_COLUMNS);
+  if ((asked & STATE) != 0) print_names(STATE_COLUMNS);
+  if ((asked & PHASES) != 0) print_names(PHASE_COLUMNS);
+  if ((asked & ORDER) != 0) print_names(ORDER_COLUMNS);
+  if ((asked & LYAPUNOV) != 0) print_names(LYAPUNOV_COLUMNS);
   return written && print_text(stream, "\n");
 }
 

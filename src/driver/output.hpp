@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "../models/types.hpp"
@@ -20,9 +21,13 @@ enum class value_format : std::uint8_t { fixed, exact, hex };
 inline constexpr std::size_t MAX_VALUE_CHARS = 1 + 309 + 1 + 10;
 inline constexpr std::size_t MAX_NUMBER_CHARS = 20;
 inline constexpr std::size_t MAX_STEP_CHARS = 10;  // 2147483647
-// A trace's line: the number, the step count, eight values and the line feed.
-inline constexpr std::size_t MAX_LINE_CHARS =
-    MAX_NUMBER_CHARS + 1 + MAX_STEP_CHARS + NODE_COUNT * (1 + MAX_VALUE_CHARS) + 1;
+// The longest trace's line of a row of `values` doubles: the number, the
+// step count, each value after a tab, and the line feed.
+constexpr std::size_t line_chars(std::size_t values) {
+  return MAX_NUMBER_CHARS + 1 + MAX_STEP_CHARS + values * (1 + MAX_VALUE_CHARS) + 1;
+}
+// A trace's line of eight values, the longest of a summary's, a state's or the circle's.
+inline constexpr std::size_t MAX_LINE_CHARS = line_chars(NODE_COUNT);
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 16;
 
 // Lines gathered in a buffer the caller owns, written to fd when it fills.
@@ -54,13 +59,13 @@ char* format_value(char* out, double v, value_format format);
 
 // "%llu\t%.10f\t%.10f\n" (or the format's values). Returns false once a write has failed.
 bool print_circle_line(output_stream& stream, value_format format, std::uint64_t n, double c, double m);
-// "%llu" then "\t%.10f" per value (a summary's or a state's), then "\n".
+// "%llu" then "\t%.10f" per value of a row, then "\n".
 // Returns false once a write has failed.
 bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
-                       const state_vector& values);
+                       std::span<const double> values);
 // The same with the step count k after the number: "%llu\t%d" then the values.
 bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
-                      const state_vector& values);
+                      std::span<const double> values);
 // Appends text of any length. Returns false once a write has failed.
 bool print_text(output_stream& stream, std::string_view text);
 // The column names of what the plan gives, tab-separated, and a line feed.

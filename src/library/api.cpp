@@ -31,7 +31,7 @@ constexpr run_plan plan_with(run_mode mode, std::int32_t steps, bool state, bool
   run_plan plan;
   plan.mode = mode;
   plan.steps = steps;
-  plan.state = state;
+  plan.observables = state ? STATE : SUMMARY;
   plan.trace = trace;
   return plan;
 }

@@ -31,7 +31,8 @@ struct row_sink {
     return true;
   }
   // A number's rows follow each other: one, or one per step count of a trace.
-  static bool put_values(double*& out, std::uint64_t /*n*/, std::int32_t /*k*/, const state_vector& values) {
+  static bool put_values(double*& out, std::uint64_t /*n*/, std::int32_t /*k*/,
+                         std::span<const double> values) {
     out = std::copy(values.begin(), values.end(), out);
     return true;
   }
@@ -44,9 +45,7 @@ struct row_sink {
 };
 
 // The doubles one number fills.
-constexpr std::size_t batch_values(const run_plan& plan) {
-  return row_values(plan.mode) * rows_of_number(plan);
-}
+constexpr std::size_t batch_values(const run_plan& plan) { return row_width(plan) * rows_of_number(plan); }
 
 // What a kind of the C interface (ZORVINDLE_KIND_*) computes, with the
 // default parameters; false for an unknown kind.

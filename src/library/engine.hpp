@@ -7,7 +7,7 @@
 //   ordered                      slices are committed by the calling thread in input order
 //   out_type open_slice(slice, first)   where the slice's values go
 //   bool put_circle(out, n, c, m)       false: stop
-//   bool put_values(out, n, k, values)  the summary or the state after k steps; false: stop
+//   bool put_values(out, n, k, values)  a row after k steps, row_width(plan) doubles; false: stop
 //   bool commit(slice)           with ordered: the calling thread takes a finished slice; false: stop
 //   bool stopped()               an outside reason to stop (the program's ending signals)
 //   void add_work(units, by_caller)   number-steps done, for a status line
@@ -59,9 +59,6 @@ std::size_t available_cpus();
 // Threads for a request of `jobs`: 0 is one per CPU, and at most MAX_JOBS.
 std::size_t jobs_for(std::size_t jobs);
 
-// The doubles of one number's row.
-constexpr std::size_t row_values(run_mode mode) { return mode == run_mode::circle ? 2 : NODE_COUNT; }
-
 // Two slices in flight for each job: one computed, one being computed.
 inline constexpr std::size_t MAX_WINDOW = std::size_t{2} * MAX_JOBS;
 
@@ -91,23 +88,25 @@ struct engine {
 
 namespace engine_detail {
 
-// The summary of the state, or the state itself, after k steps.
-template <class Sink, class Out>
-bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::int32_t k, const state_vector& x) {
-  if (e.plan.state) return e.sink->put_values(out, n, k, x);
-  summary_vector summary;
-  summarize_state(x, summary);
-  return e.sink->put_values(out, n, k, summary);
+// The columns of the asked observables after k steps, as one row.
+template <class Sink, class Out, class Run, class Twin>
+bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::int32_t k, std::uint8_t asked,
+                const Run& run, const Twin& twin) {
+  std::array<double, MAX_ROW_WIDTH> row;
+  const double* end = write_observables(asked, run, twin, k, row.data());
+  return e.sink->put_values(out, n, k, std::span<const double>(row.data(), end));
 }
 
 // The values of each number of one slice, in the mode given at compile
 // time, so that the loop holds no test of the mode; with a trace, after
-// each step. False when the sink refused a value or an outside reason
-// stopped it.
-template <run_mode mode, bool trace, class Sink>
+// each step; with the twin, when the exponent is asked, and without it
+// (and any test of it) otherwise. False when the sink refused a value or
+// an outside reason stopped it.
+template <run_mode mode, bool trace, bool with_twin, class Sink>
 bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   Sink& sink = *e.sink;
   const std::int32_t steps = e.plan.steps;
+  const std::uint8_t asked = observables_of(e.plan);
   const std::size_t first = slice * e.slice_size;
   const std::size_t end = std::min(first + e.slice_size, e.numbers.size());
   auto out = sink.open_slice(slice, first);
@@ -122,23 +121,24 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
       sink.add_work(1, by_caller);
     } else {
       auto run = start_run<mode>(n, e.plan.parameters);
-      if (trace && !put_values(e, out, n, 0, run.x)) return false;
+      auto twin = start_twin_if<with_twin>(run, e.plan.separation);
+      if (trace && !put_values(e, out, n, 0, asked, run, twin)) return false;
       for (std::int32_t taken = 0; taken < steps;) {
         if (taken > 0 && (e.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
         const std::int32_t piece = std::min(steps - taken, static_cast<std::int32_t>(SLICE_WORK));
         if constexpr (trace) {
           // One step at a time leaves the run bit for bit as one advance would.
           for (std::int32_t done = taken + piece; taken < done;) {
-            advance_run(run, 1);
-            if (!put_values(e, out, n, ++taken, run.x)) return false;
+            advance_run(run, twin, 1);
+            if (!put_values(e, out, n, ++taken, asked, run, twin)) return false;
           }
         } else {
-          advance_run(run, piece);
+          advance_run(run, twin, piece);
           taken += piece;
         }
         sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
       }
-      if (!trace && !put_values(e, out, n, steps, run.x)) return false;
+      if (!trace && !put_values(e, out, n, steps, asked, run, twin)) return false;
       // A number of no step still counts as one unit of work.
       if (steps <= 0) sink.add_work(1, by_caller);
     }
@@ -146,18 +146,27 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   return true;
 }
 
+// The model's computation for each kind of row, chosen once a slice.
+template <run_mode mode, class Sink>
+bool compute_model_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
+  const bool twin = (observables_of(e.plan) & LYAPUNOV) != 0;
+  if (e.plan.trace) {
+    return twin ? compute_numbers<mode, true, true>(e, slice, by_caller)
+                : compute_numbers<mode, true, false>(e, slice, by_caller);
+  }
+  return twin ? compute_numbers<mode, false, true>(e, slice, by_caller)
+              : compute_numbers<mode, false, false>(e, slice, by_caller);
+}
+
 template <class Sink>
 bool compute_slice(engine<Sink>& e, std::size_t slice, bool by_caller) {
-  const bool trace = e.plan.trace;
   switch (e.plan.mode) {
     case run_mode::lattice:
-      return trace ? compute_numbers<run_mode::lattice, true>(e, slice, by_caller)
-                   : compute_numbers<run_mode::lattice, false>(e, slice, by_caller);
+      return compute_model_numbers<run_mode::lattice>(e, slice, by_caller);
     case run_mode::oscillators:
-      return trace ? compute_numbers<run_mode::oscillators, true>(e, slice, by_caller)
-                   : compute_numbers<run_mode::oscillators, false>(e, slice, by_caller);
+      return compute_model_numbers<run_mode::oscillators>(e, slice, by_caller);
     case run_mode::circle:
-      return compute_numbers<run_mode::circle, false>(e, slice, by_caller);
+      return compute_numbers<run_mode::circle, false, false>(e, slice, by_caller);
   }
   return false;
 }

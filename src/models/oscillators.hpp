@@ -66,11 +66,22 @@ void stage_point(const state_vector& theta, double h, const state_vector& k, sta
   for (std::size_t i = 0; i < NODE_COUNT; ++i) SinCos(p[i], sn[i], cs[i]);
 }
 
-// One Runge-Kutta step of s.dt; the new phases are wrapped into
-// [0, 2 pi]. The trigonometry is a parameter only so that a benchmark can
-// time the same step with another one; the program's is sin_cos.
+// A full step's new phase brought into [0, 2 pi]: 2 pi itself only where
+// a tiny negative remainder rounds up to it.
+inline double wrap_phase(double t) {
+  // fmod returns t itself whenever |t| < 2 pi, as almost every step does;
+  // skip the call there.
+  if (!(std::fabs(t) < TWO_PI)) t = std::fmod(t, TWO_PI);
+  // False for -0.0 and NaN, which stay as they are.
+  if (t < 0.0) t = TWO_PI + t;
+  return t;
+}
+
+// The new phases of one Runge-Kutta step of s.dt, wrapped; x and y are
+// left those of the old phases, for a caller that moves the phases before
+// it takes their cosines and sines.
 template <void (*SinCos)(double, double&, double&)>
-void step_oscillators_with(oscillator_state& s) {
+void step_phases_with(oscillator_state& s) {
   state_vector cs, sn;
   const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
   stage_point<SinCos>(s.theta, s.dt.half, k1, cs, sn);
@@ -83,14 +94,16 @@ void step_oscillators_with(oscillator_state& s) {
     double sum = k1[i] + 2 * k2[i];
     sum = sum + 2 * k3[i];
     sum = sum + k4[i];
-    double t = s.theta[i] + s.dt.sixth * sum;
-    // fmod returns t itself whenever |t| < 2 pi, as almost every step does;
-    // skip the call there.
-    if (!(std::fabs(t) < TWO_PI)) t = std::fmod(t, TWO_PI);
-    // False for -0.0 and NaN, which stay as they are.
-    if (t < 0.0) t = TWO_PI + t;
-    s.theta[i] = t;
+    s.theta[i] = wrap_phase(s.theta[i] + s.dt.sixth * sum);
   }
+}
+
+// One Runge-Kutta step of s.dt; the new phases are wrapped into
+// [0, 2 pi]. The trigonometry is a parameter only so that a benchmark can
+// time the same step with another one; the program's is sin_cos.
+template <void (*SinCos)(double, double&, double&)>
+void step_oscillators_with(oscillator_state& s) {
+  step_phases_with<SinCos>(s);
   for (std::size_t i = 0; i < NODE_COUNT; ++i) SinCos(s.theta[i], s.y[i], s.x[i]);
 }
 

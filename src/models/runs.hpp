@@ -1,10 +1,15 @@
-// The run of the lattice or the oscillators for n, as the mode says, and
-// its advance: the loops that take runs in slices are written once for both.
+// The run of the lattice or the oscillators for n, as the mode says, its
+// advance, with or without the twin of the exponent, and the columns of
+// its observables: the loops that take runs in slices are written once for
+// both models.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "lattice.hpp"
+#include "observables.hpp"
 #include "oscillators.hpp"
 #include "types.hpp"
 
@@ -22,5 +27,51 @@ auto start_run(std::uint64_t n, const model_parameters& parameters) {
 
 inline void advance_run(lattice_run& run, std::int32_t steps) { advance_lattice(run, steps); }
 inline void advance_run(oscillator_state& state, std::int32_t steps) { advance_oscillators(state, steps); }
+
+// What a run without the exponent keeps beside it: nothing.
+struct no_twin {};
+
+// The twin of a run that has taken no step, when the exponent is asked.
+template <bool with_twin, class Run>
+auto start_twin_if(const Run& run, double separation) {
+  if constexpr (with_twin) {
+    return start_twin(run, separation);
+  } else {
+    return no_twin{};
+  }
+}
+
+template <class Run>
+void advance_run(Run& run, no_twin& /*twin*/, std::int32_t steps) {
+  advance_run(run, steps);
+}
+template <class Run>
+void advance_run(Run& run, twin_run<Run>& twin, std::int32_t steps) {
+  for (std::int32_t step = 0; step < steps; ++step) step_pair(run, twin);
+}
+
+// The columns of the observables in `asked` (as observables_of gives them
+// for the run's mode) after k steps, in row order, from out on; returns
+// the end of what it wrote.
+template <class Run, class Twin>
+double* write_observables(std::uint8_t asked, const Run& run, const Twin& twin, std::int32_t k, double* out) {
+  if ((asked & SUMMARY) != 0) {
+    summary_vector summary;
+    summarize_state(run.x, summary);
+    out = std::copy(summary.begin(), summary.end(), out);
+  }
+  if ((asked & STATE) != 0) out = std::copy(run.x.begin(), run.x.end(), out);
+  if constexpr (std::is_same_v<Run, oscillator_state>) {
+    if ((asked & PHASES) != 0) out = std::copy(run.theta.begin(), run.theta.end(), out);
+    if ((asked & ORDER) != 0) {
+      const std::array<double, 2> order = order_parameter(run);
+      out = std::copy(order.begin(), order.end(), out);
+    }
+  }
+  if constexpr (!std::is_same_v<Twin, no_twin>) {
+    if ((asked & LYAPUNOV) != 0) *out++ = lyapunov_exponent(twin, k);
+  }
+  return out;
+}
 
 }  // namespace zorvindle

@@ -40,16 +40,63 @@ struct model_parameters {
   double dt = KURAMOTO_DT;                          // the oscillators' integration step
 };
 
-// What a run gives for each number: the summary of its final state, or the
-// state itself; and either once, after the last step, or as a trace, after
-// each step count from 0 on. The circle mode has no state and no trace.
+// What a run can give for each number, one bit each, in the order of a
+// row's columns.
+enum observable : std::uint8_t {
+  SUMMARY = 1,    // the summary of the state
+  STATE = 2,      // the state itself
+  PHASES = 4,     // the oscillators' phases
+  ORDER = 8,      // the oscillators' order parameter r and its phase psi
+  LYAPUNOV = 16,  // the largest Lyapunov exponent, by a twin run
+};
+inline constexpr std::uint8_t EVERY_OBSERVABLE = SUMMARY | STATE | PHASES | ORDER | LYAPUNOV;
+
+// The columns each observable writes, in the same order.
+inline constexpr std::size_t SUMMARY_WIDTH = SUMMARY_COLUMNS.size();
+inline constexpr std::size_t STATE_WIDTH = STATE_COLUMNS.size();
+inline constexpr std::size_t PHASES_WIDTH = PHASE_COLUMNS.size();
+inline constexpr std::size_t ORDER_WIDTH = ORDER_COLUMNS.size();
+inline constexpr std::size_t LYAPUNOV_WIDTH = LYAPUNOV_COLUMNS.size();
+inline constexpr std::size_t MAX_ROW_WIDTH =
+    SUMMARY_WIDTH + STATE_WIDTH + PHASES_WIDTH + ORDER_WIDTH + LYAPUNOV_WIDTH;
+
+// The twin's offset when none is given.
+inline constexpr double DEFAULT_SEPARATION = 1e-9;
+
+// What a run gives for each number: the observables asked for, after the
+// last step, or as a trace, after each step count from 0 on. The circle
+// mode has none of them and no trace.
 struct run_plan {
   run_mode mode = run_mode::lattice;
   std::int32_t steps = 0;
-  bool state = false;
+  std::uint8_t observables = SUMMARY;
   bool trace = false;
+  double separation = DEFAULT_SEPARATION;  // the twin's offset, for the exponent
   model_parameters parameters;
 };
+
+// The observables a plan's rows hold: those asked that its mode has; the
+// summary when none is left. None in the circle mode.
+constexpr std::uint8_t observables_of(const run_plan& plan) {
+  if (plan.mode == run_mode::circle) return 0;
+  const std::uint8_t has = plan.mode == run_mode::oscillators ? EVERY_OBSERVABLE : SUMMARY | STATE | LYAPUNOV;
+  const auto asked = static_cast<std::uint8_t>(plan.observables & has);
+  return asked != 0 ? asked : std::uint8_t{SUMMARY};
+}
+
+// The doubles of one row of the plan: the circle's two, or the widths of
+// its observables.
+constexpr std::size_t row_width(const run_plan& plan) {
+  if (plan.mode == run_mode::circle) return CIRCLE_COLUMNS.size();
+  const std::uint8_t asked = observables_of(plan);
+  std::size_t width = 0;
+  width += (asked & SUMMARY) != 0 ? SUMMARY_WIDTH : 0;
+  width += (asked & STATE) != 0 ? STATE_WIDTH : 0;
+  width += (asked & PHASES) != 0 ? PHASES_WIDTH : 0;
+  width += (asked & ORDER) != 0 ? ORDER_WIDTH : 0;
+  width += (asked & LYAPUNOV) != 0 ? LYAPUNOV_WIDTH : 0;
+  return width;
+}
 
 // The rows of values one number gives: one, or one per step count of its trace.
 constexpr std::size_t rows_of_number(const run_plan& plan) {

@@ -1,0 +1,120 @@
+#include "observables.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "lattice.hpp"
+#include "oscillators.hpp"
+#include "types.hpp"
+
+namespace zorvindle {
+
+std::array<double, 2> order_parameter(const oscillator_state& s) {
+  double c = 0.0, sn = 0.0;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    c = c + s.x[i];
+    sn = sn + s.y[i];
+  }
+  double q = c * c;
+  q = q + sn * sn;
+  return {std::sqrt(q) * 0.125, std::atan2(sn, c)};
+}
+
+namespace {
+
+constexpr double offset(std::size_t i, double separation) { return i % 2 == 0 ? separation : -separation; }
+
+// The length of delta, the sum of its squares from 0.0.
+double length_of(const state_vector& delta) {
+  double squares = 0.0;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) squares = squares + delta[i] * delta[i];
+  return std::sqrt(squares);
+}
+
+// The twin's ring less the run's.
+double ring_separation(const state_vector& u, const state_vector& v, state_vector& delta) {
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) delta[i] = v[i] - u[i];
+  return length_of(delta);
+}
+
+// The twin's phases less the run's, each brought into (-pi, pi], then less
+// their mean: a turn of every phase together neither grows nor decays, and
+// kept it would make every exponent 0.
+double phase_separation(const state_vector& u, const state_vector& v, state_vector& delta) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    double d = v[i] - u[i];
+    if (d > PI) {
+      d = d - TWO_PI;
+    } else if (d < -PI) {
+      d = d + TWO_PI;
+    }
+    delta[i] = d;
+    sum = sum + d;
+  }
+  const double mean = sum * 0.125;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) delta[i] = delta[i] - mean;
+  return length_of(delta);
+}
+
+}  // namespace
+
+twin_run<lattice_run> start_twin(const lattice_run& run, double separation) {
+  twin_run<lattice_run> twin{run, 0.0, 0.0};
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) twin.twin.x[i] = run.x[i] + offset(i, separation);
+  state_vector delta;
+  twin.d0 = ring_separation(run.x, twin.twin.x, delta);
+  return twin;
+}
+
+twin_run<oscillator_state> start_twin(const oscillator_state& run, double separation) {
+  twin_run<oscillator_state> twin{run, 0.0, 0.0};
+  oscillator_state& v = twin.twin;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    v.theta[i] = run.theta[i] + offset(i, separation);
+    sin_cos(v.theta[i], v.y[i], v.x[i]);
+  }
+  state_vector delta;
+  twin.d0 = phase_separation(run.theta, v.theta, delta);
+  return twin;
+}
+
+void step_pair(lattice_run& run, twin_run<lattice_run>& twin) {
+  lattice_step(run.x, run.b, run.coupling);
+  lattice_run& v = twin.twin;
+  lattice_step(v.x, v.b, v.coupling);
+  state_vector delta;
+  const double d = ring_separation(run.x, v.x, delta);
+  twin.acc = twin.acc + std::log(d / twin.d0);
+  if (d > 0.0) {
+    const double s = twin.d0 / d;
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) v.x[i] = run.x[i] + delta[i] * s;
+  }
+}
+
+void step_pair(oscillator_state& run, twin_run<oscillator_state>& twin) {
+  step_oscillators(run);
+  oscillator_state& v = twin.twin;
+  // The twin's cosines and sines are taken once, after it has moved.
+  step_phases_with<sin_cos>(v);
+  state_vector delta;
+  const double d = phase_separation(run.theta, v.theta, delta);
+  twin.acc = twin.acc + std::log(d / twin.d0);
+  if (d > 0.0) {
+    const double s = twin.d0 / d;
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) v.theta[i] = wrap_phase(run.theta[i] + delta[i] * s);
+  }
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) sin_cos(v.theta[i], v.y[i], v.x[i]);
+}
+
+double lyapunov_exponent(const twin_run<lattice_run>& twin, std::int32_t k) {
+  return k > 0 ? twin.acc / static_cast<double>(k) : std::numeric_limits<double>::quiet_NaN();
+}
+
+double lyapunov_exponent(const twin_run<oscillator_state>& twin, std::int32_t k) {
+  // k * h is one product: the time the k steps cover.
+  return k > 0 ? twin.acc / (static_cast<double>(k) * twin.twin.dt.h)
+               : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace zorvindle
