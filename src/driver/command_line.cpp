@@ -42,22 +42,30 @@ constexpr option_row OPTIONS[] = {
     {.id = option_id::coupling,
      .name = "--coupling",
      .placeholder = "K",
-     .kind = value_kind::real,
+     .kind = value_kind::reals,
      .help = "how strongly the elements pull on each other: the lattice's\n"
              "factor inside each coupling term (default 0.4812118250596035),\n"
-             "the oscillators' coupling strength (default 3)",
+             "the oscillators' coupling strength (default 3); a list K1,K2,...\n"
+             "or a range FIRST:STEP:LAST runs each number at every value, the\n"
+             "value in a column 'coupling' after the number",
      .noun = "value",
      .reals = {&model_parameters::lattice_coupling, &model_parameters::oscillators_coupling},
+     .axis = 0,
+     .column = "coupling",
      .modes = SUMMARY_MODES,
      .lacks = "coupling",
      .hard = true},
     {.id = option_id::dt,
      .name = "--dt",
      .placeholder = "H",
-     .kind = value_kind::real,
-     .help = "the oscillators' integration step (default 0.01)",
+     .kind = value_kind::reals,
+     .help = "the oscillators' integration step (default 0.01); a list or a\n"
+             "range as for --coupling runs each number at every value (inside\n"
+             "the couplings' list), the value in a column 'dt'",
      .noun = "value",
      .reals = {&model_parameters::dt, nullptr},
+     .axis = 1,
+     .column = "dt",
      .modes = mode_bit(run_mode::oscillators),
      .lacks = "time step",
      .hard = true},
@@ -327,16 +335,6 @@ bool read_part(std::string_view word, std::uint64_t& index, std::uint64_t& count
          whole(word.substr(slash + 1), count) && index < count;
 }
 
-// A finite real number as strtod reads it, the whole word and nothing
-// after it: decimal or hexadecimal, with an exponent or none.
-bool read_real(const char* word, double& value) {
-  char* end = nullptr;
-  const double read = std::strtod(word, &end);
-  if (end == word || *end != '\0' || !std::isfinite(read)) return false;
-  value = read;
-  return true;
-}
-
 // The index of word among the space-separated choices, or -1.
 int choice_index(std::string_view choices, std::string_view word) {
   int index = 0;
@@ -376,6 +374,22 @@ void read_value(const option_row& row, const char* const* argv, int at, int valu
     case value_kind::real: {
       double read = 0;
       if (!read_real(value, read)) break;
+      for (double model_parameters::*target : row.reals) {
+        if (target != nullptr) options.parameters.*target = read;
+      }
+      return;
+    }
+    case value_kind::reals: {
+      std::vector<double>& list = options.swept[row.axis];
+      if (is_value_list(value)) {
+        entry.list = read_value_list(value, list);
+        if (entry.list.flaw == list_flaw::none) return;
+        break;
+      }
+      double read = 0;
+      if (!read_real(value, read)) break;
+      // A plain value after a list: the value, as the last word says.
+      list.clear();
       for (double model_parameters::*target : row.reals) {
         if (target != nullptr) options.parameters.*target = read;
       }
@@ -542,6 +556,24 @@ void note_unused_options(command_line& line) {
 }
 
 }  // namespace
+
+run_plan plan_of(const run_options& options) {
+  run_plan plan;
+  plan.mode = chosen_mode(options);
+  plan.steps = options.step_count;
+  plan.observables = options.state_requested ? STATE : SUMMARY;
+  plan.trace = plan.mode != run_mode::circle && options.trace_requested;
+  plan.parameters = options.parameters;
+  for (const option_row& row : OPTIONS) {
+    if (row.kind != value_kind::reals || (row.modes & mode_bit(plan.mode)) == 0) continue;
+    sweep_axis& axis = plan.sweep[row.axis];
+    axis.values = options.swept[row.axis];
+    axis.targets[0] = row.reals[0];
+    axis.targets[1] = row.reals[1];
+    axis.column = row.column;
+  }
+  return plan;
+}
 
 std::span<const option_row> option_rows() { return OPTIONS; }
 

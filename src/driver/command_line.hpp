@@ -9,10 +9,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../models/types.hpp"
 #include "number_input.hpp"
 #include "output.hpp"
+#include "value_list.hpp"
 
 namespace zorvindle {
 
@@ -31,6 +33,9 @@ struct run_options {
   bool strict_requested = false;  // bad input is an error, reported whatever standard error is
   std::int32_t job_count = 1;     // as read: 0 for every CPU, at most MAX_JOBS
   model_parameters parameters;    // one coupling option sets both couplings: the running mode's counts
+  // The values of a list or range given for each swept parameter, by its
+  // row's axis; empty when a plain value was given last, or none.
+  std::vector<double> swept[SWEEP_AXES];
   value_format format = value_format::fixed;
   // A part K of N of standard input, every number of it; 0 parts when not given.
   std::uint64_t shard_index = 0;
@@ -44,16 +49,10 @@ constexpr run_mode chosen_mode(const run_options& options) {
   return options.kuramoto_requested ? run_mode::oscillators : run_mode::lattice;
 }
 
-// What each number gives; in the circle mode, no state and no trace.
-constexpr run_plan plan_of(const run_options& options) {
-  run_plan plan;
-  plan.mode = chosen_mode(options);
-  plan.steps = options.step_count;
-  plan.observables = options.state_requested ? STATE : SUMMARY;
-  plan.trace = plan.mode != run_mode::circle && options.trace_requested;
-  plan.parameters = options.parameters;
-  return plan;
-}
+// What each number gives; in the circle mode, no state and no trace. A
+// list of a parameter the mode does not use is no sweep. The plan's sweep
+// refers to options.swept, which must outlive it.
+run_plan plan_of(const run_options& options);
 
 // The options, in the order of the table and of the help.
 enum class option_id : std::uint8_t {
@@ -80,6 +79,7 @@ enum class value_kind : std::uint8_t {
   none,    // takes no value
   count,   // a signed 32-bit count as atoi reads it, saturated, then kept within the row's bounds
   real,    // a finite real number, the whole word
+  reals,   // a real, or a list or range of them (a word with ',' or ':'): a sweep
   choice,  // one of the row's choices
   part,    // K/N, whole numbers with 0 <= K < N
 };
@@ -111,8 +111,11 @@ struct option_row {
   std::int32_t highest = std::numeric_limits<std::int32_t>::max();
   std::string_view unit = {};
   std::string_view zero = {};
-  // real: the parameters it sets, one or two.
+  // real and reals: the parameters it sets, one or two; reals: the sweep's
+  // axis its list goes to, and its column's name.
   double model_parameters::*reals[2] = {nullptr, nullptr};
+  std::size_t axis = 0;
+  std::string_view column = {};
   // choice: where it goes, and the choices in the order of value_format, separated by spaces.
   value_format run_options::*choice = nullptr;
   std::string_view choices = {};
@@ -163,6 +166,7 @@ struct noted_word {
   int value_word = 0;
   std::size_t value_at = 0;
   number_flaw flaw = number_flaw::none;  // ignored and read_as: why
+  list_reading list = {};                // value_bad of a list or range: its flaw and the item at fault
   std::uint64_t value = 0;               // read_as: the number read
   std::int32_t count = 0;                // count_read_as: the count used
   word_reading count_reading = word_reading::as_shown;

@@ -24,7 +24,8 @@ bool line_sink::commit(std::size_t slice) {
 bool line_sink::stopped() { return ending_signal() != 0; }
 
 std::uint64_t work_per_number(const run_options& options) {
-  return work_of_number(chosen_mode(options), options.step_count);
+  const run_plan plan = plan_of(options);
+  return work_of_number(plan.mode, plan.steps) * items_of_number(plan);
 }
 
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out) {
@@ -33,16 +34,19 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options
 
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, value_format format,
                 output_stream& out) {
-  // The room a line asks for: a circle's asks for that of eight values.
-  const std::size_t line = plan.mode == run_mode::circle ? MAX_LINE_CHARS : line_chars(row_width(plan));
-  const bool long_trace = plan.trace && plan.steps > most_shared_trace_steps(row_width(plan));
+  // The room a line asks for: a circle's asks for that of eight values; a
+  // sweep's columns are values of the line too.
+  const std::size_t width = row_width(plan) + sweep_columns(plan);
+  const std::size_t line = plan.mode == run_mode::circle ? MAX_LINE_CHARS : line_chars(width);
+  const bool long_trace = plan.trace && plan.steps > most_shared_trace_steps(width);
   jobs = long_trace ? 1 : std::clamp<std::size_t>(jobs, 1, MAX_JOBS);
   lines.jobs = jobs;
   line_sink& sink = lines.sink;
   sink.out = &out;
   sink.trace = plan.trace;
   sink.format = format;
-  // At least one: a long trace, which one job writes as it comes.
+  // Items of a slot, each of rows_of_number lines; at least one: a long
+  // trace, which one job writes as it comes.
   sink.most_numbers = std::max<std::size_t>(SLOT_BYTES / (line * rows_of_number(plan)), 1);
   if (jobs > 1) {
     // Pages are touched only as lines are written into them.

@@ -18,13 +18,14 @@
 namespace zorvindle {
 
 // One slice's lines, kept until the slices before it are written. Every
-// line of a slice fits: a slice holds at most as many numbers as have
-// SLOT_BYTES / line_chars(width) lines of a row's width.
+// line of a slice fits: a slice holds at most as many items as have
+// SLOT_BYTES / line_chars(width) lines of a row's width, a sweep's columns
+// counted in it.
 inline constexpr std::size_t SLOT_BYTES = 1 << 20;
 
 // The longest trace of rows of `width` whose lines a slot holds for one
-// number: a longer one is written by one job, as it comes, since the lines
-// of the numbers after it could only wait in memory until it ends.
+// item: a longer one is written by one job, as it comes, since the lines
+// of the items after it could only wait in memory until it ends.
 constexpr std::int32_t most_shared_trace_steps(std::size_t width) {
   return static_cast<std::int32_t>(SLOT_BYTES / line_chars(width) - 1);
 }
@@ -45,10 +46,10 @@ struct line_sink {
   bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) const {
     return print_circle_line(*lines, format, n, c, m);
   }
-  bool put_values(output_stream*& lines, std::uint64_t n, std::int32_t k,
+  bool put_values(output_stream*& lines, std::uint64_t n, std::span<const double> swept, std::int32_t k,
                   std::span<const double> values) const {
-    return trace ? print_trace_line(*lines, format, n, k, values)
-                 : print_values_line(*lines, format, n, values);
+    return trace ? print_trace_line(*lines, format, n, swept, k, values)
+                 : print_values_line(*lines, format, n, swept, values);
   }
   bool commit(std::size_t slice);
   static bool stopped();
@@ -70,7 +71,7 @@ struct line_engine {
   char* storage = nullptr;  // the slots' memory
 };
 
-// What one number costs, for the status line.
+// What one number costs, for the status line: each of its items' work.
 std::uint64_t work_per_number(const run_options& options);
 
 // Starts up to jobs - 1 threads beside the calling one, which takes part in

@@ -267,6 +267,34 @@ const char* flaw_text(number_flaw flaw) {
   return "is not a number";
 }
 
+// Why a list or range is none: "item 2 is empty", "item 2, 'x', is not a
+// finite real number", "the step is 0".
+std::string list_flaw_text(std::string_view word, const list_reading& reading) {
+  const std::string item = "item " + std::to_string(reading.item + 1);
+  switch (reading.flaw) {
+    case list_flaw::empty_item:
+      return item + " is empty";
+    case list_flaw::bad_item: {
+      const char separator = word.find(':') != std::string_view::npos ? ':' : ',';
+      std::size_t from = 0;
+      for (std::size_t k = 0; k < reading.item; ++k) from = word.find(separator, from) + 1;
+      const std::size_t end = std::min(word.find(separator, from), word.size());
+      return item + ", " + show_word(word.substr(from, end - from)).text + ", is not a finite real number";
+    }
+    case list_flaw::zero_step:
+      return "the step is 0";
+    case list_flaw::wrong_direction:
+      return "the step leads away from LAST";
+    case list_flaw::too_many:
+      return "more than " + std::to_string(MAX_LIST_VALUES) + " values";
+    case list_flaw::not_a_range:
+      return "not a list K1,K2,... nor a range FIRST:STEP:LAST";
+    case list_flaw::none:
+      break;
+  }
+  return "not a list";
+}
+
 void tell_more(int err_fd, std::size_t shown, std::size_t all) {
   if (all > shown) tell(err_fd, "zorvindle: %zu more were not numbers as they stand", all - shown);
 }
@@ -342,6 +370,9 @@ void report_usage_error(int err_fd, const char* const* argv, const noted_word& n
       if (row->kind == value_kind::choice) {
         tell(err_fd, "zorvindle: %s: %s is not a %s; the %ss are %s", name.c_str(), value.text, noun.c_str(),
              noun.c_str(), choice_list(*row).c_str());
+      } else if (row->kind == value_kind::reals && note.list.flaw != list_flaw::none) {
+        tell(err_fd, "zorvindle: %s: %s: %s", name.c_str(), value.text,
+             list_flaw_text(argv[note.value_word] + note.value_at, note.list).c_str());
       } else if (row->kind == value_kind::part) {
         tell(err_fd, "zorvindle: %s: %s is not a %s of whole numbers with 0 <= K < N", name.c_str(),
              value.text, noun.c_str());

@@ -162,29 +162,45 @@ char* put_values(char* p, value_format format, std::span<const double> values) {
 }  // namespace
 
 bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
-                       std::span<const double> values) {
-  char* p = line_space(stream, line_chars(values.size()));
+                       std::span<const double> swept, std::span<const double> values) {
+  char* p = line_space(stream, line_chars(swept.size() + values.size()));
   if (p == nullptr) return false;
-  p = format_number(p, n);
+  p = put_values(format_number(p, n), format, swept);
   return end_line(stream, put_values(p, format, values));
 }
 
-bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
-                      std::span<const double> values) {
-  char* p = line_space(stream, line_chars(values.size()));
+bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n,
+                      std::span<const double> swept, std::int32_t k, std::span<const double> values) {
+  char* p = line_space(stream, line_chars(swept.size() + values.size()));
   if (p == nullptr) return false;
-  p = format_number(p, n);
+  p = put_values(format_number(p, n), format, swept);
   *p++ = '\t';
   p = std::to_chars(p, p + MAX_STEP_CHARS, k).ptr;
   return end_line(stream, put_values(p, format, values));
 }
 
+bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
+                       std::span<const double> values) {
+  return print_values_line(stream, format, n, {}, values);
+}
+
+bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
+                      std::span<const double> values) {
+  return print_trace_line(stream, format, n, {}, k, values);
+}
+
 bool print_header(output_stream& stream, const run_plan& plan) {
-  bool written = print_text(stream, plan.trace ? "number\tstep" : "number");
-  const auto print_names = [&](const auto& names) {
-    for (const std::string_view name : names)
-      written = written && print_text(stream, "\t") && print_text(stream, name);
+  bool written = print_text(stream, "number");
+  const auto print_name = [&](std::string_view name) {
+    written = written && print_text(stream, "\t") && print_text(stream, name);
   };
+  const auto print_names = [&](const auto& names) {
+    for (const std::string_view name : names) print_name(name);
+  };
+  for (const sweep_axis& axis : plan.sweep) {
+    if (!axis.values.empty()) print_name(axis.column);
+  }
+  if (plan.trace) print_name("step");
   const std::uint8_t asked = observables_of(plan);
   if (plan.mode == run_mode::circle) print_names(CIRCLE_COLUMNS);
   if ((asked & SUMMARY) != 0) print_names(SUMMARY_COLUMNS);

@@ -21,8 +21,9 @@ enum class value_format : std::uint8_t { fixed, exact, hex };
 inline constexpr std::size_t MAX_VALUE_CHARS = 1 + 309 + 1 + 10;
 inline constexpr std::size_t MAX_NUMBER_CHARS = 20;
 inline constexpr std::size_t MAX_STEP_CHARS = 10;  // 2147483647
-// The longest trace's line of a row of `values` doubles: the number, the
-// step count, each value after a tab, and the line feed.
+// The longest trace's line of a row of `values` doubles (a sweep's columns
+// counted among them): the number, the step count, each value after a tab,
+// and the line feed.
 constexpr std::size_t line_chars(std::size_t values) {
   return MAX_NUMBER_CHARS + 1 + MAX_STEP_CHARS + values * (1 + MAX_VALUE_CHARS) + 1;
 }
@@ -66,9 +67,15 @@ bool print_values_line(output_stream& stream, value_format format, std::uint64_t
 // The same with the step count k after the number: "%llu\t%d" then the values.
 bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
                       std::span<const double> values);
+// Both with a sweep's values of the item after the number, in the format.
+bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
+                       std::span<const double> swept, std::span<const double> values);
+bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n,
+                      std::span<const double> swept, std::int32_t k, std::span<const double> values);
 // Appends text of any length. Returns false once a write has failed.
 bool print_text(output_stream& stream, std::string_view text);
-// The column names of what the plan gives, tab-separated, and a line feed.
+// The column names of what the plan gives, tab-separated, and a line feed:
+// the number, the swept parameters, the step count, the values.
 bool print_header(output_stream& stream, const run_plan& plan);
 // Writes out what is buffered. Returns false once a write has failed.
 bool flush_output(output_stream& stream);

@@ -40,7 +40,7 @@ bool run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, dou
   // No more threads than slices: a short batch starts none besides the calling thread.
   const std::size_t per_slice =
       numbers_per_slice(work_of_number(plan.mode, plan.steps), row_sink::most_numbers);
-  const std::size_t slices = (numbers.size() + per_slice - 1) / per_slice;
+  const std::size_t slices = (numbers.size() * items_of_number(plan) + per_slice - 1) / per_slice;
   zorvindle_context context;
   start_context(context, jobs, caller::computes, slices > 0 ? slices - 1 : 0);
   bool whole = false;

@@ -31,8 +31,8 @@ struct row_sink {
     return true;
   }
   // A number's rows follow each other: one, or one per step count of a trace.
-  static bool put_values(double*& out, std::uint64_t /*n*/, std::int32_t /*k*/,
-                         std::span<const double> values) {
+  static bool put_values(double*& out, std::uint64_t /*n*/, std::span<const double> /*swept*/,
+                         std::int32_t /*k*/, std::span<const double> values) {
     out = std::copy(values.begin(), values.end(), out);
     return true;
   }

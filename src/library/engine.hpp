@@ -1,13 +1,16 @@
-// The one engine: the numbers of a batch cut into slices by one rule and
+// The one engine: the items of a batch (its numbers, each as many times as
+// a sweep has parameter sets, otherwise once) cut into slices by one rule and
 // computed by one pool of threads, for the library's rows and the
 // program's lines alike. The threads start once and take batch after
 // batch until they are stopped. What a slice becomes is the Sink's, a
 // template parameter:
-//   most_numbers                 the numbers a slice may hold at most
+//   most_numbers                 the items a slice may hold at most
 //   ordered                      slices are committed by the calling thread in input order
 //   out_type open_slice(slice, first)   where the slice's values go
 //   bool put_circle(out, n, c, m)       false: stop
-//   bool put_values(out, n, k, values)  a row after k steps, row_width(plan) doubles; false: stop
+//   bool put_values(out, n, swept, k, values)  a row after k steps, row_width(plan) doubles,
+//                                 of the item whose swept parameters are swept (empty without
+//                                 a sweep); false: stop
 //   bool commit(slice)           with ordered: the calling thread takes a finished slice; false: stop
 //   bool stopped()               an outside reason to stop (the program's ending signals)
 //   void add_work(units, by_caller)   number-steps done, for a status line
@@ -47,7 +50,7 @@ constexpr std::uint64_t work_of_number(run_mode mode, std::int32_t steps) {
   return mode == run_mode::circle ? 1 : static_cast<std::uint64_t>(steps > 1 ? steps : 1);
 }
 
-// The numbers of a slice: as many as make SLICE_WORK, at least one, at most `most`.
+// The items of a slice: as many as make SLICE_WORK, at least one, at most `most`.
 constexpr std::size_t numbers_per_slice(std::uint64_t work_per_number, std::size_t most) {
   const std::uint64_t numbers = SLICE_WORK / (work_per_number > 1 ? work_per_number : 1);
   return std::clamp(static_cast<std::size_t>(numbers), std::size_t{1}, most);
@@ -77,6 +80,7 @@ struct engine {
   run_plan plan;
   std::size_t slice_size = 1;
   std::span<const std::uint64_t> numbers;
+  std::size_t items = 0;  // the numbers, each as many times as the plan's sweep has parameter sets
   std::size_t slice_count = 0;
   std::size_t next_slice = 0;  // the next to compute
   std::size_t done = 0;        // slices computed
@@ -90,39 +94,69 @@ namespace engine_detail {
 
 // The columns of the asked observables after k steps, as one row.
 template <class Sink, class Out, class Run, class Twin>
-bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::int32_t k, std::uint8_t asked,
-                const Run& run, const Twin& twin) {
+bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::span<const double> swept, std::int32_t k,
+                std::uint8_t asked, const Run& run, const Twin& twin) {
   std::array<double, MAX_ROW_WIDTH> row;
   const double* end = write_observables(asked, run, twin, k, row.data());
-  return e.sink->put_values(out, n, k, std::span<const double>(row.data(), end));
+  return e.sink->put_values(out, n, swept, k, std::span<const double>(row.data(), end));
 }
 
-// The values of each number of one slice, in the mode given at compile
+// Item k's number, parameters and swept values (as many as the plan has
+// swept axes, into swept); without a sweep, the number k and the plan's
+// parameters, as the loop below then takes them.
+template <bool with_sweep, class Sink>
+std::uint64_t item_of(const engine<Sink>& e, std::size_t k, model_parameters& parameters,
+                      std::array<double, SWEEP_AXES>& swept, std::size_t& swept_count) {
+  if constexpr (!with_sweep) {
+    return e.numbers[k];
+  } else {
+    const item_place place = place_of_item(e.plan, k);
+    parameters = e.plan.parameters;
+    swept_count = 0;
+    for (std::size_t a = 0; a < SWEEP_AXES; ++a) {
+      const sweep_axis& axis = e.plan.sweep[a];
+      if (axis.values.empty()) continue;
+      const double value = axis.values[place.value[a]];
+      for (double model_parameters::*target : axis.targets) {
+        if (target != nullptr) parameters.*target = value;
+      }
+      swept[swept_count++] = value;
+    }
+    return e.numbers[place.number];
+  }
+}
+
+// The values of each item of one slice, in the mode given at compile
 // time, so that the loop holds no test of the mode; with a trace, after
 // each step; with the twin, when the exponent is asked, and without it
-// (and any test of it) otherwise. False when the sink refused a value or
-// an outside reason stopped it.
-template <run_mode mode, bool trace, bool with_twin, class Sink>
+// (and any test of it) otherwise; with a sweep's parameters set item by
+// item, and without that setup otherwise. False when the sink refused a
+// value or an outside reason stopped it.
+template <run_mode mode, bool trace, bool with_twin, bool with_sweep, class Sink>
 bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   Sink& sink = *e.sink;
   const std::int32_t steps = e.plan.steps;
   const std::uint8_t asked = observables_of(e.plan);
   const std::size_t first = slice * e.slice_size;
-  const std::size_t end = std::min(first + e.slice_size, e.numbers.size());
+  const std::size_t end = std::min(first + e.slice_size, e.items);
+  model_parameters parameters = e.plan.parameters;
+  std::array<double, SWEEP_AXES> swept_values{};
+  std::size_t swept_count = 0;
   auto out = sink.open_slice(slice, first);
   for (std::size_t k = first; k < end; ++k) {
-    // Looked at before a number, not after: a slice whose last number is
+    // Looked at before an item, not after: a slice whose last item is
     // put is whole, whenever the stop comes.
     if (sink.stopped()) return false;
-    const std::uint64_t n = e.numbers[k];
+    const std::uint64_t n = item_of<with_sweep>(e, k, parameters, swept_values, swept_count);
+    const std::span<const double> swept(swept_values.data(), swept_count);
     if constexpr (mode == run_mode::circle) {
       const double c = golden_coordinate(n);
       if (!sink.put_circle(out, n, c, circle_magnitude(c))) return false;
       sink.add_work(1, by_caller);
     } else {
-      auto run = start_run<mode>(n, e.plan.parameters);
+      auto run = start_run<mode>(n, parameters);
       auto twin = start_twin_if<with_twin>(run, e.plan.separation);
-      if (trace && !put_values(e, out, n, 0, asked, run, twin)) return false;
+      if (trace && !put_values(e, out, n, swept, 0, asked, run, twin)) return false;
       for (std::int32_t taken = 0; taken < steps;) {
         if (taken > 0 && (e.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
         const std::int32_t piece = std::min(steps - taken, static_cast<std::int32_t>(SLICE_WORK));
@@ -130,7 +164,7 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
           // One step at a time leaves the run bit for bit as one advance would.
           for (std::int32_t done = taken + piece; taken < done;) {
             advance_run(run, twin, 1);
-            if (!put_values(e, out, n, ++taken, asked, run, twin)) return false;
+            if (!put_values(e, out, n, swept, ++taken, asked, run, twin)) return false;
           }
         } else {
           advance_run(run, twin, piece);
@@ -138,7 +172,7 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
         }
         sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
       }
-      if (!trace && !put_values(e, out, n, steps, asked, run, twin)) return false;
+      if (!trace && !put_values(e, out, n, swept, steps, asked, run, twin)) return false;
       // A number of no step still counts as one unit of work.
       if (steps <= 0) sink.add_work(1, by_caller);
     }
@@ -146,16 +180,23 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   return true;
 }
 
+// With a sweep or without, chosen once a slice.
+template <run_mode mode, bool trace, bool with_twin, class Sink>
+bool compute_items(engine<Sink>& e, std::size_t slice, bool by_caller) {
+  return sweep_columns(e.plan) > 0 ? compute_numbers<mode, trace, with_twin, true>(e, slice, by_caller)
+                                   : compute_numbers<mode, trace, with_twin, false>(e, slice, by_caller);
+}
+
 // The model's computation for each kind of row, chosen once a slice.
 template <run_mode mode, class Sink>
 bool compute_model_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   const bool twin = (observables_of(e.plan) & LYAPUNOV) != 0;
   if (e.plan.trace) {
-    return twin ? compute_numbers<mode, true, true>(e, slice, by_caller)
-                : compute_numbers<mode, true, false>(e, slice, by_caller);
+    return twin ? compute_items<mode, true, true>(e, slice, by_caller)
+                : compute_items<mode, true, false>(e, slice, by_caller);
   }
-  return twin ? compute_numbers<mode, false, true>(e, slice, by_caller)
-              : compute_numbers<mode, false, false>(e, slice, by_caller);
+  return twin ? compute_items<mode, false, true>(e, slice, by_caller)
+              : compute_items<mode, false, false>(e, slice, by_caller);
 }
 
 template <class Sink>
@@ -166,7 +207,7 @@ bool compute_slice(engine<Sink>& e, std::size_t slice, bool by_caller) {
     case run_mode::oscillators:
       return compute_model_numbers<run_mode::oscillators>(e, slice, by_caller);
     case run_mode::circle:
-      return compute_numbers<run_mode::circle, false, false>(e, slice, by_caller);
+      return compute_numbers<run_mode::circle, false, false, false>(e, slice, by_caller);
   }
   return false;
 }
@@ -235,8 +276,8 @@ void start_engine(engine<Sink>& e, std::size_t helpers) {
 }
 
 // Hands a batch of numbers to the threads: what each number gives, and
-// where its values go. The slices are cut by the one rule, from the
-// plan's work per number and the most numbers the sink takes.
+// where its values go. The slices are cut by the one rule over the items,
+// from the plan's work per item and the most items the sink takes.
 template <class Sink>
 void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan,
                    std::span<const std::uint64_t> numbers) {
@@ -245,7 +286,8 @@ void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan,
   e.plan = plan;
   e.slice_size = numbers_per_slice(work_of_number(plan.mode, plan.steps), sink.most_numbers);
   e.numbers = numbers;
-  e.slice_count = (numbers.size() + e.slice_size - 1) / e.slice_size;
+  e.items = numbers.size() * items_of_number(plan);
+  e.slice_count = (e.items + e.slice_size - 1) / e.slice_size;
   e.next_slice = e.done = e.committed = 0;
   e.ready.fill(false);
   e.cancelled.store(false, std::memory_order_relaxed);

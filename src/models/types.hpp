@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <zorvindle/models.hpp>
 
 namespace zorvindle {
@@ -63,9 +65,21 @@ inline constexpr std::size_t MAX_ROW_WIDTH =
 // The twin's offset when none is given.
 inline constexpr double DEFAULT_SEPARATION = 1e-9;
 
+// The values one parameter takes in a sweep, the parameters each value
+// sets, and the name of its column; no values: no sweep of it.
+struct sweep_axis {
+  std::span<const double> values;
+  double model_parameters::*targets[2] = {nullptr, nullptr};
+  std::string_view column;
+};
+
+// A sweep's axes: the coupling's outer, the time step's inner.
+inline constexpr std::size_t SWEEP_AXES = 2;
+
 // What a run gives for each number: the observables asked for, after the
 // last step, or as a trace, after each step count from 0 on. The circle
-// mode has none of them and no trace.
+// mode has none of them and no trace. With a sweep, each number is as many
+// items as the axes' values make, each with its own parameters.
 struct run_plan {
   run_mode mode = run_mode::lattice;
   std::int32_t steps = 0;
@@ -73,7 +87,44 @@ struct run_plan {
   bool trace = false;
   double separation = DEFAULT_SEPARATION;  // the twin's offset, for the exponent
   model_parameters parameters;
+  sweep_axis sweep[SWEEP_AXES];
 };
+
+// The values an axis gives each number: at least one.
+constexpr std::size_t axis_count(const sweep_axis& axis) {
+  return axis.values.empty() ? 1 : axis.values.size();
+}
+
+// The items of each number: one without a sweep.
+constexpr std::size_t items_of_number(const run_plan& plan) {
+  std::size_t items = 1;
+  for (const sweep_axis& axis : plan.sweep) items *= axis_count(axis);
+  return items;
+}
+
+// The columns a sweep adds before the values: one per swept axis.
+constexpr std::size_t sweep_columns(const run_plan& plan) {
+  std::size_t columns = 0;
+  for (const sweep_axis& axis : plan.sweep) columns += axis.values.empty() ? 0U : 1U;
+  return columns;
+}
+
+// Item k of a batch: its number's index, and each axis's value index, the
+// first axis outer, the last inner.
+struct item_place {
+  std::size_t number = 0;
+  std::size_t value[SWEEP_AXES] = {};
+};
+constexpr item_place place_of_item(const run_plan& plan, std::size_t item) {
+  item_place place;
+  for (std::size_t a = SWEEP_AXES; a-- > 0;) {
+    const std::size_t count = axis_count(plan.sweep[a]);
+    place.value[a] = item % count;
+    item /= count;
+  }
+  place.number = item;
+  return place;
+}
 
 // The observables a plan's rows hold: those asked that its mode has; the
 // summary when none is left. None in the circle mode.
