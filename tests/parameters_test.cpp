@@ -399,6 +399,17 @@ TEST(Parameters, OneTheModeHasNotChangesNothingAndIsToldOrRefused) {
        "zorvindle: ignored '--coupling': the circle mode (--m0) has no coupling\n"
        "zorvindle: ignored '--dt': the circle mode (--m0) has no time step\n",
        "zorvindle: option '--coupling' does nothing here: the circle mode (--m0) has no coupling\n"},
+      // A list the mode does not use is ignored as a value is, and gives no column.
+      {{"--m0", "--coupling", "0:0.5:2", "7"},
+       {"--m0", "7"},
+       "zorvindle: ignored '--coupling': the circle mode (--m0) has no coupling\n",
+       "zorvindle: option '--coupling' does nothing here: the circle mode (--m0) has no coupling\n"},
+      {{"--dt", "0.01,0.02", "--coupling", "1,2", "7"},
+       {"--coupling", "1,2", "7"},
+       "zorvindle: ignored '--dt': the lattice mode has no time step; --dt is the oscillators' "
+       "(--kuramoto)\n",
+       "zorvindle: option '--dt' does nothing here: the lattice mode has no time step; --dt is the "
+       "oscillators' (--kuramoto)\n"},
   };
   for (const unused_case& k : cases) {
     const auto quiet = run_zorvindle({.args = k.args});

@@ -45,9 +45,9 @@ constexpr option_row OPTIONS[] = {
      .kind = value_kind::reals,
      .help = "how strongly the elements pull on each other: the lattice's\n"
              "factor inside each coupling term (default 0.4812118250596035),\n"
-             "the oscillators' coupling strength (default 3); a list K1,K2,...\n"
-             "or a range FIRST:STEP:LAST runs each number at every value, the\n"
-             "value in a column 'coupling' after the number",
+             "the oscillators' coupling strength (default 3); a list\n"
+             "K1,K2,... or a range FIRST:STEP:LAST runs each number at every\n"
+             "value, the value in a column 'coupling' after the number",
      .noun = "value",
      .reals = {&model_parameters::lattice_coupling, &model_parameters::oscillators_coupling},
      .axis = 0,
