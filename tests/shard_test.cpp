@@ -328,6 +328,16 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
         {"left-refused.join", foreign("o-left", "part-000000-of-000004-{other}", "4") + "status 1\n"},
         {"left.join", "status 0\n"}},
        {"--steps", "6"}},
+      // A sweep: every task computes its part's items, the parts joined are one run's lines.
+      {"sweep",
+       R"sh(submit o-sweep 3 sweep --steps 5 --kuramoto --coupling 0,2 --dt 0.01:0.01:0.02
+          join o-sweep sweep)sh",
+       {{"sweep-0", ""},
+        {"sweep-1", ""},
+        {"sweep-2", ""},
+        {"sweep.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"},
+        {"sweep.join", "status 0\n"}},
+       {"--steps", "5", "--kuramoto", "--coupling", "0,2", "--dt", "0.01:0.01:0.02"}},
       // A misspelt option: every task fails with the program's message, and records nothing.
       {"misspelt",
        R"sh(submit o-misspelt 4 misspelt --steps 5 --kuramotto
