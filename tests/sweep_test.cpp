@@ -61,8 +61,8 @@ std::string formatted(double v, const std::string& format) {
 }
 
 struct sweep_case {
-  std::vector<std::string> mode;      // the mode's options
-  std::string couplings, dts;         // the words given, empty for none
+  std::vector<std::string> mode;                   // the mode's options
+  std::string couplings, dts;                      // the words given, empty for none
   std::vector<double> coupling_values, dt_values;  // their values, as this test reads them
 };
 
@@ -261,19 +261,20 @@ TEST(Sweep, EveryBadFormIsAUsageErrorNamingItsItemAndItsFlaw) {
 TEST(Sweep, MemoryStaysFlatThroughALongSweep) {
   const std::string path = zorvindle_test::scratch_file(joined(number_words(1, 200000)));
   const auto rss_of = [&](const std::vector<std::string>& sweep) {
-    return run_zorvindle({.args = with({"--all", "--kuramoto", "--state", "--steps", "1", "--jobs", "4"}, sweep),
-                          .in = stream_kind::path,
-                          .in_path = path,
-                          .out = stream_kind::path,
-                          .out_path = "/dev/null",
-                          .measure_rss = true})
+    return run_zorvindle(
+               {.args = with({"--all", "--kuramoto", "--state", "--steps", "1", "--jobs", "4"}, sweep),
+                .in = stream_kind::path,
+                .in_path = path,
+                .out = stream_kind::path,
+                .out_path = "/dev/null",
+                .measure_rss = true})
         .max_rss_kib;
   };
   const long plain = rss_of({"--coupling", "0.5"});
   EXPECT_GT(plain, 0);
   // 2.2 million items, some 400 MB of lines.
-  EXPECT_LT(rss_of({"--coupling", "0:0.1:1"}), plain + 1024) << "the run without the list took " << plain
-                                                             << " KiB";
+  EXPECT_LT(rss_of({"--coupling", "0:0.1:1"}), plain + 1024)
+      << "the run without the list took " << plain << " KiB";
   ::unlink(path.c_str());
 }
 

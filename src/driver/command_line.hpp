@@ -3,6 +3,7 @@
 // version.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -35,7 +36,7 @@ struct run_options {
   model_parameters parameters;    // one coupling option sets both couplings: the running mode's counts
   // The values of a list or range given for each swept parameter, by its
   // row's axis; empty when a plain value was given last, or none.
-  std::vector<double> swept[SWEEP_AXES];
+  std::array<std::vector<double>, SWEEP_AXES> swept;
   value_format format = value_format::fixed;
   // A part K of N of standard input, every number of it; 0 parts when not given.
   std::uint64_t shard_index = 0;
