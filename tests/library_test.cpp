@@ -394,7 +394,7 @@ std::vector<double> trajectory_of(bool lattice, std::uint64_t n, std::int32_t st
 // refused with the array untouched; nothing is written past it, which
 // AddressSanitizer would tell.
 TEST(Library, AStepCountSetDuringRunsNeverWritesPastTheArray) {
-  constexpr std::size_t room = 65 * 8;
+  constexpr std::size_t room = std::size_t{65} * 8;
   const std::uint64_t numbers[] = {12345, 9007199254740993};
   std::vector<double> expected[2][2][2];  // [lattice][number][64 steps]
   for (const bool lattice : {false, true}) {
