@@ -134,6 +134,7 @@ int start_checked(zorvindle_context* ctx, int kind, const std::uint64_t* numbers
   if (status != ZORVINDLE_OK) return status;
   if (count == 0) {
     // No run: the wait that follows has nothing to wait for.
+    const std::lock_guard held(ctx->pool->turn);
     ctx->status = ZORVINDLE_OK;
     return ZORVINDLE_OK;
   }

@@ -46,14 +46,15 @@ int wait_context_run(zorvindle_context& context, const std::chrono::steady_clock
     if (pool.runner != &context) return context.status;
   }
   if (!wait_numbers(pool.threads, pool.caller_computes, until)) return ZORVINDLE_RUNNING;
-  context.status =
+  const int status =
       pool.threads.cancelled.load(std::memory_order_relaxed) ? ZORVINDLE_CANCELLED : ZORVINDLE_OK;
   {
     const std::lock_guard held(pool.turn);
+    context.status = status;
     pool.runner = nullptr;
   }
   pool.freed.notify_all();
-  return context.status;
+  return status;
 }
 
 bool run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs,

@@ -79,7 +79,7 @@ struct zorvindle_context {
   std::size_t jobs = 1;  // threads a run takes at most, the calling one included
   zorvindle_pool own;
   zorvindle_pool* pool = &own;
-  int status = 0;  // the last run's, for a wait after its end
+  int status = 0;  // the last run's, for a wait after its end; under the pool's turn
 };
 
 namespace zorvindle {

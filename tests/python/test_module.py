@@ -318,11 +318,11 @@ def test_exact_and_hex_text_is_the_modules_double_bit_for_bit(run):
 
 
 def test_one_pool_grows_to_the_most_jobs_asked_and_serves_every_call():
-    # A fresh interpreter: 2048 numbers at 10 steps are 11 slices, work
-    # for 10 helpers beside the calling thread. Calls with jobs 1 ... 8 in
-    # turn leave the helpers of the largest, jobs - 1, and a negative count
-    # (one per CPU) adds only those it lacks; none is ended or started
-    # by the calls after.
+    # A fresh interpreter: a bad number starts no thread. 2048 numbers at
+    # 10 steps are 11 slices, work for 10 helpers beside the calling
+    # thread. Calls with jobs 1 ... 8 in turn leave the helpers of the
+    # largest, jobs - 1, and a negative count (one per CPU) adds only those
+    # it lacks; none is ended or started by the calls after.
     out = run_python(
         """
         import os
@@ -331,6 +331,10 @@ def test_one_pool_grows_to_the_most_jobs_asked_and_serves_every_call():
         def helpers():
             return len(os.listdir("/proc/self/task")) - 1
         numbers = np.arange(1, 2049, dtype=np.uint64)
+        try:
+            zorvindle.lattice([*range(1, 2049), -1], steps=10, jobs=8)
+        except ValueError:
+            print(helpers() == 0)  # the numbers are checked before any thread starts
         first = zorvindle.lattice(numbers, steps=10)
         counts = []
         for jobs in range(1, 9):
@@ -345,7 +349,7 @@ def test_one_pool_grows_to_the_most_jobs_asked_and_serves_every_call():
         print(sorted(os.listdir("/proc/self/task")) == kept)
         """
     )
-    assert out.split() == ["True", "True", "True"]
+    assert out.split() == ["True", "True", "True", "True"]
 
 
 def test_two_python_threads_at_once_get_their_own_values():
