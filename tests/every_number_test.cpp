@@ -149,8 +149,11 @@ TEST(All, MemoryStaysBoundedWhateverTheInputsSize) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_GE(result.input_written, total);
+  // Two slices of the circle's numbers: the trivial run starts its helper too.
+  std::string two_slices;
+  for (int k = 0; k < 4096; ++k) two_slices += "1\n";
   const long trivial =
-      run_zorvindle({.args = {"--all", "--jobs", "2", "--m0"}, .input = "1\n", .measure_rss = true})
+      run_zorvindle({.args = {"--all", "--jobs", "2", "--m0"}, .input = two_slices, .measure_rss = true})
           .max_rss_kib;
   EXPECT_GT(result.max_rss_kib, 0);
   EXPECT_LT(result.max_rss_kib, trivial + 4096) << "a trivial run took " << trivial << " KiB";
