@@ -149,8 +149,11 @@ TEST(All, MemoryStaysBoundedWhateverTheInputsSize) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_GE(result.input_written, total);
+  // Two slices of the circle's numbers: the trivial run starts its helper too.
+  std::string two_slices;
+  for (int k = 0; k < 4096; ++k) two_slices += "1\n";
   const long trivial =
-      run_zorvindle({.args = {"--all", "--jobs", "2", "--m0"}, .input = "1\n", .measure_rss = true})
+      run_zorvindle({.args = {"--all", "--jobs", "2", "--m0"}, .input = two_slices, .measure_rss = true})
           .max_rss_kib;
   EXPECT_GT(result.max_rss_kib, 0);
   EXPECT_LT(result.max_rss_kib, trivial + 4096) << "a trivial run took " << trivial << " KiB";
@@ -242,15 +245,18 @@ TEST(Jobs, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
 // The threads a run starts besides its own, counted by the fault twin's
 // pthread_create, with the process allowed onto these CPUs; every one of
 // them must be joined before the run ends.
-std::size_t threads_started(const std::vector<std::string>& args, const std::vector<std::size_t>& cpus) {
+std::size_t threads_started(const std::vector<std::string>& args, const std::vector<std::size_t>& cpus,
+                            const std::string& input = "5 6 7\n") {
   cpu_set_t allowed, before;
   CPU_ZERO(&allowed);
   for (const std::size_t cpu : cpus) CPU_SET(cpu, &allowed);
   EXPECT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
-  // The child inherits the test's CPUs.
-  EXPECT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  // The child inherits the test's CPUs (none given: all of them).
+  if (!cpus.empty()) {
+    EXPECT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  }
   const program_result run = run_zorvindle({.args = args,
-                                            .input = "5 6 7\n",
+                                            .input = input,
                                             .environment = {"ZORVINDLE_FAULT=count-threads"},
                                             .program = ZORVINDLE_FAULTS_EXE});
   ::sched_setaffinity(0, sizeof before, &before);
@@ -273,10 +279,34 @@ TEST(Jobs, ZeroIsOneJobPerCpuTheProcessMayRunOnAndTheCountIsCapped) {
     if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
   }
   ASSERT_FALSE(cpus.empty());
-  EXPECT_EQ(threads_started({"--jobs", "0"}, {cpus[0]}), 0u);
-  EXPECT_EQ(threads_started({"--jobs", "0"}, cpus), cpus.size() - 1);
-  EXPECT_EQ(threads_started({"--jobs", "3"}, {cpus[0]}), 2u);
-  EXPECT_EQ(threads_started({"--jobs", "1000"}, {cpus[0]}), static_cast<std::size_t>(MAX_JOBS) - 1);
+  // At 2048 steps a number is a slice of its own: 300 of them have work for every thread.
+  std::string many;
+  for (int n = 1; n <= 300; ++n) many += std::to_string(n) + "\n";
+  const std::vector<std::string> steps = {"--steps", "2048"};
+  EXPECT_EQ(threads_started(with({"--jobs", "0"}, steps), {cpus[0]}, many), 0u);
+  EXPECT_EQ(threads_started(with({"--jobs", "0"}, steps), cpus, many),
+            std::min<std::size_t>(cpus.size(), 300) - 1);
+  EXPECT_EQ(threads_started(with({"--jobs", "3"}, steps), {cpus[0]}, many), 2u);
+  EXPECT_EQ(threads_started(with({"--jobs", "1000"}, steps), {cpus[0]}, many),
+            static_cast<std::size_t>(MAX_JOBS) - 1);
+}
+
+// A thread starts only for a slice beside the calling thread's: none for
+// one number, none before the input brings one, and no more than the
+// batch has slices less one.
+TEST(Jobs, ThreadsStartOnlyForTheSlicesBesideTheCallingThreads) {
+  struct thread_case {
+    std::vector<std::string> args;
+    std::string input;
+    std::size_t started;
+  };
+  for (const thread_case& c :
+       {thread_case{{"--jobs", "8", "--m0", "5"}, "", 0}, thread_case{{"--jobs", "8"}, "", 0},
+        thread_case{{"--jobs", "8"}, "5 6 7\n", 0},
+        thread_case{{"--jobs", "8", "--steps", "2048"}, "5 6 7\n", 2},
+        thread_case{{"--jobs", "8", "--all", "--steps", "2048"}, "5 6 7\n", 2}}) {
+    EXPECT_EQ(threads_started(c.args, {}, c.input), c.started) << testing::PrintToString(c.args);
+  }
 }
 
 TEST(Jobs, AClosedOrFullOutputEndsTheRun) {

@@ -100,47 +100,42 @@ TEST(Library, BatchesEqualTheModelsForEveryJobCount) {
 // unit tests' link-time wrapper.
 extern "C" unsigned long long zorvindle_test_threads_created();
 
-TEST(Library, AWatchedBatchEqualsTheModelsAndALookThatSaysStopEndsANumberUnderWay) {
-  // The calling thread only watches, as the Python module's does.
+TEST(Library, AStartedRunEqualsTheModelsAndAFlagSetBetweenWaitsEndsANumberUnderWay) {
   const std::vector<std::uint64_t> numbers = sample_numbers();
-  std::vector<summary_vector> rows(numbers.size());
-  zorvindle_context context;
-  start_context(context, 2, caller::watches);
-  ASSERT_EQ(context.threads.helpers, 2U);
-  std::size_t looks = 0;
-  const auto go_on = [&] {
-    ++looks;
-    return true;
-  };
-  run_plan plan;
-  plan.mode = run_mode::oscillators;
-  plan.steps = 30;
-  {
-    const std::lock_guard held(context.running);
-    EXPECT_TRUE(
-        watch_on_context(context, plan, numbers, rows.front().data(), std::chrono::microseconds(1), go_on));
-  }
-  EXPECT_EQ(bits_of(rows), bits_of(one_by_one(kind::oscillators, numbers, 30)));
+  const bits expected = bits_of(one_by_one(kind::oscillators, numbers, 30));
+  zorvindle_context* context = zorvindle_context_create(2);
+  ASSERT_NE(context, nullptr);
+  std::vector<double> rows(numbers.size() * 8);
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_STEPS, 30), ZORVINDLE_OK);
+  // The waits end whether the run is over or not; the last gives its status.
+  ASSERT_EQ(zorvindle_context_start(context, ZORVINDLE_KIND_OSCILLATORS, numbers.data(), numbers.size(),
+                                    rows.data(), rows.size(), nullptr),
+            ZORVINDLE_OK);
+  int status = ZORVINDLE_RUNNING;
+  while (status == ZORVINDLE_RUNNING) status = zorvindle_context_wait(context, 0);
+  EXPECT_EQ(status, ZORVINDLE_OK);
+  EXPECT_EQ(bits_of(rows), expected);
+  EXPECT_EQ(zorvindle_context_wait(context, 0), ZORVINDLE_OK) << "no run: the last one's status";
 
-  // One number of about a quarter of an hour's steps: the first look that
-  // says stop ends it, and the helpers stay for the next batch.
-  for (const run_mode mode : {run_mode::lattice, run_mode::oscillators}) {
+  // One number of about a quarter of an hour's steps, with one job: a
+  // helper computes it while this thread waits, and a flag set between
+  // two waits ends it; the helper stays for the next run.
+  const unsigned long long before = zorvindle_test_threads_created();
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_JOBS, 1), ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_STEPS, std::numeric_limits<std::int32_t>::max()),
+            ZORVINDLE_OK);
+  for (const int kind : {ZORVINDLE_KIND_LATTICE, ZORVINDLE_KIND_OSCILLATORS}) {
     const std::uint64_t one = 5;
-    summary_vector row;
-    plan.mode = mode;
-    plan.steps = std::numeric_limits<std::int32_t>::max();
-    looks = 0;
-    const auto stop_once_taken = [&] {
-      const std::lock_guard held(context.threads.lock);
-      return context.threads.next_slice == 0;
-    };
-    const std::lock_guard held(context.running);
-    EXPECT_FALSE(watch_on_context(context, plan, {&one, 1}, row.data(), std::chrono::microseconds(1),
-                                  stop_once_taken));
-    EXPECT_EQ(context.threads.done, 1U);
+    double row[8];
+    int cancel = 0;
+    ASSERT_EQ(zorvindle_context_start(context, kind, &one, 1, row, 8, &cancel), ZORVINDLE_OK);
+    EXPECT_EQ(zorvindle_context_wait(context, 1), ZORVINDLE_RUNNING);
+    __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    EXPECT_EQ(zorvindle_context_wait(context, -1), ZORVINDLE_CANCELLED);
+    EXPECT_EQ(zorvindle_context_wait(context, 0), ZORVINDLE_CANCELLED);
   }
-  EXPECT_EQ(context.threads.helpers, 2U);
-  stop_context(context);
+  EXPECT_LE(zorvindle_test_threads_created() - before, 1U);
+  zorvindle_context_free(context);
 }
 
 // An ordered sink of one number a slice whose first commit waits until
@@ -180,14 +175,14 @@ struct stopping_sink {
 
 TEST(Engine, SlicesComputedWholeBeforeAStopAreStillCommittedInOrder) {
   engine<stopping_sink> threads;
-  start_engine(threads, 1);
-  ASSERT_EQ(threads.helpers, 1U);
+  open_engine(threads, 1);
   stopping_sink sink;
   sink.window = threads.window;
   const std::vector<std::uint64_t> numbers(100, 7);
   run_plan plan;
   plan.steps = 3;
-  start_numbers(threads, sink, plan, std::span<const std::uint64_t>(numbers));
+  start_numbers(threads, sink, plan, std::span<const std::uint64_t>(numbers), 1);
+  ASSERT_EQ(threads.helpers, 1U);
   EXPECT_FALSE(finish_numbers(threads));
   std::vector<std::size_t> in_order(threads.window);
   std::iota(in_order.begin(), in_order.end(), std::size_t{0});
@@ -201,7 +196,7 @@ TEST(Library, AContextKeepsItsThreadsAndItsParameters) {
   const unsigned long long before = zorvindle_test_threads_created();
   zorvindle_context* context = zorvindle_context_create(3);
   ASSERT_NE(context, nullptr);
-  EXPECT_EQ(zorvindle_test_threads_created() - before, 2U) << "two helpers beside the calling thread";
+  EXPECT_EQ(zorvindle_test_threads_created() - before, 0U) << "no thread before a run needs one";
 
   // Defaults: the program's; then each parameter against the models run with it.
   double value = 0;
@@ -214,9 +209,15 @@ TEST(Library, AContextKeepsItsThreadsAndItsParameters) {
   ASSERT_EQ(zorvindle_context_get(context, ZORVINDLE_OSCILLATORS_DT, &value), ZORVINDLE_OK);
   EXPECT_EQ(value, 0.01);
   std::vector<double> rows(some.size() * 8), expected(rows.size());
+  // One number is one slice: the calling thread computes it alone.
+  ASSERT_EQ(
+      zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS, some.data(), 1, rows.data(), 8, nullptr),
+      ZORVINDLE_OK);
+  EXPECT_EQ(zorvindle_test_threads_created() - before, 0U);
   ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS, some.data(), some.size(), rows.data(),
-                                  nullptr),
+                                  rows.size(), nullptr),
             ZORVINDLE_OK);
+  EXPECT_EQ(zorvindle_test_threads_created() - before, 2U) << "two helpers beside the calling thread";
   ASSERT_EQ(zorvindle_oscillators(some.data(), some.size(), 30, expected.data(), 1), ZORVINDLE_OK);
   EXPECT_EQ(bits_of(rows), bits_of(expected));
 
@@ -245,11 +246,11 @@ TEST(Library, AContextKeepsItsThreadsAndItsParameters) {
       for (const double x : ensemble.x) oscillators.push_back(std::bit_cast<std::uint64_t>(x));
     }
     ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE_STATES, some.data(), some.size(),
-                                    rows.data(), nullptr),
+                                    rows.data(), rows.size(), nullptr),
               ZORVINDLE_OK);
     EXPECT_EQ(bits_of(rows), lattice) << c.lattice_coupling;
     ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_STATES, some.data(), some.size(),
-                                    rows.data(), nullptr),
+                                    rows.data(), rows.size(), nullptr),
               ZORVINDLE_OK);
     EXPECT_EQ(bits_of(rows), oscillators) << c.oscillators_coupling << " " << c.dt;
   }
@@ -257,7 +258,7 @@ TEST(Library, AContextKeepsItsThreadsAndItsParameters) {
   // 300 runs make no thread; freeing joins the two.
   for (int k = 0; k < 300; ++k) {
     ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, some.data(), some.size(), rows.data(),
-                                    nullptr),
+                                    rows.size(), nullptr),
               ZORVINDLE_OK);
   }
   EXPECT_EQ(zorvindle_test_threads_created() - before, 2U);
@@ -295,19 +296,46 @@ TEST(Library, AContextRefusesBadParametersAndChangesNothing) {
   const std::uint64_t numbers[] = {1, 2};
   double out[16];
   std::fill(std::begin(out), std::end(out), 42.0);
-  EXPECT_EQ(zorvindle_context_run(context, 99, numbers, 2, out, nullptr), ZORVINDLE_UNKNOWN_KIND);
-  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, nullptr, 2, out, nullptr),
+  EXPECT_EQ(zorvindle_context_run(context, 99, numbers, 2, out, 16, nullptr), ZORVINDLE_UNKNOWN_KIND);
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, nullptr, 2, out, 16, nullptr),
             ZORVINDLE_NULL_POINTER);
-  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, numbers, 2, nullptr, nullptr),
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, numbers, 2, nullptr, 16, nullptr),
             ZORVINDLE_NULL_POINTER);
+  // Room for one number's summary, or the circle's two numbers, but not two summaries.
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, numbers, 2, out, 15, nullptr),
+            ZORVINDLE_OUT_TOO_SMALL);
+  // Three states of 8 at 2 steps.
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_STEPS, 2), ZORVINDLE_OK);
+  EXPECT_EQ(zorvindle_context_start(context, ZORVINDLE_KIND_LATTICE_TRAJECTORY, numbers, 1, out, 16, nullptr),
+            ZORVINDLE_OUT_TOO_SMALL);
   for (const double v : out) EXPECT_EQ(v, 42.0);
-  EXPECT_EQ(zorvindle_context_run(nullptr, ZORVINDLE_KIND_LATTICE, numbers, 2, out, nullptr),
+  EXPECT_EQ(zorvindle_context_run(nullptr, ZORVINDLE_KIND_LATTICE, numbers, 2, out, 16, nullptr),
             ZORVINDLE_NULL_POINTER);
+  EXPECT_EQ(zorvindle_context_start(nullptr, ZORVINDLE_KIND_LATTICE, numbers, 2, out, 16, nullptr),
+            ZORVINDLE_NULL_POINTER);
+  EXPECT_EQ(zorvindle_context_wait(nullptr, 0), ZORVINDLE_NULL_POINTER);
   EXPECT_EQ(zorvindle_context_set(nullptr, ZORVINDLE_STEPS, 1), ZORVINDLE_NULL_POINTER);
   EXPECT_EQ(zorvindle_context_get(nullptr, ZORVINDLE_STEPS, &value), ZORVINDLE_NULL_POINTER);
   const int set = 1;
-  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, numbers, 2, out, &set),
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE, numbers, 2, out, 16, &set),
             ZORVINDLE_CANCELLED);
+  EXPECT_EQ(zorvindle_context_set(context, ZORVINDLE_JOBS, -1), ZORVINDLE_BAD_PARAMETER);
+  EXPECT_EQ(zorvindle_context_set(context, ZORVINDLE_JOBS, 1.5), ZORVINDLE_BAD_PARAMETER);
+  EXPECT_EQ(zorvindle_context_set(context, ZORVINDLE_JOBS, 1e300), ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_context_get(context, ZORVINDLE_JOBS, &value), ZORVINDLE_OK);
+  EXPECT_EQ(value, ZORVINDLE_MOST_JOBS);
+  struct named {
+    int parameter;
+    const char* name;
+  };
+  for (const named& c :
+       {named{ZORVINDLE_STEPS, "steps"}, named{ZORVINDLE_LATTICE_COUPLING, "lattice coupling"},
+        named{ZORVINDLE_OSCILLATORS_COUPLING, "oscillators coupling"},
+        named{ZORVINDLE_OSCILLATORS_DT, "oscillators dt"}, named{ZORVINDLE_JOBS, "jobs"},
+        named{99, "unknown parameter"}, named{-1, "unknown parameter"}}) {
+    EXPECT_STREQ(zorvindle_parameter_name(c.parameter), c.name);
+  }
+  EXPECT_STREQ(zorvindle_status_text(ZORVINDLE_OUT_TOO_SMALL), "output array too small");
   zorvindle_context_free(context);
 }
 
@@ -336,11 +364,89 @@ TEST(Library, RunsOnOneContextFromSeveralThreadsTakeTurns) {
   for (std::thread& caller : callers) caller.join();
   EXPECT_EQ(wrong.load(), 0);
   std::vector<double> short_rows(8);
-  EXPECT_THROW(shared.run(ZORVINDLE_KIND_LATTICE, numbers, short_rows), std::invalid_argument);
-  EXPECT_THROW(shared.set(ZORVINDLE_OSCILLATORS_DT, std::numeric_limits<double>::infinity()),
-               std::invalid_argument);
+  EXPECT_THROW(shared.run(ZORVINDLE_KIND_LATTICE, numbers, short_rows), std::length_error);
+  EXPECT_THROW(shared.run(99, numbers, short_rows), std::invalid_argument);
+  try {
+    shared.set(ZORVINDLE_OSCILLATORS_DT, std::numeric_limits<double>::infinity());
+    ADD_FAILURE() << "an infinite dt is taken";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "zorvindle: oscillators dt cannot be inf");
+  }
+  EXPECT_THROW(shared.get(99), std::invalid_argument);
   zorvindle::context moved = std::move(shared);
   EXPECT_EQ(moved.get(ZORVINDLE_STEPS), 5);
+}
+
+// The trajectory of n after 0 ... steps steps, from the models run once
+// for each step count.
+std::vector<double> trajectory_of(bool lattice, std::uint64_t n, std::int32_t steps) {
+  std::vector<double> path;
+  for (std::int32_t k = 0; k <= steps; ++k) {
+    state_vector state;
+    lattice ? run_lattice(n, k, state) : run_oscillators(n, k, state);
+    path.insert(path.end(), state.begin(), state.end());
+  }
+  return path;
+}
+
+// A thread sets the steps to 1 and 64 in turn while runs of trajectories
+// fill an array with room for one number at 64 steps (520 values): two
+// numbers fit at 1 step only. Each run is whole for the steps it used, or
+// refused with the array untouched; nothing is written past it, which
+// AddressSanitizer would tell.
+TEST(Library, AStepCountSetDuringRunsNeverWritesPastTheArray) {
+  constexpr std::size_t room = std::size_t{65} * 8;
+  const std::uint64_t numbers[] = {12345, 9007199254740993};
+  std::vector<double> expected[2][2][2];  // [lattice][number][64 steps]
+  for (const bool lattice : {false, true}) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      expected[lattice][k][0] = trajectory_of(lattice, numbers[k], 1);
+      expected[lattice][k][1] = trajectory_of(lattice, numbers[k], 64);
+    }
+  }
+  zorvindle::context context(2);
+  context.set(ZORVINDLE_STEPS, 1);
+  std::atomic<bool> over{false};
+  std::thread setter([&] {
+    for (int k = 0; !over.load(); ++k) context.set(ZORVINDLE_STEPS, k % 2 == 0 ? 1 : 64);
+  });
+  int refused = 0, at_one = 0, at_many = 0, wrong = 0;
+  for (int round = 0; round < 10000; ++round) {
+    const bool lattice = round % 2 == 0;
+    const int kind = lattice ? ZORVINDLE_KIND_LATTICE_TRAJECTORY : ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY;
+    const std::size_t count = round / 2 % 2 == 0 ? 2 : 1;
+    std::vector<double> out(room, 42.0);
+    int status = ZORVINDLE_OK;
+    if (round / 4 % 2 == 0) {
+      status = zorvindle_context_run(context.get(), kind, numbers, count, out.data(), out.size(), nullptr);
+    } else {
+      try {
+        context.run(kind, std::span(numbers, count), out);
+      } catch (const std::length_error&) {
+        status = ZORVINDLE_OUT_TOO_SMALL;
+      }
+    }
+    // The values a run of each step count leaves in the array.
+    std::vector<double> of_one(room, 42.0), of_many(room, 42.0);
+    for (std::size_t k = 0; k < count; ++k) std::copy_n(expected[lattice][k][0].begin(), 16, &of_one[k * 16]);
+    std::copy(expected[lattice][0][1].begin(), expected[lattice][0][1].end(), of_many.begin());
+    if (status == ZORVINDLE_OUT_TOO_SMALL) {
+      ++refused;
+      if (count == 1 || bits_of(out) != bits_of(std::vector<double>(room, 42.0))) ++wrong;
+    } else if (status == ZORVINDLE_OK && bits_of(out) == bits_of(of_one)) {
+      ++at_one;
+    } else if (status == ZORVINDLE_OK && count == 1 && bits_of(out) == bits_of(of_many)) {
+      ++at_many;
+    } else {
+      ++wrong;
+      if (wrong == 1)
+        ADD_FAILURE() << "round " << round << ": status " << status << ", " << count << " numbers";
+    }
+  }
+  over = true;
+  setter.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(refused + at_one + at_many, 10000);
 }
 
 TEST(Library, CircleBatchEqualsTheModels) {
@@ -436,19 +542,26 @@ TEST(Library, TheBatchOfEveryKindIsItsFunctionAndStopsWhenCancelled) {
     std::vector<double> expected(numbers.size() * c.width), rows(expected.size());
     ASSERT_EQ(c.named(numbers.data(), numbers.size(), 3, expected.data(), 2), ZORVINDLE_OK);
     const int unset = 0;
-    EXPECT_EQ(zorvindle_batch(c.kind, numbers.data(), numbers.size(), 3, rows.data(), 2, &unset),
+    EXPECT_EQ(zorvindle_batch(c.kind, numbers.data(), numbers.size(), 3, rows.data(), rows.size(), 2, &unset),
               ZORVINDLE_OK);
     EXPECT_EQ(bits_of(rows), bits_of(expected)) << c.kind;
+    std::vector<double> short_rows(rows.size() - 1, 42.0);
+    EXPECT_EQ(zorvindle_batch(c.kind, numbers.data(), numbers.size(), 3, short_rows.data(), short_rows.size(),
+                              2, nullptr),
+              ZORVINDLE_OUT_TOO_SMALL)
+        << c.kind;
+    EXPECT_EQ(std::count(short_rows.begin(), short_rows.end(), 42.0),
+              static_cast<std::ptrdiff_t>(short_rows.size()));
   }
   EXPECT_EQ(zorvindle_values_per_number(99, 3), 0U);
   double row[8];
-  EXPECT_EQ(zorvindle_batch(99, numbers.data(), 1, 3, row, 1, nullptr), ZORVINDLE_UNKNOWN_KIND);
+  EXPECT_EQ(zorvindle_batch(99, numbers.data(), 1, 3, row, 8, 1, nullptr), ZORVINDLE_UNKNOWN_KIND);
   EXPECT_STREQ(zorvindle_status_text(ZORVINDLE_CANCELLED), "cancelled");
 
   // A flag set before the call, or by another thread during a number of a
   // quarter of an hour's steps: the call stops with its threads joined.
   const int set = 1;
-  EXPECT_EQ(zorvindle_batch(ZORVINDLE_KIND_LATTICE, numbers.data(), numbers.size(), 30, row, 1, &set),
+  EXPECT_EQ(zorvindle_batch(ZORVINDLE_KIND_LATTICE, numbers.data(), 1, 30, row, 8, 1, &set),
             ZORVINDLE_CANCELLED);
   for (const std::size_t jobs : {1UL, 3UL}) {
     int cancel = 0;
@@ -456,7 +569,7 @@ TEST(Library, TheBatchOfEveryKindIsItsFunctionAndStopsWhenCancelled) {
     const std::uint64_t five[] = {5, 6, 7};
     double out[3 * 8];
     EXPECT_EQ(zorvindle_batch(ZORVINDLE_KIND_OSCILLATORS, five, 3, std::numeric_limits<std::int32_t>::max(),
-                              out, jobs, &cancel),
+                              out, 24, jobs, &cancel),
               ZORVINDLE_CANCELLED);
     canceller.join();
   }

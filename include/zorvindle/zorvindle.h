@@ -14,15 +14,18 @@
  *     steps steps, each bit for bit that of a run of as many steps.
  * zorvindle_summarize turns count states into their count summaries.
  * `jobs` threads share the work (0: one per CPU); the values do not depend
- * on it. Each returns ZORVINDLE_OK, or an error code with `out` untouched.
+ * on it. Each returns ZORVINDLE_OK, or an error code with `out` untouched;
+ * zorvindle_batch and the runs of a context take out's capacity in doubles
+ * too, and write nothing past it.
  * Nothing is thrown and nothing is allocated on the heap; a call with
  * `jobs` other than 1 starts up to that many threads less one (the
  * calling thread computes too, and no more threads than the work has
  * slices of about 2048 number-steps) and joins them before it returns.
  * The functions are safe to call from several threads at once on
  * separate arrays. zorvindle_batch does any of their work with a flag that
- * another thread may set to cancel it. A zorvindle_context keeps its
- * threads from one call to the next and holds the models' parameters.
+ * another thread may set to cancel it. A zorvindle_context holds the
+ * models' parameters and keeps its threads from one call to the next; a
+ * zorvindle_pool is threads that several contexts share.
  * Link with `pkg-config --libs zorvindle` or the CMake target zorvindle::zorvindle. */
 #ifndef ZORVINDLE_H
 #define ZORVINDLE_H
@@ -48,6 +51,9 @@ extern "C" {
 #define ZORVINDLE_STATE_WIDTH 8
 #define ZORVINDLE_CIRCLE_WIDTH 2
 
+/* The most threads a run, a context or a pool takes. */
+#define ZORVINDLE_MOST_JOBS 256
+
 enum zorvindle_status {
   ZORVINDLE_OK = 0,
   /* numbers or out is a null pointer while count is not 0 */
@@ -60,8 +66,15 @@ enum zorvindle_status {
   ZORVINDLE_UNKNOWN_KIND = 4,
   /* zorvindle_context_set, zorvindle_context_get: no such parameter, or a
    * value it cannot take (not finite; a step count not a whole number in
-   * the signed 32-bit range) */
-  ZORVINDLE_BAD_PARAMETER = 5
+   * the signed 32-bit range; jobs not a whole number from 0 up); see
+   * zorvindle_parameter_name for the parameter's name */
+  ZORVINDLE_BAD_PARAMETER = 5,
+  /* zorvindle_batch, zorvindle_context_run, zorvindle_context_start: count x
+   * the values a number fills (zorvindle_values_per_number, with the steps
+   * the run itself uses) is more than out_capacity; out is untouched */
+  ZORVINDLE_OUT_TOO_SMALL = 6,
+  /* zorvindle_context_wait: the run is still under way */
+  ZORVINDLE_RUNNING = 7
 };
 
 /* What zorvindle_batch computes: the work of the function of the same name. */
@@ -91,14 +104,17 @@ ZORVINDLE_API int zorvindle_oscillators_trajectory(const uint64_t* numbers, size
                                                    double* out, size_t jobs);
 
 /* The work of the function that `kind` names (steps is not used for the
- * circle), with the same arguments, results and checks, and a flag the
- * caller may set from another thread (an atomic store, e.g. C11's
- * atomic_store or C++'s std::atomic_ref) to stop it: once *cancel is not
- * 0, no number starts and a number under way stops within 2048 of its
+ * circle), with the same arguments, results and checks, into out, which
+ * holds out_capacity doubles (else ZORVINDLE_OUT_TOO_SMALL), and a flag
+ * the caller may set from another thread to stop it. Set it with an
+ * atomic store, which GCC and Clang write alike in C and in C++:
+ *     int cancel = 0;  ...  __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+ * (in C++20 also std::atomic_ref<int>(cancel).store(1)). Once *cancel is
+ * not 0, no number starts and a number under way stops within 2048 of its
  * steps; the call then returns ZORVINDLE_CANCELLED, with its threads
  * joined and out partly filled. cancel may be NULL. */
 ZORVINDLE_API int zorvindle_batch(int kind, const uint64_t* numbers, size_t count, int32_t steps, double* out,
-                                  size_t jobs, const int* cancel);
+                                  size_t out_capacity, size_t jobs, const int* cancel);
 
 /* The doubles one number fills for a kind: ZORVINDLE_SUMMARY_WIDTH,
  * ZORVINDLE_CIRCLE_WIDTH, ZORVINDLE_STATE_WIDTH, or for a trajectory
@@ -109,18 +125,20 @@ ZORVINDLE_API size_t zorvindle_values_per_number(int kind, int32_t steps);
  * (count x 8), in the columns above; out may be states itself. */
 ZORVINDLE_API int zorvindle_summarize(const double* states, size_t count, double* out);
 
-/* A context: threads that start once and compute every batch run on it,
- * and the parameters those batches use. zorvindle_context_create(jobs)
- * starts jobs - 1 threads (0: one per CPU, at most 256; the calling thread
- * of a run computes too); NULL when its memory cannot be had. A thread
- * that cannot be started leaves its work to the others.
+/* A context: the parameters of its runs, and threads that compute them.
+ * zorvindle_context_create(jobs) makes one whose runs take up to jobs
+ * threads (0: one per CPU, at most 256), the thread that runs or waits
+ * included; NULL when its memory cannot be had. No thread starts then:
+ * a run starts those it can use, never more than its numbers have slices
+ * of about 2048 number-steps beside the calling thread's one, and they
+ * are kept for the runs that follow. A thread that cannot be started
+ * leaves its work to the others.
  *
- * One batch runs on a context at a time: calls on one context from
- * several threads at once are safe and take turns (zorvindle_context_set
- * waits for a run under way, which keeps the values it started with). For
- * batches at the same time, use a context each. A context does not survive
- * fork(): a child process makes its own. zorvindle_context_free joins the
- * threads; NULL is fine. */
+ * One run is under way on a context at a time: zorvindle_context_run
+ * calls from several threads at once are safe and take turns. A set
+ * changes the runs started after it. For runs at the same time, use a
+ * context each. A context does not survive fork(): a child process makes
+ * its own. zorvindle_context_free joins the threads; NULL is fine. */
 typedef struct zorvindle_context zorvindle_context;
 
 /* The parameters, each with the program's default until it is set. */
@@ -132,7 +150,10 @@ enum zorvindle_parameter {
   /* the oscillators' coupling strength (default 3) */
   ZORVINDLE_OSCILLATORS_COUPLING = 2,
   /* the oscillators' integration step h (default 0.01); a step uses h / 2 and h / 6 */
-  ZORVINDLE_OSCILLATORS_DT = 3
+  ZORVINDLE_OSCILLATORS_DT = 3,
+  /* the threads a run takes at most, a whole number: 0 is one per CPU, and
+   * more than 256 is 256 (default: the jobs of zorvindle_context_create) */
+  ZORVINDLE_JOBS = 4
 };
 
 ZORVINDLE_API zorvindle_context* zorvindle_context_create(size_t jobs);
@@ -143,14 +164,59 @@ ZORVINDLE_API void zorvindle_context_free(zorvindle_context* ctx);
  * ZORVINDLE_NULL_POINTER for a null ctx. */
 ZORVINDLE_API int zorvindle_context_set(zorvindle_context* ctx, int parameter, double value);
 
-/* The value of one parameter into *value. */
+/* The value of one parameter into *value (jobs: the threads it stands for). */
 ZORVINDLE_API int zorvindle_context_get(zorvindle_context* ctx, int parameter, double* value);
 
+/* The parameter's name, for a message: "steps", "lattice coupling",
+ * "oscillators coupling", "oscillators dt", "jobs"; "unknown parameter"
+ * for another number. E.g.
+ *     fprintf(stderr, "%s: %s\n", zorvindle_parameter_name(p), zorvindle_status_text(status)); */
+ZORVINDLE_API const char* zorvindle_parameter_name(int parameter);
+
 /* The work of the kind (ZORVINDLE_KIND_*) with the context's parameters
- * and threads: out holds count x zorvindle_values_per_number(kind, steps)
- * doubles. Checks, results and the cancel flag as for zorvindle_batch. */
+ * and threads into out, which holds out_capacity doubles: at least count x
+ * zorvindle_values_per_number(kind, steps), with the steps this run reads
+ * once as it starts (else ZORVINDLE_OUT_TOO_SMALL, out untouched). The
+ * calling thread computes too. Checks, results and the cancel flag as for
+ * zorvindle_batch. */
 ZORVINDLE_API int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numbers,
-                                        size_t count, double* out, const int* cancel);
+                                        size_t count, double* out, size_t out_capacity, const int* cancel);
+
+/* zorvindle_context_run in two halves, so that the calling thread can do
+ * something else between waits, e.g. look for an interrupt and set the
+ * cancel flag. zorvindle_context_start checks the arguments as
+ * zorvindle_context_run does (an error: no run starts) and starts the run
+ * on the context's threads. zorvindle_context_wait then waits for it up
+ * to `milliseconds` (a negative count: until it ends) and returns
+ * ZORVINDLE_RUNNING while it is under way, then the run's status
+ * (ZORVINDLE_OK or ZORVINDLE_CANCELLED; ZORVINDLE_OK with no run started).
+ * The waiting thread computes slices too, looking at the time before each
+ * (a slice is about a millisecond's work), except for numbers of more
+ * steps than 2048, which only the helpers compute so that a wait ends on
+ * time: such a run takes up to jobs helpers, not jobs - 1. Until a wait
+ * has returned other than ZORVINDLE_RUNNING, numbers, out and *cancel
+ * must stay, and another run on the context or its pool waits for it.
+ * Start and wait from one thread at a time. */
+ZORVINDLE_API int zorvindle_context_start(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                          size_t count, double* out, size_t out_capacity, const int* cancel);
+ZORVINDLE_API int zorvindle_context_wait(zorvindle_context* ctx, int milliseconds);
+
+/* A pool: threads that the runs of several contexts share, as each
+ * context would otherwise have its own. zorvindle_pool_create(jobs) makes
+ * one of up to jobs threads (0: one per CPU, at most 256), started as runs
+ * need them and kept; NULL when its memory cannot be had. A run on it
+ * takes no more of them than its context's ZORVINDLE_JOBS allows; runs on
+ * a pool take turns. zorvindle_pool_free joins its threads; every context
+ * that uses it must be freed or given another before; NULL is fine. */
+typedef struct zorvindle_pool zorvindle_pool;
+
+ZORVINDLE_API zorvindle_pool* zorvindle_pool_create(size_t jobs);
+ZORVINDLE_API void zorvindle_pool_free(zorvindle_pool* pool);
+
+/* The context's runs take their threads from the pool from now on (NULL:
+ * from its own again). ZORVINDLE_NULL_POINTER for a null ctx. Not while a
+ * run of the context is under way. */
+ZORVINDLE_API int zorvindle_context_use_pool(zorvindle_context* ctx, zorvindle_pool* pool);
 
 /* The version of the library that runs, as `zorvindle --version` prints it,
  * e.g. "0.7.0"; the macros above are the version the caller was built with. */

@@ -1,17 +1,20 @@
 // zorvindle from C++: the models' functions and their batch forms, which
 // fill one summary, state, trajectory of states (or coordinate and
-// magnitude) per number on up to `jobs` threads, and a context that keeps
-// its threads and the models' parameters from one batch to the next. The
+// magnitude) per number on up to `jobs` threads, a context that keeps its
+// threads and the models' parameters from one batch to the next, and a
+// pool of threads that contexts may share. The
 // values are the program's, bit for bit, whatever `jobs` is. Link with
 // zorvindle::zorvindle (CMake) or `pkg-config --libs zorvindle`.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "models.hpp"
@@ -67,12 +70,35 @@ ZORVINDLE_API void oscillators_trajectory(std::span<const std::uint64_t> numbers
 // array of states. Throws std::invalid_argument when the sizes differ.
 ZORVINDLE_API void summarize(std::span<const state_vector> states, std::span<summary_vector> out);
 
-// A zorvindle_context (see zorvindle.h): its threads start in the
-// constructor and are joined by the destructor. Runs on one context take
-// turns; for runs at the same time, use a context each.
+// A zorvindle_pool (see zorvindle.h): threads that contexts share, joined
+// by the destructor; it must outlive the contexts that use it.
+class pool {
+ public:
+  // Up to jobs threads (0: one per CPU), started as runs need them. Throws std::bad_alloc.
+  explicit pool(std::size_t jobs = 0) : handle_(zorvindle_pool_create(jobs)) {
+    if (handle_ == nullptr) throw std::bad_alloc();
+  }
+  pool(const pool&) = delete;
+  pool& operator=(const pool&) = delete;
+  pool(pool&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  pool& operator=(pool&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  ~pool() { zorvindle_pool_free(handle_); }
+
+  zorvindle_pool* get() const noexcept { return handle_; }
+
+ private:
+  zorvindle_pool* handle_;
+};
+
+// A zorvindle_context (see zorvindle.h), freed by the destructor. Runs on
+// one context take turns; for runs at the same time, use a context each.
 class context {
  public:
-  // jobs threads share each run (0: one per CPU). Throws std::bad_alloc.
+  // Runs of up to jobs threads (0: one per CPU), started as they need
+  // them. Throws std::bad_alloc.
   explicit context(std::size_t jobs = 1) : handle_(zorvindle_context_create(jobs)) {
     if (handle_ == nullptr) throw std::bad_alloc();
   }
@@ -86,37 +112,61 @@ class context {
   ~context() { zorvindle_context_free(handle_); }
 
   // A ZORVINDLE_* parameter for the runs that follow; throws
-  // std::invalid_argument for an unknown one or a value it cannot take.
-  void set(int parameter, double value) { check(zorvindle_context_set(handle_, parameter, value)); }
+  // std::invalid_argument, which names it, for an unknown one or a value
+  // it cannot take.
+  void set(int parameter, double value) {
+    if (zorvindle_context_set(handle_, parameter, value) == ZORVINDLE_OK) return;
+    throw std::invalid_argument(unknown(parameter)
+                                    ? unknown_text(parameter)
+                                    : std::string("zorvindle: ") + zorvindle_parameter_name(parameter) +
+                                          " cannot be " + shown(value));
+  }
   double get(int parameter) const {
     double value = 0;
-    check(zorvindle_context_get(handle_, parameter, &value));
+    if (zorvindle_context_get(handle_, parameter, &value) != ZORVINDLE_OK)
+      throw std::invalid_argument(unknown_text(parameter));
     return value;
   }
 
-  // The work of a ZORVINDLE_KIND_* into out, which holds numbers.size() x
-  // zorvindle_values_per_number(kind, steps) doubles (else
-  // std::invalid_argument). False when *cancel (may be null) stopped it.
+  // The runs take their threads from the pool from now on, which must
+  // outlive them; use_own_threads() goes back to the context's own.
+  void use(const zorvindle::pool& threads) { zorvindle_context_use_pool(handle_, threads.get()); }
+  void use_own_threads() { zorvindle_context_use_pool(handle_, nullptr); }
+
+  // The work of a ZORVINDLE_KIND_* into out, which holds at least
+  // numbers.size() x zorvindle_values_per_number(kind, steps) doubles
+  // with the steps the run reads as it starts (else std::length_error,
+  // out untouched); std::invalid_argument for an unknown kind. False when
+  // *cancel (may be null) stopped it.
   bool run(int kind, std::span<const std::uint64_t> numbers, std::span<double> out,
            const int* cancel = nullptr) {
-    const auto steps = static_cast<std::int32_t>(get(ZORVINDLE_STEPS));
-    const std::size_t width = zorvindle_values_per_number(kind, steps);
-    if (width == 0) check(ZORVINDLE_UNKNOWN_KIND);
-    if (numbers.size() > out.size() / width || numbers.size() * width != out.size())
-      throw std::invalid_argument("zorvindle: the output has not the kind's values for each number");
     const int status =
-        zorvindle_context_run(handle_, kind, numbers.data(), numbers.size(), out.data(), cancel);
+        zorvindle_context_run(handle_, kind, numbers.data(), numbers.size(), out.data(), out.size(), cancel);
     if (status == ZORVINDLE_CANCELLED) return false;
-    check(status);
+    if (status == ZORVINDLE_OUT_TOO_SMALL) {
+      throw std::length_error("zorvindle: the output's " + std::to_string(out.size()) +
+                              " values are too few for " + std::to_string(numbers.size()) +
+                              " numbers of this kind at these steps");
+    }
+    if (status == ZORVINDLE_UNKNOWN_KIND)
+      throw std::invalid_argument("zorvindle: there is no kind numbered " + std::to_string(kind));
+    if (status != ZORVINDLE_OK)
+      throw std::invalid_argument(std::string("zorvindle: ") + zorvindle_status_text(status));
     return true;
   }
 
   zorvindle_context* get() const noexcept { return handle_; }
 
  private:
-  static void check(int status) {
-    if (status != ZORVINDLE_OK)
-      throw std::invalid_argument(std::string("zorvindle: ") + zorvindle_status_text(status));
+  static std::string shown(double value) {
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, value).ptr};
+  }
+  static bool unknown(int parameter) {
+    return std::string_view(zorvindle_parameter_name(parameter)) == "unknown parameter";
+  }
+  static std::string unknown_text(int parameter) {
+    return "zorvindle: there is no parameter numbered " + std::to_string(parameter);
   }
   zorvindle_context* handle_;
 };

@@ -242,8 +242,7 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
     report_out_of_memory(err_fd);
     return 1;
   }
-  if (seen.err && lines->threads.helpers + 1 < lines->jobs)
-    tell_jobs_started(err_fd, lines->threads.helpers + 1, lines->jobs, lines->threads.start_error);
+  if (seen.err) lines->tell_fd = err_fd;
   const int status = process_input(run, words.get(), in_fd, list);
 
   // Release.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "messages.hpp"
 #include "signals.hpp"
 
 namespace zorvindle {
@@ -58,8 +59,8 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, valu
     }
   }
   lines.plan = plan;
-  start_engine(lines.threads, jobs - 1);
-  sink.direct = lines.threads.helpers == 0;
+  open_engine(lines.threads, jobs - 1);
+  sink.direct = jobs == 1;
   sink.window = lines.threads.window;
   return true;
 }
@@ -67,7 +68,11 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, valu
 void count_work(line_engine& lines, progress_meter& meter) { lines.sink.meter = &meter; }
 
 bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers) {
-  start_numbers(lines.threads, lines.sink, lines.plan, numbers);
+  start_numbers(lines.threads, lines.sink, lines.plan, numbers, lines.jobs - 1);
+  if (lines.tell_fd >= 0 && lines.threads.start_error != 0) {
+    tell_jobs_started(lines.tell_fd, lines.threads.helpers + 1, lines.jobs, lines.threads.start_error);
+    lines.tell_fd = -1;
+  }
   const auto look_every = lines.sink.meter != nullptr ? std::chrono::nanoseconds(PROGRESS_REDRAW_NS)
                                                       : std::chrono::nanoseconds::max();
   const bool whole = finish_numbers(lines.threads, look_every);

@@ -68,18 +68,19 @@ struct line_engine {
   run_plan plan;
   engine<line_sink> threads;
   std::size_t jobs = 1;     // the threads wanted, the calling one included
+  int tell_fd = -1;         // where threads that could not be started are told, once; -1: nowhere
   char* storage = nullptr;  // the slots' memory
 };
 
 // What one number costs, for the status line: each of its items' work.
 std::uint64_t work_per_number(const run_options& options);
 
-// Starts up to jobs - 1 threads beside the calling one, which takes part in
-// every list, writing the lines to out; one job for a trace of more than
-// most_shared_trace_steps steps (lines.jobs says how many are wanted).
-// Returns false if the slots' memory could not be had; a thread that
-// cannot be started leaves the work to those that did (lines.threads.helpers
-// says how many).
+// Readies up to jobs - 1 threads beside the calling one, which takes part
+// in every list, writing the lines to out; one job for a trace of more
+// than most_shared_trace_steps steps (lines.jobs says how many are
+// wanted). A thread starts when a list first has a slice for it. Returns
+// false if the slots' memory could not be had; a thread that cannot be
+// started leaves the work to those that did (told at tell_fd).
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out);
 // The same for a plan and a format.
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, value_format format,

@@ -2,11 +2,14 @@
 #include <zorvindle/zorvindle.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <zorvindle/zorvindle.hpp>
 
@@ -24,6 +27,7 @@ static_assert(std::string_view(ZORVINDLE_VERSION) == ZORVINDLE_VERSION_TEXT(ZORV
                                                                             ZORVINDLE_VERSION_MINOR,
                                                                             ZORVINDLE_VERSION_PATCH),
               "zorvindle.h's version macros differ from the project's version");
+static_assert(ZORVINDLE_MOST_JOBS == MAX_JOBS);
 static_assert(ZORVINDLE_SUMMARY_WIDTH == NODE_COUNT && ZORVINDLE_STATE_WIDTH == NODE_COUNT &&
               ZORVINDLE_CIRCLE_WIDTH == CIRCLE_COLUMNS.size());
 
@@ -43,14 +47,24 @@ constexpr run_plan trajectories(run_mode mode, std::int32_t steps) {
   return plan_with(mode, steps, true, true);
 }
 
+// A count in a message; snprintf's, which leaves the library's exports its interface's alone.
+std::string count_text(std::size_t count) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%zu", count);
+  return text;
+}
+
 // The C++ forms: rows_of_number(plan) rows of out per number, else std::invalid_argument.
 template <typename row>
 void run_rows(const run_plan& plan, std::span<const std::uint64_t> numbers, std::span<row> out,
               std::size_t jobs) {
   const std::size_t rows = rows_of_number(plan);
   if (numbers.size() > out.size() / rows || numbers.size() * rows != out.size()) {
-    throw std::invalid_argument(rows == 1 ? "zorvindle: the output has not one row per number"
-                                          : "zorvindle: the output has not steps + 1 states per number");
+    throw std::invalid_argument("zorvindle: the output holds " + count_text(out.size()) +
+                                (out.size() == 1 ? " row" : " rows") + ", not " +
+                                (rows == 1 ? "one for each of the " + count_text(numbers.size()) + " numbers"
+                                           : count_text(rows) + " (steps + 1) for each of the " +
+                                                 count_text(numbers.size()) + " numbers"));
   }
   if (!numbers.empty()) run_batch(plan, numbers, out.front().data(), jobs);
 }
@@ -64,9 +78,18 @@ int check_arguments(const void* in, std::size_t count, const double* out, std::s
   return ZORVINDLE_OK;
 }
 
+// The same, and a capacity in doubles that must hold count rows of values.
+int check_capacity(const void* in, std::size_t count, const double* out, std::size_t values,
+                   std::size_t capacity) {
+  const int status = check_arguments(in, count, out, values);
+  if (status != ZORVINDLE_OK) return status;
+  return count > capacity / values ? ZORVINDLE_OUT_TOO_SMALL : ZORVINDLE_OK;
+}
+
 int run_c_batch(const run_plan& plan, const std::uint64_t* numbers, std::size_t count, double* out,
-                std::size_t jobs, const int* cancel = nullptr) {
-  const int status = check_arguments(numbers, count, out, batch_values(plan));
+                std::size_t jobs, const int* cancel = nullptr,
+                std::size_t capacity = std::numeric_limits<std::size_t>::max()) {
+  const int status = check_capacity(numbers, count, out, batch_values(plan), capacity);
   if (status != ZORVINDLE_OK || count == 0) return status;
   return run_batch(plan, {numbers, count}, out, jobs, cancel) ? ZORVINDLE_OK : ZORVINDLE_CANCELLED;
 }
@@ -89,6 +112,34 @@ double* real_parameter(zorvindle_context& context, int parameter) {
 bool is_step_count(double value) {
   return std::trunc(value) == value && value >= std::numeric_limits<std::int32_t>::min() &&
          value <= std::numeric_limits<std::int32_t>::max();
+}
+
+// Under the context's lock: the plan of a run of the kind, read once, so
+// that the same steps size the check of the caller's capacity and run.
+int checked_plan(zorvindle_context* ctx, int kind, const std::uint64_t* numbers, std::size_t count,
+                 const double* out, std::size_t capacity, run_plan& plan) {
+  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  {
+    const std::lock_guard held(ctx->lock);
+    if (!plan_of_kind(kind, ctx->steps, plan)) return ZORVINDLE_UNKNOWN_KIND;
+    plan.parameters = ctx->parameters;
+  }
+  return check_capacity(numbers, count, out, batch_values(plan), capacity);
+}
+
+int start_checked(zorvindle_context* ctx, int kind, const std::uint64_t* numbers, std::size_t count,
+                  double* out, std::size_t capacity, const int* cancel, bool may_watch) {
+  run_plan plan;
+  const int status = checked_plan(ctx, kind, numbers, count, out, capacity, plan);
+  if (status != ZORVINDLE_OK) return status;
+  if (count == 0) {
+    // No run: the wait that follows has nothing to wait for.
+    const std::lock_guard held(ctx->pool->turn);
+    ctx->status = ZORVINDLE_OK;
+    return ZORVINDLE_OK;
+  }
+  start_context_run(*ctx, plan, {numbers, count}, out, cancel, may_watch);
+  return ZORVINDLE_OK;
 }
 
 }  // namespace
@@ -159,7 +210,8 @@ void oscillators_trajectory(std::span<const std::uint64_t> numbers, std::int32_t
 
 void summarize(std::span<const state_vector> states, std::span<summary_vector> out) {
   if (states.size() != out.size())
-    throw std::invalid_argument("zorvindle: the output has not one row per state");
+    throw std::invalid_argument("zorvindle: the output holds " + count_text(out.size()) +
+                                " rows, not one for each of the " + count_text(states.size()) + " states");
   for (std::size_t k = 0; k < states.size(); ++k) {
     // A copy first, so that out may be the states themselves.
     const state_vector x = states[k];
@@ -206,11 +258,11 @@ int zorvindle_oscillators_trajectory(const uint64_t* numbers, size_t count, int3
                                 jobs);
 }
 
-int zorvindle_batch(int kind, const uint64_t* numbers, size_t count, int32_t steps, double* out, size_t jobs,
-                    const int* cancel) {
+int zorvindle_batch(int kind, const uint64_t* numbers, size_t count, int32_t steps, double* out,
+                    size_t out_capacity, size_t jobs, const int* cancel) {
   zorvindle::run_plan plan;
   if (!zorvindle::plan_of_kind(kind, steps, plan)) return ZORVINDLE_UNKNOWN_KIND;
-  return zorvindle::run_c_batch(plan, numbers, count, out, jobs, cancel);
+  return zorvindle::run_c_batch(plan, numbers, count, out, jobs, cancel, out_capacity);
 }
 
 size_t zorvindle_values_per_number(int kind, int32_t steps) {
@@ -220,22 +272,31 @@ size_t zorvindle_values_per_number(int kind, int32_t steps) {
 
 zorvindle_context* zorvindle_context_create(size_t jobs) {
   auto* context = new (std::nothrow) zorvindle_context;
-  if (context != nullptr) zorvindle::start_context(*context, jobs, zorvindle::caller::computes);
+  if (context == nullptr) return nullptr;
+  context->jobs = zorvindle::jobs_for(jobs);
+  // Its threads start as its runs need them, as many as ZORVINDLE_JOBS says.
+  zorvindle::open_pool(context->own, zorvindle::MAX_JOBS);
   return context;
 }
 
 void zorvindle_context_free(zorvindle_context* ctx) {
   if (ctx == nullptr) return;
-  zorvindle::stop_context(*ctx);
+  zorvindle::close_pool(ctx->own);
   delete ctx;
 }
 
 int zorvindle_context_set(zorvindle_context* ctx, int parameter, double value) {
   if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
-  const std::lock_guard held(ctx->running);
+  const std::lock_guard held(ctx->lock);
   if (parameter == ZORVINDLE_STEPS) {
     if (!zorvindle::is_step_count(value)) return ZORVINDLE_BAD_PARAMETER;
     ctx->steps = static_cast<std::int32_t>(value);
+    return ZORVINDLE_OK;
+  }
+  if (parameter == ZORVINDLE_JOBS) {
+    if (!(value >= 0) || std::trunc(value) != value) return ZORVINDLE_BAD_PARAMETER;
+    ctx->jobs = zorvindle::jobs_for(value >= zorvindle::MAX_JOBS ? zorvindle::MAX_JOBS
+                                                                 : static_cast<std::size_t>(value));
     return ZORVINDLE_OK;
   }
   double* kept = zorvindle::real_parameter(*ctx, parameter);
@@ -246,9 +307,9 @@ int zorvindle_context_set(zorvindle_context* ctx, int parameter, double value) {
 
 int zorvindle_context_get(zorvindle_context* ctx, int parameter, double* value) {
   if (ctx == nullptr || value == nullptr) return ZORVINDLE_NULL_POINTER;
-  const std::lock_guard held(ctx->running);
-  if (parameter == ZORVINDLE_STEPS) {
-    *value = ctx->steps;
+  const std::lock_guard held(ctx->lock);
+  if (parameter == ZORVINDLE_STEPS || parameter == ZORVINDLE_JOBS) {
+    *value = parameter == ZORVINDLE_STEPS ? ctx->steps : static_cast<double>(ctx->jobs);
     return ZORVINDLE_OK;
   }
   const double* kept = zorvindle::real_parameter(*ctx, parameter);
@@ -257,17 +318,57 @@ int zorvindle_context_get(zorvindle_context* ctx, int parameter, double* value) 
   return ZORVINDLE_OK;
 }
 
+const char* zorvindle_parameter_name(int parameter) {
+  switch (parameter) {
+    case ZORVINDLE_STEPS:
+      return "steps";
+    case ZORVINDLE_LATTICE_COUPLING:
+      return "lattice coupling";
+    case ZORVINDLE_OSCILLATORS_COUPLING:
+      return "oscillators coupling";
+    case ZORVINDLE_OSCILLATORS_DT:
+      return "oscillators dt";
+    case ZORVINDLE_JOBS:
+      return "jobs";
+    default:
+      return "unknown parameter";
+  }
+}
+
 int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
-                          double* out, const int* cancel) {
+                          double* out, size_t out_capacity, const int* cancel) {
+  const int status = zorvindle::start_checked(ctx, kind, numbers, count, out, out_capacity, cancel, false);
+  return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
+}
+
+int zorvindle_context_start(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
+                            double* out, size_t out_capacity, const int* cancel) {
+  return zorvindle::start_checked(ctx, kind, numbers, count, out, out_capacity, cancel, true);
+}
+
+int zorvindle_context_wait(zorvindle_context* ctx, int milliseconds) {
   if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
-  const std::lock_guard held(ctx->running);
-  zorvindle::run_plan plan;
-  if (!zorvindle::plan_of_kind(kind, ctx->steps, plan)) return ZORVINDLE_UNKNOWN_KIND;
-  plan.parameters = ctx->parameters;
-  const int status = zorvindle::check_arguments(numbers, count, out, zorvindle::batch_values(plan));
-  if (status != ZORVINDLE_OK || count == 0) return status;
-  return zorvindle::run_on_context(*ctx, plan, {numbers, count}, out, cancel) ? ZORVINDLE_OK
-                                                                              : ZORVINDLE_CANCELLED;
+  if (milliseconds < 0) return zorvindle::wait_context_run(*ctx, nullptr);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  return zorvindle::wait_context_run(*ctx, &until);
+}
+
+zorvindle_pool* zorvindle_pool_create(size_t jobs) {
+  auto* pool = new (std::nothrow) zorvindle_pool;
+  if (pool != nullptr) zorvindle::open_pool(*pool, jobs);
+  return pool;
+}
+
+void zorvindle_pool_free(zorvindle_pool* pool) {
+  if (pool == nullptr) return;
+  zorvindle::close_pool(*pool);
+  delete pool;
+}
+
+int zorvindle_context_use_pool(zorvindle_context* ctx, zorvindle_pool* pool) {
+  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  ctx->pool = pool != nullptr ? pool : &ctx->own;
+  return ZORVINDLE_OK;
 }
 
 int zorvindle_summarize(const double* states, size_t count, double* out) {
@@ -300,6 +401,10 @@ const char* zorvindle_status_text(int status) {
       return "unknown kind";
     case ZORVINDLE_BAD_PARAMETER:
       return "bad parameter";
+    case ZORVINDLE_OUT_TOO_SMALL:
+      return "output array too small";
+    case ZORVINDLE_RUNNING:
+      return "still running";
     default:
       return "unknown status";
   }

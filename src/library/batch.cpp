@@ -1,6 +1,7 @@
 #include "batch.hpp"
 
 #include <sched.h>
+#include <zorvindle/zorvindle.h>
 
 #include <algorithm>
 
@@ -17,39 +18,54 @@ std::size_t jobs_for(std::size_t jobs) {
   return std::min(jobs == 0 ? available_cpus() : jobs, std::size_t{MAX_JOBS});
 }
 
-void start_context(zorvindle_context& context, std::size_t jobs, caller taking_part,
-                   std::size_t most_helpers) {
-  const std::size_t threads = jobs_for(jobs);
-  const std::size_t helpers = taking_part == caller::computes ? threads - 1 : threads;
-  start_engine(context.threads, std::min(helpers, most_helpers));
+void open_pool(zorvindle_pool& pool, std::size_t jobs) { open_engine(pool.threads, jobs_for(jobs)); }
+
+void close_pool(zorvindle_pool& pool) { stop_engine(pool.threads); }
+
+void start_context_run(zorvindle_context& context, const run_plan& plan,
+                       std::span<const std::uint64_t> numbers, double* rows, const int* cancel,
+                       bool may_watch) {
+  zorvindle_pool& pool = *context.pool;
+  {
+    std::unique_lock held(pool.turn);
+    pool.freed.wait(held, [&] { return pool.runner == nullptr; });
+    pool.runner = &context;
+  }
+  pool.sink.rows = rows;
+  pool.sink.width = batch_values(plan);
+  pool.sink.cancel = cancel;
+  pool.caller_computes = !may_watch || work_of_number(plan.mode, plan.steps) <= SLICE_WORK;
+  const std::size_t helpers = pool.caller_computes ? context.jobs - 1 : context.jobs;
+  start_numbers(pool.threads, pool.sink, plan, numbers, helpers, pool.caller_computes);
 }
 
-void stop_context(zorvindle_context& context) { stop_engine(context.threads); }
-
-bool run_on_context(zorvindle_context& context, const run_plan& plan, std::span<const std::uint64_t> numbers,
-                    double* rows, const int* cancel) {
-  context.sink.rows = rows;
-  context.sink.width = batch_values(plan);
-  context.sink.cancel = cancel;
-  start_numbers(context.threads, context.sink, plan, numbers);
-  return finish_numbers(context.threads);
+int wait_context_run(zorvindle_context& context, const std::chrono::steady_clock::time_point* until) {
+  zorvindle_pool& pool = *context.pool;
+  {
+    const std::lock_guard held(pool.turn);
+    if (pool.runner != &context) return context.status;
+  }
+  if (!wait_numbers(pool.threads, pool.caller_computes, until)) return ZORVINDLE_RUNNING;
+  const int status =
+      pool.threads.cancelled.load(std::memory_order_relaxed) ? ZORVINDLE_CANCELLED : ZORVINDLE_OK;
+  {
+    const std::lock_guard held(pool.turn);
+    context.status = status;
+    pool.runner = nullptr;
+  }
+  pool.freed.notify_all();
+  return status;
 }
 
 bool run_batch(const run_plan& plan, std::span<const std::uint64_t> numbers, double* rows, std::size_t jobs,
                const int* cancel) {
-  // No more threads than slices: a short batch starts none besides the calling thread.
-  const std::size_t per_slice =
-      numbers_per_slice(work_of_number(plan.mode, plan.steps), row_sink::most_numbers);
-  const std::size_t slices = (numbers.size() * items_of_number(plan) + per_slice - 1) / per_slice;
   zorvindle_context context;
-  start_context(context, jobs, caller::computes, slices > 0 ? slices - 1 : 0);
-  bool whole = false;
-  {
-    const std::lock_guard held(context.running);
-    whole = run_on_context(context, plan, numbers, rows, cancel);
-  }
-  stop_context(context);
-  return whole;
+  context.jobs = jobs_for(jobs);
+  open_pool(context.own, jobs);
+  start_context_run(context, plan, numbers, rows, cancel, false);
+  const int status = wait_context_run(context, nullptr);
+  close_pool(context.own);
+  return status == ZORVINDLE_OK;
 }
 
 }  // namespace zorvindle

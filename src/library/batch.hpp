@@ -1,11 +1,13 @@
-// A context: the engine's threads, kept from one batch to the next, and
-// the parameters its batches run with; its batches are computed straight
-// into the caller's rows. The calling thread takes slices too, or only
-// watches the others, so that it can look at something meanwhile (the
-// Python module looks for Ctrl-C).
+// The library's runs: the engine's threads in a pool, kept from one batch
+// to the next and shared by the contexts that use it, and a context, the
+// parameters its batches run with; its batches are computed straight into
+// the caller's rows. The calling thread takes slices too, or only waits
+// for the others while their numbers are long, so that a timed wait ends
+// on time.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -51,52 +53,55 @@ constexpr std::size_t batch_values(const run_plan& plan) { return row_width(plan
 // default parameters; false for an unknown kind.
 bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan);
 
-// Whether the calling thread computes with the helpers or only watches them.
-enum class caller : std::uint8_t { computes, watches };
-
 }  // namespace zorvindle
 
-// The C interface's context. One batch runs on it at a time: `running`
-// is held for the whole of a batch and of a change of its settings, so
-// that calls from several threads take turns.
-struct zorvindle_context {
-  std::mutex running;
-  zorvindle::row_sink sink;
+struct zorvindle_context;
+
+// The C interface's pool: one batch runs on it at a time, that of the
+// context `runner` (under `turn`), from its start to the wait that sees
+// it end.
+struct zorvindle_pool {
   zorvindle::engine<zorvindle::row_sink> threads;
-  // What zorvindle_context_set sets; its batches run with these.
+  zorvindle::row_sink sink;
+  std::mutex turn;
+  std::condition_variable freed;
+  const zorvindle_context* runner = nullptr;
+  bool caller_computes = true;  // the run's waiting thread takes slices too
+};
+
+// The C interface's context: the parameters, under `lock`, and the pool
+// its runs take their threads from, its own unless it is given another.
+struct zorvindle_context {
+  std::mutex lock;
   std::int32_t steps = zorvindle::DEFAULT_STEPS;
   zorvindle::model_parameters parameters;
+  std::size_t jobs = 1;  // threads a run takes at most, the calling one included
+  zorvindle_pool own;
+  zorvindle_pool* pool = &own;
+  int status = 0;  // the last run's, for a wait after its end; under the pool's turn
 };
 
 namespace zorvindle {
 
-// Starts jobs_for(jobs) - 1 helper threads, or jobs_for(jobs) when the
-// calling thread is to watch; no more than `most_helpers`. A thread that
-// cannot be started leaves its work to the others.
-void start_context(zorvindle_context& context, std::size_t jobs, caller taking_part,
-                   std::size_t most_helpers = MAX_JOBS);
+// A pool of up to jobs_for(jobs) threads; none starts here.
+void open_pool(zorvindle_pool& pool, std::size_t jobs);
 
-// Ends the context's threads: no thread is left running.
-void stop_context(zorvindle_context& context);
+// Ends the pool's threads: no thread is left running.
+void close_pool(zorvindle_pool& pool);
 
-// With context.running held: the batch, with the calling thread computing too.
-// rows holds numbers.size() * batch_values(plan) doubles. False when the
-// caller's flag (may be null) stopped it.
-bool run_on_context(zorvindle_context& context, const run_plan& plan, std::span<const std::uint64_t> numbers,
-                    double* rows, const int* cancel);
+// Starts a batch of the plan on the context's pool, once no other is
+// under way there; rows holds numbers.size() * batch_values(plan)
+// doubles, and numbers is not empty. With `may_watch`, the waiting thread
+// leaves numbers longer than a slice to the helpers (it only waits then),
+// so that a timed wait ends on time.
+void start_context_run(zorvindle_context& context, const run_plan& plan,
+                       std::span<const std::uint64_t> numbers, double* rows, const int* cancel,
+                       bool may_watch);
 
-// The same with the calling thread only watching, calling look() every
-// look_every; a false from it stops the batch, which then returns false.
-template <class Look>
-bool watch_on_context(zorvindle_context& context, const run_plan& plan,
-                      std::span<const std::uint64_t> numbers, double* rows,
-                      std::chrono::nanoseconds look_every, Look&& look) {
-  context.sink.rows = rows;
-  context.sink.width = batch_values(plan);
-  context.sink.cancel = nullptr;
-  start_numbers(context.threads, context.sink, plan, numbers);
-  return watch_numbers(context.threads, look_every, look);
-}
+// Waits for the context's batch until it ends or, with `until`, until
+// then: ZORVINDLE_RUNNING, or the batch's status once it ended (and the
+// last one's again after that).
+int wait_context_run(zorvindle_context& context, const std::chrono::steady_clock::time_point* until);
 
 // The whole batch on threads of its own, no more than it has slices,
 // joined before it returns. False when the caller's cancel flag (may be

@@ -1,8 +1,9 @@
 // The one engine: the items of a batch (its numbers, each as many times as
 // a sweep has parameter sets, otherwise once) cut into slices by one rule and
 // computed by one pool of threads, for the library's rows and the
-// program's lines alike. The threads start once and take batch after
-// batch until they are stopped. What a slice becomes is the Sink's, a
+// program's lines alike. The threads start when a batch first has work
+// for them, no more than its slices beside the calling thread's, and take
+// batch after batch until they are stopped. What a slice becomes is the Sink's, a
 // template parameter:
 //   most_numbers                 the items a slice may hold at most
 //   ordered                      slices are committed by the calling thread in input order
@@ -67,10 +68,14 @@ inline constexpr std::size_t MAX_WINDOW = std::size_t{2} * MAX_JOBS;
 
 template <class Sink>
 struct engine {
-  // Fixed when the threads start.
+  // Fixed when the engine is opened.
   std::size_t window = MAX_WINDOW;  // with an ordered sink: slices computed ahead of the commits
-  std::size_t helpers = 0;          // threads started besides the calling one
-  int start_error = 0;              // pthread_create's error for the first thread that did not start
+  std::size_t most_helpers = 0;     // threads it may start besides the calling one
+
+  // The threads, started as batches need them and kept for the next.
+  std::size_t helpers = 0;  // threads started besides the calling one
+  std::size_t named = 0;    // helpers that have taken their index
+  int start_error = 0;      // pthread_create's error for the first thread that did not start
   std::array<pthread_t, MAX_JOBS> threads{};
 
   // The batch, under the lock.
@@ -82,9 +87,10 @@ struct engine {
   std::span<const std::uint64_t> numbers;
   std::size_t items = 0;  // the numbers, each as many times as the plan's sweep has parameter sets
   std::size_t slice_count = 0;
-  std::size_t next_slice = 0;  // the next to compute
-  std::size_t done = 0;        // slices computed
-  std::size_t committed = 0;   // with an ordered sink: slices taken by the calling thread, in order
+  std::size_t batch_helpers = 0;  // the helpers of index below it take this batch's slices
+  std::size_t next_slice = 0;     // the next to compute
+  std::size_t done = 0;           // slices computed
+  std::size_t committed = 0;      // with an ordered sink: slices taken by the calling thread, in order
   std::array<bool, MAX_WINDOW> ready{};
   bool stopping = false;               // the threads end
   std::atomic<bool> cancelled{false};  // no slice starts, a number under way stops within a piece
@@ -246,41 +252,53 @@ template <class Sink>
 void* run_helper(void* argument) {
   engine<Sink>& e = *static_cast<engine<Sink>*>(argument);
   std::unique_lock held(e.lock);
+  const std::size_t index = e.named++;
   for (;;) {
-    e.changed.wait(held, [&] { return e.stopping || may_take(e); });
+    e.changed.wait(held, [&] { return e.stopping || (index < e.batch_helpers && may_take(e)); });
     if (e.stopping) return nullptr;
     take_slice(e, held, false);
   }
 }
 
-}  // namespace engine_detail
-
-// Starts `helpers` threads that wait for batches, and keep waiting for
-// the next one until stop_engine. The threads never take the process's
-// SIGINT, SIGTERM or SIGHUP, so that a thread that reads or writes is the
-// one they interrupt. A thread that cannot be started leaves its work to
-// the others (e.helpers says how many started).
+// Under the lock: starts threads until there are `wanted`, unless one
+// could not be started before (the others then share its work). They
+// never take the process's SIGINT, SIGTERM or SIGHUP, so that a thread
+// that reads or writes is the one they interrupt.
 template <class Sink>
-void start_engine(engine<Sink>& e, std::size_t helpers) {
-  e.window = std::clamp<std::size_t>(2 * (helpers + 1), 2, MAX_WINDOW);
+void grow_engine(engine<Sink>& e, std::size_t wanted) {
+  if (e.helpers >= wanted || e.start_error != 0) return;
   sigset_t ending, previous;
   sigemptyset(&ending);
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
   ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
-  helpers = std::min<std::size_t>(helpers, MAX_JOBS);
-  for (e.helpers = 0; e.helpers < helpers; ++e.helpers) {
-    e.start_error = ::pthread_create(&e.threads[e.helpers], nullptr, engine_detail::run_helper<Sink>, &e);
+  for (; e.helpers < wanted; ++e.helpers) {
+    e.start_error = ::pthread_create(&e.threads[e.helpers], nullptr, run_helper<Sink>, &e);
     if (e.start_error != 0) break;
   }
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+}  // namespace engine_detail
+
+// Opens an engine of up to `most_helpers` threads besides the calling
+// one. None starts here: a batch starts those it can use, no more than
+// its slices less the calling thread's one, and they wait for the next
+// batch until stop_engine.
+template <class Sink>
+void open_engine(engine<Sink>& e, std::size_t most_helpers) {
+  e.most_helpers = std::min<std::size_t>(most_helpers, MAX_JOBS);
+  e.window = std::clamp<std::size_t>(2 * (e.most_helpers + 1), 2, MAX_WINDOW);
+}
+
 // Hands a batch of numbers to the threads: what each number gives, and
 // where its values go. The slices are cut by the one rule over the items,
-// from the plan's work per item and the most items the sink takes.
+// from the plan's work per item and the most items the sink takes. Up to `most_helpers` threads take its
+// slices (the engine's most at the most), and no more than it has slices beside the calling thread's, when
+// `caller_computes`; the threads missing for them start here. A thread that cannot be started leaves its work
+// to the others (e.start_error says why).
 template <class Sink>
-void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan,
-                   std::span<const std::uint64_t> numbers) {
+void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan, std::span<const std::uint64_t> numbers,
+                   std::size_t most_helpers, bool caller_computes = true) {
   const std::lock_guard held(e.lock);
   e.sink = &sink;
   e.plan = plan;
@@ -288,6 +306,10 @@ void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan,
   e.numbers = numbers;
   e.items = numbers.size() * items_of_number(plan);
   e.slice_count = (e.items + e.slice_size - 1) / e.slice_size;
+  const std::size_t others = caller_computes && e.slice_count > 0 ? e.slice_count - 1 : e.slice_count;
+  const std::size_t wanted = std::min({most_helpers, e.most_helpers, others});
+  engine_detail::grow_engine(e, wanted);
+  e.batch_helpers = std::min(wanted, e.helpers);
   e.next_slice = e.done = e.committed = 0;
   e.ready.fill(false);
   e.cancelled.store(false, std::memory_order_relaxed);
@@ -351,22 +373,28 @@ bool finish_numbers(engine<Sink>& e, std::chrono::nanoseconds look_every = std::
   return whole;
 }
 
-// A batch that the calling thread only watches while the helpers compute
-// it: every look_every it calls look(), whose false stops the batch. With
-// no helper, the calling thread computes it. False when it was stopped;
-// the slices under way are finished either way.
-template <class Sink, class Look>
-bool watch_numbers(engine<Sink>& e, std::chrono::nanoseconds look_every, Look&& look) {
+// The calling thread's part of a batch of an unordered sink, until every
+// slice is done or, with `until`, until that time: while `computes`, it
+// takes slices too (and looks at the time before each), else it only
+// waits. True when the batch is over, whole or stopped (its slices
+// under way are finished then); false when the time came first.
+template <class Sink>
+bool wait_numbers(engine<Sink>& e, bool computes, const std::chrono::steady_clock::time_point* until) {
   static_assert(!Sink::ordered, "the calling thread commits the slices of an ordered sink");
-  if (e.helpers == 0) return finish_numbers(e);
   std::unique_lock held(e.lock);
-  while (!e.changed.wait_for(held, look_every, [&] { return engine_detail::settled(e); })) {
-    held.unlock();
-    const bool go_on = look();
-    held.lock();
-    if (!go_on) e.cancelled.store(true, std::memory_order_relaxed);
+  for (;;) {
+    if (e.sink->stopped()) e.cancelled.store(true, std::memory_order_relaxed);
+    if (engine_detail::settled(e)) return true;
+    const bool late = until != nullptr && std::chrono::steady_clock::now() >= *until;
+    if (late) return false;
+    if (computes && engine_detail::may_take(e)) {
+      engine_detail::take_slice(e, held, true);
+    } else if (until != nullptr) {
+      e.changed.wait_until(held, *until);
+    } else {
+      e.changed.wait(held);
+    }
   }
-  return !e.cancelled.load(std::memory_order_relaxed);
 }
 
 // Ends the threads: no thread is left running.
@@ -378,7 +406,7 @@ void stop_engine(engine<Sink>& e) {
   }
   e.changed.notify_all();
   for (std::size_t k = 0; k < e.helpers; ++k) ::pthread_join(e.threads[k], nullptr);
-  e.helpers = 0;
+  e.helpers = e.named = 0;
 }
 
 }  // namespace zorvindle

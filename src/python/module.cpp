@@ -1,7 +1,7 @@
 // zorvindle._core, the compiled part of the Python package zorvindle: numpy
 // arrays of the models' values, filled by the library's contexts with the
-// GIL released. A context is kept for each thread count asked for, so that
-// its threads serve every call. Numbers are read strictly: nothing is
+// GIL released, on one pool of threads that serves every call. Built on
+// the installed headers alone. Numbers are read strictly: nothing is
 // wrapped, truncated or rounded on the way in. The package's __init__.py
 // gives the functions their signatures, types and documents.
 #include <pybind11/numpy.h>
@@ -21,8 +21,6 @@
 #include <type_traits>
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
-
-#include "library/batch.hpp"
 
 namespace py = pybind11;
 
@@ -239,85 +237,79 @@ std::int32_t read_steps(const py::object& steps) {
   return static_cast<std::int32_t>(value);
 }
 
-// The threads a call asks for: 0 or a negative count is one per CPU, as
-// --jobs -1 is; more than the most is the most, as --jobs takes it.
-std::size_t read_jobs(const py::object& jobs) {
+// The threads a call asks for, as ZORVINDLE_JOBS takes them: 0 or a
+// negative count is one per CPU (0), as --jobs -1 is; more than the most
+// is the most, as --jobs takes it.
+double read_jobs(const py::object& jobs) {
   int overflow = 0;
   const long long value = read_count(jobs, "jobs", overflow);
-  if (overflow < 0 || (overflow == 0 && value <= 0)) return zorvindle::jobs_for(0);
-  return zorvindle::jobs_for(overflow > 0 ? std::numeric_limits<std::size_t>::max()
-                                          : static_cast<std::size_t>(value));
+  if (overflow < 0 || (overflow == 0 && value <= 0)) return 0;
+  return overflow > 0 ? static_cast<double>(std::numeric_limits<long long>::max())
+                      : static_cast<double>(value);
 }
 
-// How often a call looks for a signal while the threads compute.
-constexpr std::chrono::milliseconds WATCH_INTERVAL{10};
+// How long a call waits for its run before it looks for a signal.
+constexpr int WATCH_MILLISECONDS = 10;
 
-// Work below this many number-steps ends within milliseconds: the calling
-// thread computes it with the helpers, without watching.
-constexpr std::uint64_t UNWATCHED_WORK = 16384;
+// The threads of this process, one pool grown to the most jobs a call
+// asks for and shared by every call, each taking at most its own jobs;
+// under the GIL. A child of fork() has none of its parent's threads: it
+// makes its own pool, and leaves the parent's (whose locks may be held by
+// threads it has not) untouched.
+zorvindle_pool* shared_pool = nullptr;
+pid_t shared_pool_pid = 0;
 
-// The contexts of this process, one for each thread count, kept for its
-// life; under the GIL. Each has as many helpers as its count, so that the
-// calling thread may only watch. A child of fork() has none of its
-// parent's threads: it starts its own contexts, and leaves the parent's
-// (whose locks may be held by threads it has not) untouched.
-struct kept_context {
-  std::size_t jobs;
-  zorvindle_context* context;
+zorvindle_pool& process_pool() {
+  if (shared_pool == nullptr || shared_pool_pid != ::getpid()) {
+    shared_pool = zorvindle_pool_create(ZORVINDLE_MOST_JOBS);
+    if (shared_pool == nullptr) throw std::bad_alloc();
+    shared_pool_pid = ::getpid();
+  }
+  return *shared_pool;
+}
+
+// A call's context on the process's pool, with its parameters.
+struct call_context {
+  zorvindle::context context;
+  explicit call_context(double jobs) {
+    zorvindle_context_use_pool(context.get(), &process_pool());
+    context.set(ZORVINDLE_JOBS, jobs);
+  }
 };
-std::vector<kept_context> contexts;
-pid_t contexts_pid = 0;
 
-zorvindle_context& context_for(std::size_t jobs) {
-  if (contexts_pid != ::getpid()) {
-    contexts.clear();
-    contexts_pid = ::getpid();
-  }
-  for (const kept_context& kept : contexts) {
-    if (kept.jobs == jobs) return *kept.context;
-  }
-  auto* context = new zorvindle_context;
-  zorvindle::start_context(*context, jobs, zorvindle::caller::watches);
-  contexts.push_back({jobs, context});
-  return *context;
-}
-
-// Computes one chunk with the GIL released, on the context's threads. A
-// call of some length is watched by this thread, which looks for a signal
-// (Ctrl-C) every WATCH_INTERVAL; on one, the call stops within a slice's
-// work, the slices under way are finished, and the signal's exception is
-// raised. Calls from several Python threads take turns on a context.
-void compute_chunk(zorvindle_context& context, const zorvindle::run_plan& plan,
-                   std::span<const std::uint64_t> numbers, double* rows) {
-  const std::uint64_t work = numbers.size() * static_cast<std::uint64_t>(std::max(plan.steps, 1));
+// Computes one chunk with the GIL released, on the pool's threads, this
+// thread computing too. Between waits of WATCH_MILLISECONDS it looks for
+// a signal (Ctrl-C); on one, the run stops within a slice's work, the
+// slices under way are finished, and the signal's exception is raised.
+// Calls from several Python threads take turns on the pool.
+void compute_chunk(zorvindle_context* context, int kind, std::span<const std::uint64_t> numbers, double* rows,
+                   std::size_t capacity) {
+  int cancel = 0;
   bool interrupted = false;
+  int status = ZORVINDLE_OK;
   {
     const py::gil_scoped_release released;
-    const std::lock_guard running(context.running);
-    if (work <= UNWATCHED_WORK) {
-      zorvindle::run_on_context(context, plan, numbers, rows, nullptr);
-    } else {
-      const auto look = [&] {
-        const py::gil_scoped_acquire gil;
-        interrupted = PyErr_CheckSignals() != 0;
-        return !interrupted;
-      };
-      zorvindle::watch_on_context(context, plan, numbers, rows, WATCH_INTERVAL, look);
+    status = zorvindle_context_start(context, kind, numbers.data(), numbers.size(), rows, capacity, &cancel);
+    if (status == ZORVINDLE_OK) status = zorvindle_context_wait(context, WATCH_MILLISECONDS);
+    for (; status == ZORVINDLE_RUNNING; status = zorvindle_context_wait(context, WATCH_MILLISECONDS)) {
+      const py::gil_scoped_acquire gil;
+      if (!interrupted && PyErr_CheckSignals() != 0) {
+        interrupted = true;
+        __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+      }
     }
   }
   if (interrupted) throw py::error_already_set();
+  if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
 }
 
 // The kind's values for each number: an array of shape (n, width), or
 // (n, steps + 1, 8) for a trajectory.
-py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t steps, std::size_t jobs,
-                            const zorvindle::model_parameters& parameters) {
-  zorvindle::run_plan plan;
-  if (!zorvindle::plan_of_kind(kind, steps, plan)) throw py::value_error("no such kind");
-  plan.parameters = parameters;
-  zorvindle_context& context = context_for(jobs);
-  const number_source source = number_source_of(numbers);
+py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t steps, double jobs,
+                            double coupling, double dt) {
   const std::size_t width = zorvindle_values_per_number(kind, steps);
+  if (width == 0) throw py::value_error("no such kind");
+  const number_source source = number_source_of(numbers);
   std::size_t values = 0;
   if (__builtin_mul_overflow(source.size, width, &values) ||
       values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
@@ -325,13 +317,23 @@ py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t st
                           std::to_string(width) + " values each does not fit in memory");
   }
   std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
-  // Every number is checked before any is computed, so that a bad one is
-  // told at once; unsigned arrays hold only good ones.
+  // Every number is checked before any is computed (and before any thread
+  // starts), so that a bad one is told at once; unsigned arrays hold only good ones.
   if (source.kind != 'u') {
     for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
       read_numbers(source, begin, std::min(CHUNK_NUMBERS, source.size - begin), chunk.data());
     }
   }
+  // The coupling is the lattice's for its kinds and the oscillators' for
+  // theirs; dt is the oscillators' alone. The circle uses neither.
+  const bool lattice = kind == ZORVINDLE_KIND_LATTICE || kind == ZORVINDLE_KIND_LATTICE_STATES ||
+                       kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY;
+  const call_context call(jobs);
+  zorvindle_context* context = call.context.get();
+  zorvindle_context_set(context, ZORVINDLE_STEPS, steps);
+  zorvindle_context_set(context, lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING,
+                        coupling);
+  zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_DT, dt);
   std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)};
   if (kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY || kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY) {
     shape = {static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width / ZORVINDLE_STATE_WIDTH),
@@ -342,9 +344,15 @@ py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t st
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    compute_chunk(context, plan, {chunk.data(), count}, out + begin * width);
+    compute_chunk(context, kind, {chunk.data(), count}, out + begin * width, (source.size - begin) * width);
   }
   return rows;
+}
+
+// A parameter's default, as a fresh context holds it.
+double default_of(int parameter) {
+  const zorvindle::context fresh;
+  return fresh.get(parameter);
 }
 
 // The summary of each state along the last axis, which holds eight values;
@@ -407,22 +415,16 @@ PYBIND11_MODULE(_core, m) {
   m.attr("OSCILLATORS_STATES") = int{ZORVINDLE_KIND_OSCILLATORS_STATES};
   m.attr("LATTICE_TRAJECTORY") = int{ZORVINDLE_KIND_LATTICE_TRAJECTORY};
   m.attr("OSCILLATORS_TRAJECTORY") = int{ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY};
-  m.attr("LATTICE_COUPLING") = zorvindle::LN_PHI;
-  m.attr("OSCILLATORS_COUPLING") = zorvindle::KURAMOTO_COUPLING;
-  m.attr("OSCILLATORS_DT") = zorvindle::KURAMOTO_DT;
-  // The coupling is the lattice's for its kinds and the oscillators' for
-  // theirs; dt is the oscillators' alone. The circle uses neither.
+  m.attr("LATTICE_COUPLING") = default_of(ZORVINDLE_LATTICE_COUPLING);
+  m.attr("OSCILLATORS_COUPLING") = default_of(ZORVINDLE_OSCILLATORS_COUPLING);
+  m.attr("OSCILLATORS_DT") = default_of(ZORVINDLE_OSCILLATORS_DT);
   m.def(
       "compute",
       [](int kind, const py::object& numbers, const py::object& steps, const py::object& jobs,
          const py::object& coupling, const py::object& dt) {
-        const bool lattice = kind == ZORVINDLE_KIND_LATTICE || kind == ZORVINDLE_KIND_LATTICE_STATES ||
-                             kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY;
-        zorvindle::model_parameters parameters;
-        (lattice ? parameters.lattice_coupling : parameters.oscillators_coupling) =
-            read_real(coupling, "coupling");
-        parameters.dt = read_real(dt, "dt");
-        return compute(kind, numbers, read_steps(steps), read_jobs(jobs), parameters);
+        const double coupling_value = read_real(coupling, "coupling");
+        const double dt_value = read_real(dt, "dt");
+        return compute(kind, numbers, read_steps(steps), read_jobs(jobs), coupling_value, dt_value);
       },
       py::arg("kind"), py::arg("numbers"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
       py::arg("dt"));

@@ -33,6 +33,29 @@ int main(int argc, char** argv) {
     printf("\n");
   }
   if (zorvindle_lattice(NULL, 1, 30, out, 1) != ZORVINDLE_NULL_POINTER) return 1;
+  /* An array too small is refused, untouched; then the header's advice for
+   * the cancel flag, as written. */
+  out[0] = 42;
+  if (count > 0 && zorvindle_batch(ZORVINDLE_KIND_LATTICE, numbers, count, steps, out, count * width - 1, 1,
+                                   NULL) != ZORVINDLE_OUT_TOO_SMALL)
+    return 1;
+  if (out[0] != 42) return 1;
+  {
+    int cancel = 0;
+    zorvindle_context* ctx = zorvindle_context_create(2);
+    int status;
+    if (ctx == NULL || zorvindle_context_set(ctx, ZORVINDLE_STEPS, 2147483647.0) != ZORVINDLE_OK) return 1;
+    if (zorvindle_context_start(ctx, ZORVINDLE_KIND_OSCILLATORS, numbers, 1, out, 8, &cancel) != ZORVINDLE_OK)
+      return 1;
+    __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    while ((status = zorvindle_context_wait(ctx, 10)) == ZORVINDLE_RUNNING) {
+    }
+    if (status != ZORVINDLE_CANCELLED) return 1;
+    if (zorvindle_context_set(ctx, ZORVINDLE_OSCILLATORS_DT, 1.0 / 0.0) != ZORVINDLE_BAD_PARAMETER) return 1;
+    fprintf(stderr, "%s: %s\n", zorvindle_parameter_name(ZORVINDLE_OSCILLATORS_DT),
+            zorvindle_status_text(ZORVINDLE_BAD_PARAMETER));
+    zorvindle_context_free(ctx);
+  }
   fprintf(stderr, "libzorvindle %s\n", zorvindle_version());
   free(numbers);
   free(out);

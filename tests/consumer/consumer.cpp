@@ -1,8 +1,11 @@
 // A C++ program that uses the installed library: prints the program's lines
 // for the numbers after MODE and STEPS, through the C++ batch forms.
 //   consumer lattice|oscillators|circle STEPS N...
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
@@ -31,6 +34,26 @@ int main(int argc, char** argv) {
     std::printf("%llu", static_cast<unsigned long long>(numbers[k]));
     for (const double value : rows[k]) std::printf("\t%.10f", value);
     std::printf("\n");
+  }
+  // The header's advice for the cancel flag, as written, on a context
+  // that uses a pool; an array too small is a length_error.
+  if (!numbers.empty()) {
+    const zorvindle::pool threads(2);
+    zorvindle::context context(2);
+    context.use(threads);
+    context.set(ZORVINDLE_STEPS, 2147483647.0);
+    std::vector<double> out(8);
+    int cancel = 0;
+    std::atomic_ref<int>(cancel).store(1);
+    if (context.run(ZORVINDLE_KIND_LATTICE, std::span(numbers).first(1), out, &cancel)) return 1;
+    cancel = 0;
+    __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    if (context.run(ZORVINDLE_KIND_OSCILLATORS, std::span(numbers).first(1), out, &cancel)) return 1;
+    try {
+      context.run(ZORVINDLE_KIND_LATTICE_TRAJECTORY, std::span(numbers).first(1), out);
+      return 1;
+    } catch (const std::length_error&) {
+    }
   }
   std::fprintf(stderr, "libzorvindle %s\n", zorvindle::library_version());
   return 0;

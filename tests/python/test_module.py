@@ -317,26 +317,39 @@ def test_exact_and_hex_text_is_the_modules_double_bit_for_bit(run):
         assert np.array_equal(np.isnan(back), np.isnan(values)), (name, form)
 
 
-def test_negative_jobs_are_one_per_cpu_and_the_threads_are_kept():
-    # A fresh interpreter: the threads that a count's first call starts
-    # serve all later calls; none is started or ended after it.
+def test_one_pool_grows_to_the_most_jobs_asked_and_serves_every_call():
+    # A fresh interpreter: a bad number starts no thread. 2048 numbers at
+    # 10 steps are 11 slices, work for 10 helpers beside the calling
+    # thread. Calls with jobs 1 ... 8 in turn leave the helpers of the
+    # largest, jobs - 1, and a negative count (one per CPU) adds only those
+    # it lacks; none is ended or started by the calls after.
     out = run_python(
         """
         import os
         import numpy as np
         import zorvindle
+        def helpers():
+            return len(os.listdir("/proc/self/task")) - 1
         numbers = np.arange(1, 2049, dtype=np.uint64)
-        first = zorvindle.lattice(numbers, steps=10, jobs=-1)
+        try:
+            zorvindle.lattice([*range(1, 2049), -1], steps=10, jobs=8)
+        except ValueError:
+            print(helpers() == 0)  # the numbers are checked before any thread starts
+        first = zorvindle.lattice(numbers, steps=10)
+        counts = []
+        for jobs in range(1, 9):
+            assert zorvindle.lattice(numbers, steps=10, jobs=jobs).tobytes() == first.tobytes()
+            counts.append(helpers())
+        print(counts == [0, 1, 2, 3, 4, 5, 6, 7])
+        zorvindle.lattice(numbers, steps=10, jobs=-1)
+        print(helpers() == max(7, min(len(os.sched_getaffinity(0)) - 1, 10)))
         kept = sorted(os.listdir("/proc/self/task"))
-        print(len(kept) - 1 == len(os.sched_getaffinity(0)))
         for _ in range(300):
             assert zorvindle.lattice(numbers, steps=10, jobs=0).tobytes() == first.tobytes()
         print(sorted(os.listdir("/proc/self/task")) == kept)
-        zorvindle.lattice(numbers, steps=10, jobs=7)
-        print(len(os.listdir("/proc/self/task")) - len(kept))
         """
     )
-    assert out.split() == ["True", "True", "7"]
+    assert out.split() == ["True", "True", "True", "True"]
 
 
 def test_two_python_threads_at_once_get_their_own_values():

@@ -209,7 +209,8 @@ def test_a_big_endian_array_is_read_in_chunks_not_copied():
 
 def test_jobs_0_computes_on_every_cpu():
     # A call's threads stay for the next call: once it has returned, the
-    # process holds one more thread per CPU, and a second call none more.
+    # process holds one more thread per CPU but the calling one, which
+    # computes too, and a second call none more.
     out = run_python(
         """
         import os
@@ -225,7 +226,7 @@ def test_jobs_0_computes_on_every_cpu():
         """
     )
     started, more, cpus, same = out.split()
-    assert (started, more, same) == (cpus, "0", "True")
+    assert (int(started), more, same) == (int(cpus) - 1, "0", "True")
 
 
 def test_the_hints_pass_mypy_and_match_the_compiled_core():
