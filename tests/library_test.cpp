@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <limits>
@@ -624,6 +625,231 @@ TEST(Library, BadArgumentsAreRefusedAndTouchNothing) {
   EXPECT_THROW(lattice_trajectory(std::vector<std::uint64_t>{1, 2}, 3, seven), std::invalid_argument);
   EXPECT_THROW(oscillators_states(std::vector<std::uint64_t>{1, 2}, 3, seven), std::invalid_argument);
   EXPECT_THROW(summarize(seven, std::span(seven).first(6)), std::invalid_argument);
+}
+
+// The observing kinds through a context: what `observables` (and the
+// context's trace and separation) give for the numbers, as flat rows.
+std::vector<double> observe(zorvindle::context& context, int kind, const std::vector<std::uint64_t>& numbers,
+                            int observables) {
+  context.set(ZORVINDLE_OBSERVABLES, observables);
+  std::vector<double> out(numbers.size() * context.values_per_number(kind));
+  EXPECT_TRUE(context.run(kind, numbers, out));
+  return out;
+}
+
+// Each observable's width, in row order.
+constexpr std::array<std::pair<int, std::size_t>, 5> OBSERVABLE_WIDTHS = {
+    std::pair{ZORVINDLE_OBSERVE_SUMMARY, std::size_t{ZORVINDLE_SUMMARY_WIDTH}},
+    {ZORVINDLE_OBSERVE_STATE, ZORVINDLE_STATE_WIDTH},
+    {ZORVINDLE_OBSERVE_PHASES, ZORVINDLE_PHASES_WIDTH},
+    {ZORVINDLE_OBSERVE_ORDER, ZORVINDLE_ORDER_WIDTH},
+    {ZORVINDLE_OBSERVE_LYAPUNOV, ZORVINDLE_LYAPUNOV_WIDTH}};
+
+// Every set of observables a model has, from one run, is its observables
+// alone side by side in row order, final or traced, on one thread or
+// several; the summary and the state alone are the older kinds'.
+TEST(Library, EveryCombinationOfObservablesIsEachAloneSideBySide) {
+  std::vector<std::uint64_t> numbers = sample_numbers();
+  numbers.resize(120);
+  struct model_case {
+    int kind, summaries, states, trajectories, has;
+  };
+  for (const model_case& m : {model_case{ZORVINDLE_KIND_LATTICE_OBSERVE, ZORVINDLE_KIND_LATTICE,
+                                         ZORVINDLE_KIND_LATTICE_STATES, ZORVINDLE_KIND_LATTICE_TRAJECTORY,
+                                         ZORVINDLE_OBSERVE_SUMMARY | ZORVINDLE_OBSERVE_STATE |
+                                             ZORVINDLE_OBSERVE_LYAPUNOV},
+                              model_case{ZORVINDLE_KIND_OSCILLATORS_OBSERVE, ZORVINDLE_KIND_OSCILLATORS,
+                                         ZORVINDLE_KIND_OSCILLATORS_STATES,
+                                         ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY, 31}}) {
+    for (const std::int32_t steps : {0, 1, 7}) {
+      for (const int trace : {0, 1}) {
+        zorvindle::context context(1), threaded(3);
+        for (zorvindle::context* c : {&context, &threaded}) {
+          c->set(ZORVINDLE_STEPS, steps);
+          c->set(ZORVINDLE_TRACE, trace);
+        }
+        const std::size_t rows = trace == 1 ? static_cast<std::size_t>(steps) + 1 : 1;
+        std::vector<std::vector<double>> alone;
+        for (const auto& [bit, width] : OBSERVABLE_WIDTHS) {
+          alone.push_back((m.has & bit) != 0 ? observe(context, m.kind, numbers, bit) : std::vector<double>{});
+          if ((m.has & bit) != 0) {
+            ASSERT_EQ(alone.back().size(), numbers.size() * rows * width);
+          }
+        }
+        std::vector<double> older(numbers.size() * 8 * rows);
+        context.run(trace == 1 ? m.trajectories : m.states, numbers, older);
+        EXPECT_EQ(bits_of(alone[1]), bits_of(older));
+        if (trace == 0) {
+          context.run(m.summaries, numbers, older);
+          EXPECT_EQ(bits_of(alone[0]), bits_of(older));
+        }
+        for (int asked = 1; asked <= 31; ++asked) {
+          if ((asked & ~m.has) != 0) continue;
+          SCOPED_TRACE(testing::Message() << "kind " << m.kind << " steps " << steps << " trace " << trace
+                                          << " observables " << asked);
+          // The rows of the observables alone, joined column by column.
+          std::vector<double> expected;
+          for (std::size_t row = 0; row < numbers.size() * rows; ++row) {
+            for (std::size_t o = 0; o < OBSERVABLE_WIDTHS.size(); ++o) {
+              const auto [bit, width] = OBSERVABLE_WIDTHS[o];
+              if ((asked & bit) == 0) continue;
+              const auto from = alone[o].begin() + static_cast<std::ptrdiff_t>(row * width);
+              expected.insert(expected.end(), from, from + static_cast<std::ptrdiff_t>(width));
+            }
+          }
+          EXPECT_EQ(bits_of(observe(context, m.kind, numbers, asked)), bits_of(expected));
+          EXPECT_EQ(bits_of(observe(threaded, m.kind, numbers, asked)), bits_of(expected));
+        }
+      }
+    }
+  }
+}
+
+// The order parameter is that of the run's own phases, summed here; the
+// exponent after no step is NaN and depends on the separation; each traced
+// row is a run of as many steps.
+TEST(Library, ObservablesAgreeWithThePhasesAndTracedRowsWithShorterRuns) {
+  std::vector<std::uint64_t> numbers = sample_numbers();
+  numbers.resize(60);
+  zorvindle::context context(2);
+  constexpr int kind = ZORVINDLE_KIND_OSCILLATORS_OBSERVE;
+  const int every = ZORVINDLE_OBSERVE_PHASES | ZORVINDLE_OBSERVE_ORDER | ZORVINDLE_OBSERVE_LYAPUNOV;
+  constexpr std::size_t width = 8 + 2 + 1;
+  const std::vector<double> rows = observe(context, kind, numbers, every);
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    const double* row = rows.data() + k * width;
+    double c = 0.0, s = 0.0;
+    for (std::size_t j = 0; j < 8; ++j) {
+      c = c + std::cos(row[j]);
+      s = s + std::sin(row[j]);
+    }
+    double q = c * c;
+    q = q + s * s;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(row[8]), std::bit_cast<std::uint64_t>(std::sqrt(q) * 0.125))
+        << numbers[k];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(row[9]), std::bit_cast<std::uint64_t>(std::atan2(s, c))) << numbers[k];
+    // 0's coordinate is -inf, and its phases NaN.
+    EXPECT_EQ(std::isfinite(row[10]), numbers[k] != 0) << numbers[k];
+  }
+  // A fresh context's separation is 1e-9, and another gives other exponents.
+  zorvindle::context fresh;
+  const std::vector<double> by_default = observe(fresh, kind, numbers, ZORVINDLE_OBSERVE_LYAPUNOV);
+  context.set(ZORVINDLE_SEPARATION, 1e-9);
+  EXPECT_EQ(bits_of(observe(context, kind, numbers, ZORVINDLE_OBSERVE_LYAPUNOV)), bits_of(by_default));
+  context.set(ZORVINDLE_SEPARATION, 1e-6);
+  EXPECT_NE(bits_of(observe(context, kind, numbers, ZORVINDLE_OBSERVE_LYAPUNOV)), bits_of(by_default));
+  for (const int model : {int{ZORVINDLE_KIND_LATTICE_OBSERVE}, kind}) {
+    const int asked = model == kind ? 31 : ZORVINDLE_OBSERVE_SUMMARY | ZORVINDLE_OBSERVE_LYAPUNOV;
+    const std::size_t row_width = model == kind ? 8 + 8 + 8 + 2 + 1 : 8 + 1;
+    for (const double separation : {1e-9, 1e-4}) {
+      context.set(ZORVINDLE_SEPARATION, separation);
+      context.set(ZORVINDLE_TRACE, 1);
+      context.set(ZORVINDLE_STEPS, 12);
+      const std::vector<double> traced = observe(context, model, numbers, asked);
+      context.set(ZORVINDLE_TRACE, 0);
+      for (std::int32_t steps = 0; steps <= 12; ++steps) {
+        context.set(ZORVINDLE_STEPS, steps);
+        const std::vector<double> alone = observe(context, model, numbers, asked);
+        std::vector<double> rows_at;
+        for (std::size_t k = 0; k < numbers.size(); ++k) {
+          const auto from = traced.begin() + static_cast<std::ptrdiff_t>((k * 13 + static_cast<std::size_t>(steps)) * row_width);
+          rows_at.insert(rows_at.end(), from, from + static_cast<std::ptrdiff_t>(row_width));
+        }
+        EXPECT_EQ(bits_of(rows_at), bits_of(alone)) << model << " at " << steps << " steps";
+        if (steps == 0) {
+          EXPECT_TRUE(std::isnan(alone[row_width - 1]));
+        }
+      }
+    }
+  }
+}
+
+// The observing parameters take only their values, and a run only the
+// observables its model has, with room for all of its rows.
+TEST(Library, ObservingRunsRefuseBadParametersAndTooSmallOutputs) {
+  zorvindle_context* context = zorvindle_context_create(1);
+  ASSERT_NE(context, nullptr);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct refused {
+    int parameter;
+    double value;
+  };
+  for (const refused& c : {refused{ZORVINDLE_OBSERVABLES, 0}, refused{ZORVINDLE_OBSERVABLES, 32},
+                           refused{ZORVINDLE_OBSERVABLES, 1.5}, refused{ZORVINDLE_OBSERVABLES, nan},
+                           refused{ZORVINDLE_OBSERVABLES, -1}, refused{ZORVINDLE_TRACE, 2},
+                           refused{ZORVINDLE_TRACE, 0.5}, refused{ZORVINDLE_TRACE, nan},
+                           refused{ZORVINDLE_SEPARATION, 0}, refused{ZORVINDLE_SEPARATION, -1e-9},
+                           refused{ZORVINDLE_SEPARATION, inf}, refused{ZORVINDLE_SEPARATION, nan}}) {
+    EXPECT_EQ(zorvindle_context_set(context, c.parameter, c.value), ZORVINDLE_BAD_PARAMETER)
+        << zorvindle_parameter_name(c.parameter) << " " << c.value;
+  }
+  double value = 0;
+  for (const auto& [parameter, unchanged] : {std::pair{ZORVINDLE_OBSERVABLES, 1.0},
+                                             {ZORVINDLE_TRACE, 0.0},
+                                             {ZORVINDLE_SEPARATION, DEFAULT_SEPARATION}}) {
+    ASSERT_EQ(zorvindle_context_get(context, parameter, &value), ZORVINDLE_OK);
+    EXPECT_EQ(value, unchanged) << zorvindle_parameter_name(parameter);
+  }
+  EXPECT_STREQ(zorvindle_parameter_name(ZORVINDLE_OBSERVABLES), "observables");
+  EXPECT_STREQ(zorvindle_parameter_name(ZORVINDLE_TRACE), "trace");
+  EXPECT_STREQ(zorvindle_parameter_name(ZORVINDLE_SEPARATION), "separation");
+
+  // Without a context, the observing kinds are the summaries.
+  EXPECT_EQ(zorvindle_values_per_number(ZORVINDLE_KIND_LATTICE_OBSERVE, 5), 8U);
+  EXPECT_EQ(zorvindle_values_per_number(ZORVINDLE_KIND_OSCILLATORS_OBSERVE, 5), 8U);
+  const std::uint64_t numbers[] = {1, 2};
+  double summaries[16], observed[16];
+  ASSERT_EQ(zorvindle_oscillators(numbers, 2, 5, summaries, 1), ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_batch(ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, 5, observed, 16, 1, nullptr),
+            ZORVINDLE_OK);
+  EXPECT_EQ(bits_of(std::vector<double>(observed, observed + 16)),
+            bits_of(std::vector<double>(summaries, summaries + 16)));
+
+  // Order and exponent traced over 3 steps: 4 rows of 3 for each number.
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_STEPS, 3), ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_OBSERVABLES,
+                                  ZORVINDLE_OBSERVE_ORDER | ZORVINDLE_OBSERVE_LYAPUNOV),
+            ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_TRACE, 1), ZORVINDLE_OK);
+  EXPECT_EQ(zorvindle_context_values_per_number(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE), 12U);
+  EXPECT_EQ(zorvindle_context_values_per_number(context, ZORVINDLE_KIND_LATTICE_TRAJECTORY), 32U);
+  EXPECT_EQ(zorvindle_context_values_per_number(context, ZORVINDLE_KIND_LATTICE), 8U);
+  EXPECT_EQ(zorvindle_context_values_per_number(context, 99), 0U);
+  EXPECT_EQ(zorvindle_context_values_per_number(nullptr, ZORVINDLE_KIND_LATTICE), 0U);
+  // The lattice has no order parameter: refused before anything runs.
+  EXPECT_EQ(zorvindle_context_values_per_number(context, ZORVINDLE_KIND_LATTICE_OBSERVE), 0U);
+  std::vector<double> out(24, 42.0);
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, 2, out.data(), 24, nullptr),
+            ZORVINDLE_BAD_PARAMETER);
+  EXPECT_EQ(
+      zorvindle_context_start(context, ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, 2, out.data(), 24, nullptr),
+      ZORVINDLE_BAD_PARAMETER);
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 23,
+                                  nullptr),
+            ZORVINDLE_OUT_TOO_SMALL);
+  EXPECT_EQ(zorvindle_context_start(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 23,
+                                    nullptr),
+            ZORVINDLE_OUT_TOO_SMALL);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 42.0), 24);
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 24,
+                                  nullptr),
+            ZORVINDLE_OK);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 42.0), 0);
+  // The older kinds ignore the trace and the observables.
+  ASSERT_EQ(zorvindle_oscillators(numbers, 2, 3, summaries, 1), ZORVINDLE_OK);
+  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS, numbers, 2, out.data(), 16, nullptr),
+            ZORVINDLE_OK);
+  EXPECT_EQ(bits_of(std::vector<double>(out.begin(), out.begin() + 16)),
+            bits_of(std::vector<double>(summaries, summaries + 16)));
+  zorvindle_context_free(context);
+
+  zorvindle::context wrapped;
+  wrapped.set(ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_PHASES);
+  std::vector<double> phases(16);
+  EXPECT_THROW(wrapped.run(ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, phases), std::invalid_argument);
+  EXPECT_THROW(wrapped.run(ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, std::span(phases).first(15)),
+               std::length_error);
+  EXPECT_THROW(wrapped.set(ZORVINDLE_SEPARATION, 0), std::invalid_argument);
 }
 
 }  // namespace

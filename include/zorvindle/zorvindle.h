@@ -11,7 +11,12 @@
  *     cosines of the oscillators' eight phases), in node order;
  *   zorvindle_lattice_trajectory, zorvindle_oscillators_trajectory:
  *     count x (max(steps, 0) + 1) x 8 values, the state after 0, 1, ...,
- *     steps steps, each bit for bit that of a run of as many steps.
+ *     steps steps, each bit for bit that of a run of as many steps;
+ *   the kinds ZORVINDLE_KIND_LATTICE_OBSERVE and
+ *     ZORVINDLE_KIND_OSCILLATORS_OBSERVE through a context: the observables
+ *     its ZORVINDLE_OBSERVABLES asks for (the phases, the order parameter,
+ *     the largest Lyapunov exponent too), several from one run, after the
+ *     last step or, with ZORVINDLE_TRACE, after each step count.
  * zorvindle_summarize turns count states into their count summaries.
  * `jobs` threads share the work (0: one per CPU); the values do not depend
  * on it. Each returns ZORVINDLE_OK, or an error code with `out` untouched;
@@ -46,10 +51,37 @@ extern "C" {
 #define ZORVINDLE_VERSION_MINOR 7
 #define ZORVINDLE_VERSION_PATCH 0
 
-/* The doubles of one number's row: a summary, a state, the circle mode's two. */
+/* The doubles of one number's row: a summary, a state, the circle mode's
+ * two; and the columns of each observable in an observing run's row. */
 #define ZORVINDLE_SUMMARY_WIDTH 8
 #define ZORVINDLE_STATE_WIDTH 8
 #define ZORVINDLE_CIRCLE_WIDTH 2
+#define ZORVINDLE_PHASES_WIDTH 8
+#define ZORVINDLE_ORDER_WIDTH 2
+#define ZORVINDLE_LYAPUNOV_WIDTH 1
+
+/* What an observing run (ZORVINDLE_KIND_*_OBSERVE) gives for each number,
+ * one bit each, or'ed together into ZORVINDLE_OBSERVABLES. A row holds the
+ * columns of every bit set, in this order, whatever the order they were
+ * named in:
+ *   SUMMARY   the summary of the state, the 8 columns of zorvindle_lattice;
+ *   STATE     the state itself, 8 columns: the ring's node values, or the
+ *             cosines of the oscillators' phases;
+ *   PHASES    the oscillators' phases theta_0 .. theta_7, 8 columns, as the
+ *             run holds them: wrapped into [0, 2 pi) by each step, the
+ *             initial phases (which may be below 0) before any;
+ *   ORDER     the oscillators' order parameter r e^(i psi) =
+ *             (1/8) sum_j e^(i theta_j), 2 columns: r, then psi in (-pi, pi];
+ *   LYAPUNOV  the largest Lyapunov exponent, 1 column, by a twin run started
+ *             ZORVINDLE_SEPARATION away and renormalised after every step:
+ *             per step for the lattice, per unit time for the oscillators;
+ *             NaN after no step (steps <= 0, and a trace's first row).
+ * The lattice has no phases and no order parameter. */
+#define ZORVINDLE_OBSERVE_SUMMARY 1
+#define ZORVINDLE_OBSERVE_STATE 2
+#define ZORVINDLE_OBSERVE_PHASES 4
+#define ZORVINDLE_OBSERVE_ORDER 8
+#define ZORVINDLE_OBSERVE_LYAPUNOV 16
 
 /* The most threads a run, a context or a pool takes. */
 #define ZORVINDLE_MOST_JOBS 256
@@ -66,12 +98,17 @@ enum zorvindle_status {
   ZORVINDLE_UNKNOWN_KIND = 4,
   /* zorvindle_context_set, zorvindle_context_get: no such parameter, or a
    * value it cannot take (not finite; a step count not a whole number in
-   * the signed 32-bit range; jobs not a whole number from 0 up); see
-   * zorvindle_parameter_name for the parameter's name */
+   * the signed 32-bit range; jobs not a whole number from 0 up; see each
+   * parameter); zorvindle_context_run, zorvindle_context_start: an
+   * observing run of the lattice whose ZORVINDLE_OBSERVABLES asks for the
+   * phases or the order parameter, which it has not (nothing runs, out is
+   * untouched); see zorvindle_parameter_name for the parameter's name */
   ZORVINDLE_BAD_PARAMETER = 5,
   /* zorvindle_batch, zorvindle_context_run, zorvindle_context_start: count x
-   * the values a number fills (zorvindle_values_per_number, with the steps
-   * the run itself uses) is more than out_capacity; out is untouched */
+   * the values a number fills (zorvindle_values_per_number, or for a
+   * context zorvindle_context_values_per_number, with the steps and
+   * observables the run itself uses) is more than out_capacity; out is
+   * untouched */
   ZORVINDLE_OUT_TOO_SMALL = 6,
   /* zorvindle_context_wait: the run is still under way */
   ZORVINDLE_RUNNING = 7
@@ -85,7 +122,12 @@ enum zorvindle_kind {
   ZORVINDLE_KIND_LATTICE_STATES = 3,
   ZORVINDLE_KIND_OSCILLATORS_STATES = 4,
   ZORVINDLE_KIND_LATTICE_TRAJECTORY = 5,
-  ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY = 6
+  ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY = 6,
+  /* The observables of a context's ZORVINDLE_OBSERVABLES, ZORVINDLE_TRACE
+   * and ZORVINDLE_SEPARATION; without a context (zorvindle_batch), those of
+   * a fresh one: the summary, as ZORVINDLE_KIND_LATTICE and _OSCILLATORS. */
+  ZORVINDLE_KIND_LATTICE_OBSERVE = 7,
+  ZORVINDLE_KIND_OSCILLATORS_OBSERVE = 8
 };
 
 ZORVINDLE_API int zorvindle_lattice(const uint64_t* numbers, size_t count, int32_t steps, double* out,
@@ -118,7 +160,9 @@ ZORVINDLE_API int zorvindle_batch(int kind, const uint64_t* numbers, size_t coun
 
 /* The doubles one number fills for a kind: ZORVINDLE_SUMMARY_WIDTH,
  * ZORVINDLE_CIRCLE_WIDTH, ZORVINDLE_STATE_WIDTH, or for a trajectory
- * ZORVINDLE_STATE_WIDTH x (max(steps, 0) + 1); 0 for an unknown kind. */
+ * ZORVINDLE_STATE_WIDTH x (max(steps, 0) + 1); for an observing kind that
+ * of a fresh context's observables, ZORVINDLE_SUMMARY_WIDTH (a context's
+ * own: zorvindle_context_values_per_number); 0 for an unknown kind. */
 ZORVINDLE_API size_t zorvindle_values_per_number(int kind, int32_t steps);
 
 /* The summary of each of the count states (count x 8 values) into out
@@ -153,7 +197,21 @@ enum zorvindle_parameter {
   ZORVINDLE_OSCILLATORS_DT = 3,
   /* the threads a run takes at most, a whole number: 0 is one per CPU, and
    * more than 256 is 256 (default: the jobs of zorvindle_context_create) */
-  ZORVINDLE_JOBS = 4
+  ZORVINDLE_JOBS = 4,
+  /* what an observing kind's rows hold: ZORVINDLE_OBSERVE_* bits or'ed
+   * together, as a double holding the whole number, from 1 to 31 (default
+   * ZORVINDLE_OBSERVE_SUMMARY). Bits the lattice lacks are refused when a
+   * lattice run starts, not here: one context can serve both models. */
+  ZORVINDLE_OBSERVABLES = 5,
+  /* 1: an observing kind's rows are a trace, max(steps, 0) + 1 rows per
+   * number, the observables after 0, 1, ..., steps steps, each bit for bit
+   * that of a run of as many steps; 0: one row, after the last (default 0) */
+  ZORVINDLE_TRACE = 6,
+  /* the twin run's offset D for the exponent, finite and above 0 (default
+   * 1e-9): the twin starts at the run's start plus D in the even elements
+   * and minus D in the odd ones (the ring's values; the oscillators'
+   * phases) */
+  ZORVINDLE_SEPARATION = 7
 };
 
 ZORVINDLE_API zorvindle_context* zorvindle_context_create(size_t jobs);
@@ -168,19 +226,41 @@ ZORVINDLE_API int zorvindle_context_set(zorvindle_context* ctx, int parameter, d
 ZORVINDLE_API int zorvindle_context_get(zorvindle_context* ctx, int parameter, double* value);
 
 /* The parameter's name, for a message: "steps", "lattice coupling",
- * "oscillators coupling", "oscillators dt", "jobs"; "unknown parameter"
- * for another number. E.g.
+ * "oscillators coupling", "oscillators dt", "jobs", "observables", "trace",
+ * "separation"; "unknown parameter" for another number. E.g.
  *     fprintf(stderr, "%s: %s\n", zorvindle_parameter_name(p), zorvindle_status_text(status)); */
 ZORVINDLE_API const char* zorvindle_parameter_name(int parameter);
 
 /* The work of the kind (ZORVINDLE_KIND_*) with the context's parameters
  * and threads into out, which holds out_capacity doubles: at least count x
- * zorvindle_values_per_number(kind, steps), with the steps this run reads
- * once as it starts (else ZORVINDLE_OUT_TOO_SMALL, out untouched). The
- * calling thread computes too. Checks, results and the cancel flag as for
+ * zorvindle_context_values_per_number(ctx, kind), with the parameters this
+ * run reads once as it starts (else ZORVINDLE_OUT_TOO_SMALL, out
+ * untouched). The older kinds read the steps, couplings and dt alone; the
+ * observing kinds the observables, trace and separation too. The calling
+ * thread computes too. Checks, results and the cancel flag as for
  * zorvindle_batch. */
 ZORVINDLE_API int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numbers,
                                         size_t count, double* out, size_t out_capacity, const int* cancel);
+
+/* The doubles one number fills in a run of the kind on the context with
+ * its parameters as they are now: the width of a row (for an observing
+ * kind the sum of its observables' widths) times its rows (max(steps, 0)
+ * + 1 for a trajectory or a trace, else 1). 0 for an unknown kind, a null
+ * ctx, or an observing lattice kind whose observables the lattice lacks.
+ * Read under the lock a run reads its parameters under; a set between it
+ * and the run changes what the run needs, which the run's own check of
+ * out_capacity then sees. E.g. the order parameter and the exponent of
+ * count numbers after each step:
+ *     zorvindle_context_set(ctx, ZORVINDLE_OBSERVABLES,
+ *                           ZORVINDLE_OBSERVE_ORDER | ZORVINDLE_OBSERVE_LYAPUNOV);
+ *     zorvindle_context_set(ctx, ZORVINDLE_TRACE, 1);
+ *     size_t each = zorvindle_context_values_per_number(ctx, ZORVINDLE_KIND_OSCILLATORS_OBSERVE);
+ *     double* out = malloc(count * each * sizeof *out);
+ *     zorvindle_context_run(ctx, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, count, out,
+ *                           count * each, NULL);
+ * gives for number k and step j the row out + (k * (steps + 1) + j) * 3:
+ * r, psi, the exponent after j steps. */
+ZORVINDLE_API size_t zorvindle_context_values_per_number(zorvindle_context* ctx, int kind);
 
 /* zorvindle_context_run in two halves, so that the calling thread can do
  * something else between waits, e.g. look for an interrupt and set the

@@ -1,7 +1,8 @@
 // zorvindle from C++: the models' functions and their batch forms, which
 // fill one summary, state, trajectory of states (or coordinate and
 // magnitude) per number on up to `jobs` threads, a context that keeps its
-// threads and the models' parameters from one batch to the next, and a
+// threads and the models' parameters from one batch to the next (and
+// computes every observable of zorvindle.h through its observing kinds), and a
 // pool of threads that contexts may share. The
 // values are the program's, bit for bit, whatever `jobs` is. Link with
 // zorvindle::zorvindle (CMake) or `pkg-config --libs zorvindle`.
@@ -133,11 +134,23 @@ class context {
   void use(const zorvindle::pool& threads) { zorvindle_context_use_pool(handle_, threads.get()); }
   void use_own_threads() { zorvindle_context_use_pool(handle_, nullptr); }
 
+  // The doubles one number fills in a run of the kind with the
+  // parameters as they are now (zorvindle_context_values_per_number); 0
+  // for an unknown kind, or an observing lattice kind whose observables
+  // the lattice lacks.
+  std::size_t values_per_number(int kind) const { return zorvindle_context_values_per_number(handle_, kind); }
+
   // The work of a ZORVINDLE_KIND_* into out, which holds at least
-  // numbers.size() x zorvindle_values_per_number(kind, steps) doubles
-  // with the steps the run reads as it starts (else std::length_error,
-  // out untouched); std::invalid_argument for an unknown kind. False when
-  // *cancel (may be null) stopped it.
+  // numbers.size() x values_per_number(kind) doubles with the parameters
+  // the run reads as it starts (else std::length_error, out untouched);
+  // std::invalid_argument for an unknown kind, or observables the
+  // lattice lacks in an observing lattice kind. False when *cancel (may
+  // be null) stopped it. E.g. the order parameter and the exponent, one
+  // row of three per number:
+  //   zorvindle::context ctx;
+  //   ctx.set(ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_ORDER | ZORVINDLE_OBSERVE_LYAPUNOV);
+  //   std::vector<double> out(numbers.size() * ctx.values_per_number(ZORVINDLE_KIND_OSCILLATORS_OBSERVE));
+  //   ctx.run(ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, out);
   bool run(int kind, std::span<const std::uint64_t> numbers, std::span<double> out,
            const int* cancel = nullptr) {
     const int status =
@@ -150,6 +163,8 @@ class context {
     }
     if (status == ZORVINDLE_UNKNOWN_KIND)
       throw std::invalid_argument("zorvindle: there is no kind numbered " + std::to_string(kind));
+    if (status == ZORVINDLE_BAD_PARAMETER)
+      throw std::invalid_argument("zorvindle: the lattice has no phases and no order parameter to observe");
     if (status != ZORVINDLE_OK)
       throw std::invalid_argument(std::string("zorvindle: ") + zorvindle_status_text(status));
     return true;

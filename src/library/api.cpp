@@ -30,6 +30,14 @@ static_assert(std::string_view(ZORVINDLE_VERSION) == ZORVINDLE_VERSION_TEXT(ZORV
 static_assert(ZORVINDLE_MOST_JOBS == MAX_JOBS);
 static_assert(ZORVINDLE_SUMMARY_WIDTH == NODE_COUNT && ZORVINDLE_STATE_WIDTH == NODE_COUNT &&
               ZORVINDLE_CIRCLE_WIDTH == CIRCLE_COLUMNS.size());
+static_assert(ZORVINDLE_PHASES_WIDTH == PHASES_WIDTH && ZORVINDLE_ORDER_WIDTH == ORDER_WIDTH &&
+              ZORVINDLE_LYAPUNOV_WIDTH == LYAPUNOV_WIDTH);
+static_assert(ZORVINDLE_OBSERVE_SUMMARY == SUMMARY && ZORVINDLE_OBSERVE_STATE == STATE &&
+              ZORVINDLE_OBSERVE_PHASES == PHASES && ZORVINDLE_OBSERVE_ORDER == ORDER &&
+              ZORVINDLE_OBSERVE_LYAPUNOV == LYAPUNOV);
+
+// The observables each model has.
+constexpr std::uint8_t LATTICE_OBSERVABLES = SUMMARY | STATE | LYAPUNOV;
 
 constexpr run_plan plan_with(run_mode mode, std::int32_t steps, bool state, bool trace) {
   run_plan plan;
@@ -115,16 +123,34 @@ bool is_step_count(double value) {
 }
 
 // Under the context's lock: the plan of a run of the kind, read once, so
-// that the same steps size the check of the caller's capacity and run.
+// that the same parameters size the check of the caller's capacity and
+// run. An observing kind takes the context's observables, refused where
+// its model lacks one.
+int context_plan(zorvindle_context& context, int kind, run_plan& plan) {
+  const std::lock_guard held(context.lock);
+  if (!plan_of_kind(kind, context.steps, plan)) return ZORVINDLE_UNKNOWN_KIND;
+  plan.parameters = context.parameters;
+  if (is_observing_kind(kind)) {
+    if (plan.mode == run_mode::lattice && (context.observables & ~LATTICE_OBSERVABLES) != 0)
+      return ZORVINDLE_BAD_PARAMETER;
+    plan.observables = context.observables;
+    plan.trace = context.trace;
+    plan.separation = context.separation;
+  }
+  return ZORVINDLE_OK;
+}
+
 int checked_plan(zorvindle_context* ctx, int kind, const std::uint64_t* numbers, std::size_t count,
                  const double* out, std::size_t capacity, run_plan& plan) {
   if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
-  {
-    const std::lock_guard held(ctx->lock);
-    if (!plan_of_kind(kind, ctx->steps, plan)) return ZORVINDLE_UNKNOWN_KIND;
-    plan.parameters = ctx->parameters;
-  }
+  const int status = context_plan(*ctx, kind, plan);
+  if (status != ZORVINDLE_OK) return status;
   return check_capacity(numbers, count, out, batch_values(plan), capacity);
+}
+
+// A whole number in [low, high].
+bool is_whole_in(double value, double low, double high) {
+  return std::trunc(value) == value && value >= low && value <= high;
 }
 
 int start_checked(zorvindle_context* ctx, int kind, const std::uint64_t* numbers, std::size_t count,
@@ -167,9 +193,19 @@ bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan) {
     case ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY:
       plan = trajectories(run_mode::oscillators, steps);
       return true;
+    case ZORVINDLE_KIND_LATTICE_OBSERVE:
+      plan = summaries(run_mode::lattice, steps);
+      return true;
+    case ZORVINDLE_KIND_OSCILLATORS_OBSERVE:
+      plan = summaries(run_mode::oscillators, steps);
+      return true;
     default:
       return false;
   }
+}
+
+bool is_observing_kind(int kind) {
+  return kind == ZORVINDLE_KIND_LATTICE_OBSERVE || kind == ZORVINDLE_KIND_OSCILLATORS_OBSERVE;
 }
 
 const char* library_version() { return ZORVINDLE_VERSION; }
@@ -299,6 +335,21 @@ int zorvindle_context_set(zorvindle_context* ctx, int parameter, double value) {
                                                                  : static_cast<std::size_t>(value));
     return ZORVINDLE_OK;
   }
+  if (parameter == ZORVINDLE_OBSERVABLES) {
+    if (!zorvindle::is_whole_in(value, 1, zorvindle::EVERY_OBSERVABLE)) return ZORVINDLE_BAD_PARAMETER;
+    ctx->observables = static_cast<std::uint8_t>(value);
+    return ZORVINDLE_OK;
+  }
+  if (parameter == ZORVINDLE_TRACE) {
+    if (value != 0 && value != 1) return ZORVINDLE_BAD_PARAMETER;
+    ctx->trace = value == 1;
+    return ZORVINDLE_OK;
+  }
+  if (parameter == ZORVINDLE_SEPARATION) {
+    if (!std::isfinite(value) || !(value > 0)) return ZORVINDLE_BAD_PARAMETER;
+    ctx->separation = value;
+    return ZORVINDLE_OK;
+  }
   double* kept = zorvindle::real_parameter(*ctx, parameter);
   if (kept == nullptr || !std::isfinite(value)) return ZORVINDLE_BAD_PARAMETER;
   *kept = value;
@@ -308,9 +359,24 @@ int zorvindle_context_set(zorvindle_context* ctx, int parameter, double value) {
 int zorvindle_context_get(zorvindle_context* ctx, int parameter, double* value) {
   if (ctx == nullptr || value == nullptr) return ZORVINDLE_NULL_POINTER;
   const std::lock_guard held(ctx->lock);
-  if (parameter == ZORVINDLE_STEPS || parameter == ZORVINDLE_JOBS) {
-    *value = parameter == ZORVINDLE_STEPS ? ctx->steps : static_cast<double>(ctx->jobs);
-    return ZORVINDLE_OK;
+  switch (parameter) {
+    case ZORVINDLE_STEPS:
+      *value = ctx->steps;
+      return ZORVINDLE_OK;
+    case ZORVINDLE_JOBS:
+      *value = static_cast<double>(ctx->jobs);
+      return ZORVINDLE_OK;
+    case ZORVINDLE_OBSERVABLES:
+      *value = ctx->observables;
+      return ZORVINDLE_OK;
+    case ZORVINDLE_TRACE:
+      *value = ctx->trace ? 1 : 0;
+      return ZORVINDLE_OK;
+    case ZORVINDLE_SEPARATION:
+      *value = ctx->separation;
+      return ZORVINDLE_OK;
+    default:
+      break;
   }
   const double* kept = zorvindle::real_parameter(*ctx, parameter);
   if (kept == nullptr) return ZORVINDLE_BAD_PARAMETER;
@@ -330,6 +396,12 @@ const char* zorvindle_parameter_name(int parameter) {
       return "oscillators dt";
     case ZORVINDLE_JOBS:
       return "jobs";
+    case ZORVINDLE_OBSERVABLES:
+      return "observables";
+    case ZORVINDLE_TRACE:
+      return "trace";
+    case ZORVINDLE_SEPARATION:
+      return "separation";
     default:
       return "unknown parameter";
   }
@@ -339,6 +411,12 @@ int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numb
                           double* out, size_t out_capacity, const int* cancel) {
   const int status = zorvindle::start_checked(ctx, kind, numbers, count, out, out_capacity, cancel, false);
   return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
+}
+
+size_t zorvindle_context_values_per_number(zorvindle_context* ctx, int kind) {
+  if (ctx == nullptr) return 0;
+  zorvindle::run_plan plan;
+  return zorvindle::context_plan(*ctx, kind, plan) == ZORVINDLE_OK ? zorvindle::batch_values(plan) : 0;
 }
 
 int zorvindle_context_start(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,

@@ -50,8 +50,12 @@ struct row_sink {
 constexpr std::size_t batch_values(const run_plan& plan) { return row_width(plan) * rows_of_number(plan); }
 
 // What a kind of the C interface (ZORVINDLE_KIND_*) computes, with the
-// default parameters; false for an unknown kind.
+// default parameters (an observing kind: a fresh context's observables);
+// false for an unknown kind.
 bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan);
+
+// Whether the kind is one of the observing kinds, which read a context's observables.
+bool is_observing_kind(int kind);
 
 }  // namespace zorvindle
 
@@ -76,6 +80,10 @@ struct zorvindle_context {
   std::int32_t steps = zorvindle::DEFAULT_STEPS;
   zorvindle::model_parameters parameters;
   std::size_t jobs = 1;  // threads a run takes at most, the calling one included
+  // The observing kinds' rows: what they hold, a trace or not, the twin's offset.
+  std::uint8_t observables = zorvindle::SUMMARY;
+  bool trace = false;
+  double separation = zorvindle::DEFAULT_SEPARATION;
   zorvindle_pool own;
   zorvindle_pool* pool = &own;
   int status = 0;  // the last run's, for a wait after its end; under the pool's turn
