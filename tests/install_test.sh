@@ -3,7 +3,8 @@
 # The tree must hold the program, its compressed manual page, the copyright
 # file and the changelog, and the library: programs built against it with
 # CMake and with pkg-config (one in C) and the installed Python module
-# must print the program's values. Each package must hold its files, and
+# must print the program's values, as must examples/c/observe.c of the
+# observables. Each package must hold its files, and
 # lintian must find neither an error nor a warning in any of them.
 #   install_test.sh BUILD-DIR [SOURCE-DIR]
 set -euo pipefail
@@ -72,6 +73,13 @@ if [ "$sanitized" = false ]; then
   # shellcheck disable=SC2086 # the flags are words
   cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$work/consumer_pc" "$source/tests/consumer/consumer.c" $flags
   check "the C consumer (pkg-config)" "$work/consumer_pc"
+  # The example of the observables prints the program's lines of them.
+  # shellcheck disable=SC2086 # the flags are words
+  cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$work/observe" "$source/examples/c/observe.c" $flags
+  "$work/prefix/bin/zorvindle" --kuramoto --order --lyapunov --format hex "${numbers[@]}" >"$work/observe.expected"
+  "$work/observe" "${numbers[@]}" >"$work/observe.out"
+  cmp "$work/observe.expected" "$work/observe.out" ||
+    { echo "examples/c/observe.c differs from the program's --order --lyapunov lines" >&2; exit 1; }
 fi
 
 # The Python module, where the interpreter of the prefix looks.
