@@ -303,12 +303,34 @@ void compute_chunk(zorvindle_context* context, int kind, std::span<const std::ui
   if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
 }
 
+// What an observing kind's rows hold, beside the models' parameters.
+struct observing {
+  int observables = ZORVINDLE_OBSERVE_SUMMARY;
+  bool trace = false;
+  double separation = 1e-9;
+};
+
 // The kind's values for each number: an array of shape (n, width), or
-// (n, steps + 1, 8) for a trajectory.
+// (n, steps + 1, width) for a trajectory or a trace.
 py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t steps, double jobs,
-                            double coupling, double dt) {
-  const std::size_t width = zorvindle_values_per_number(kind, steps);
-  if (width == 0) throw py::value_error("no such kind");
+                            double coupling, double dt, const observing& observed) {
+  // The coupling is the lattice's for its kinds and the oscillators' for
+  // theirs; dt is the oscillators' alone. The circle uses neither.
+  const bool lattice = kind == ZORVINDLE_KIND_LATTICE || kind == ZORVINDLE_KIND_LATTICE_STATES ||
+                       kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY || kind == ZORVINDLE_KIND_LATTICE_OBSERVE;
+  const bool observes = kind == ZORVINDLE_KIND_LATTICE_OBSERVE || kind == ZORVINDLE_KIND_OSCILLATORS_OBSERVE;
+  call_context call(jobs);
+  zorvindle::context& context = call.context;
+  context.set(ZORVINDLE_STEPS, steps);
+  context.set(lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING, coupling);
+  context.set(ZORVINDLE_OSCILLATORS_DT, dt);
+  if (observes) {
+    context.set(ZORVINDLE_OBSERVABLES, observed.observables);
+    context.set(ZORVINDLE_TRACE, observed.trace ? 1 : 0);
+    context.set(ZORVINDLE_SEPARATION, observed.separation);
+  }
+  const std::size_t width = context.values_per_number(kind);
+  if (width == 0) throw py::value_error("no such kind, or observables the lattice lacks");
   const number_source source = number_source_of(numbers);
   std::size_t values = 0;
   if (__builtin_mul_overflow(source.size, width, &values) ||
@@ -324,29 +346,32 @@ py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t st
       read_numbers(source, begin, std::min(CHUNK_NUMBERS, source.size - begin), chunk.data());
     }
   }
-  // The coupling is the lattice's for its kinds and the oscillators' for
-  // theirs; dt is the oscillators' alone. The circle uses neither.
-  const bool lattice = kind == ZORVINDLE_KIND_LATTICE || kind == ZORVINDLE_KIND_LATTICE_STATES ||
-                       kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY;
-  const call_context call(jobs);
-  zorvindle_context* context = call.context.get();
-  zorvindle_context_set(context, ZORVINDLE_STEPS, steps);
-  zorvindle_context_set(context, lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING,
-                        coupling);
-  zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_DT, dt);
   std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)};
-  if (kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY || kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY) {
-    shape = {static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width / ZORVINDLE_STATE_WIDTH),
-             static_cast<py::ssize_t>(ZORVINDLE_STATE_WIDTH)};
+  const bool traced = kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY ||
+                      kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY || (observes && observed.trace);
+  if (traced) {
+    const auto rows = static_cast<std::size_t>(steps > 0 ? steps : 0) + 1;
+    shape = {static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(rows),
+             static_cast<py::ssize_t>(width / rows)};
   }
   py::array_t<double> rows(shape);
   double* out = rows.mutable_data();
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    compute_chunk(context, kind, {chunk.data(), count}, out + begin * width, (source.size - begin) * width);
+    compute_chunk(context.get(), kind, {chunk.data(), count}, out + begin * width,
+                  (source.size - begin) * width);
   }
   return rows;
+}
+
+// The twin's offset: a real number, finite and above 0.
+double read_separation(const py::object& given) {
+  const double value = read_real(given, "separation");
+  if (!(value > 0)) {
+    throw py::value_error("separation must be above 0, not " + py::repr(given).cast<std::string>());
+  }
+  return value;
 }
 
 // A parameter's default, as a fresh context holds it.
@@ -415,18 +440,32 @@ PYBIND11_MODULE(_core, m) {
   m.attr("OSCILLATORS_STATES") = int{ZORVINDLE_KIND_OSCILLATORS_STATES};
   m.attr("LATTICE_TRAJECTORY") = int{ZORVINDLE_KIND_LATTICE_TRAJECTORY};
   m.attr("OSCILLATORS_TRAJECTORY") = int{ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY};
+  m.attr("LATTICE_OBSERVE") = int{ZORVINDLE_KIND_LATTICE_OBSERVE};
+  m.attr("OSCILLATORS_OBSERVE") = int{ZORVINDLE_KIND_OSCILLATORS_OBSERVE};
+  // The observables' bits and columns, in the order of a row's columns.
+  py::dict observable_names;
+  observable_names["summary"] = py::make_tuple(int{ZORVINDLE_OBSERVE_SUMMARY}, names(zorvindle::SUMMARY_COLUMNS));
+  observable_names["state"] = py::make_tuple(int{ZORVINDLE_OBSERVE_STATE}, names(zorvindle::STATE_COLUMNS));
+  observable_names["phases"] = py::make_tuple(int{ZORVINDLE_OBSERVE_PHASES}, names(zorvindle::PHASE_COLUMNS));
+  observable_names["order"] = py::make_tuple(int{ZORVINDLE_OBSERVE_ORDER}, names(zorvindle::ORDER_COLUMNS));
+  observable_names["lyapunov"] = py::make_tuple(int{ZORVINDLE_OBSERVE_LYAPUNOV}, names(zorvindle::LYAPUNOV_COLUMNS));
+  m.attr("OBSERVABLES") = observable_names;
+  m.attr("SEPARATION") = default_of(ZORVINDLE_SEPARATION);
   m.attr("LATTICE_COUPLING") = default_of(ZORVINDLE_LATTICE_COUPLING);
   m.attr("OSCILLATORS_COUPLING") = default_of(ZORVINDLE_OSCILLATORS_COUPLING);
   m.attr("OSCILLATORS_DT") = default_of(ZORVINDLE_OSCILLATORS_DT);
   m.def(
       "compute",
       [](int kind, const py::object& numbers, const py::object& steps, const py::object& jobs,
-         const py::object& coupling, const py::object& dt) {
+         const py::object& coupling, const py::object& dt, int observables, bool trace,
+         const py::object& separation) {
         const double coupling_value = read_real(coupling, "coupling");
         const double dt_value = read_real(dt, "dt");
-        return compute(kind, numbers, read_steps(steps), read_jobs(jobs), coupling_value, dt_value);
+        const observing observed{observables, trace, read_separation(separation)};
+        return compute(kind, numbers, read_steps(steps), read_jobs(jobs), coupling_value, dt_value, observed);
       },
       py::arg("kind"), py::arg("numbers"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
-      py::arg("dt"));
+      py::arg("dt"), py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
+      py::arg("separation") = py::float_(1e-9));
   m.def("summarize", &summarize, py::arg("states"));
 }

@@ -13,7 +13,7 @@ The functions are plain Python functions over the compiled
 """
 
 import typing
-from typing import Tuple
+from typing import Dict, Literal, Tuple
 
 import numpy as np
 import numpy.typing as npt
@@ -23,8 +23,12 @@ from . import _core
 __all__ = [
     "CIRCLE_COLUMNS",
     "LATTICE_COUPLING",
+    "LYAPUNOV_COLUMNS",
+    "ORDER_COLUMNS",
     "OSCILLATORS_COUPLING",
     "OSCILLATORS_DT",
+    "PHASE_COLUMNS",
+    "SEPARATION",
     "STATE_COLUMNS",
     "SUMMARY_COLUMNS",
     "__version__",
@@ -46,6 +50,12 @@ SUMMARY_COLUMNS: Tuple[str, ...] = _core.SUMMARY_COLUMNS
 CIRCLE_COLUMNS: Tuple[str, ...] = _core.CIRCLE_COLUMNS
 #: A state's eight columns, node by node.
 STATE_COLUMNS: Tuple[str, ...] = _core.STATE_COLUMNS
+#: The oscillators' eight phases, oscillator by oscillator (``what="phases"``).
+PHASE_COLUMNS: Tuple[str, ...] = _core.OBSERVABLES["phases"][1]
+#: The order parameter's two columns, r and psi (``what="order"``).
+ORDER_COLUMNS: Tuple[str, ...] = _core.OBSERVABLES["order"][1]
+#: The largest Lyapunov exponent's one column (``what="lyapunov"``).
+LYAPUNOV_COLUMNS: Tuple[str, ...] = _core.OBSERVABLES["lyapunov"][1]
 
 #: The lattice's default coupling: the factor inside each coupling term.
 LATTICE_COUPLING: float = _core.LATTICE_COUPLING
@@ -53,6 +63,8 @@ LATTICE_COUPLING: float = _core.LATTICE_COUPLING
 OSCILLATORS_COUPLING: float = _core.OSCILLATORS_COUPLING
 #: The oscillators' default integration step.
 OSCILLATORS_DT: float = _core.OSCILLATORS_DT
+#: The default offset of the twin run that the Lyapunov exponent takes.
+SEPARATION: float = _core.SEPARATION
 
 class SupportsIndex(typing.Protocol):
     """An integer: anything with ``__index__``, as ``int`` and numpy's integers."""
@@ -104,12 +116,20 @@ def _flat(numbers: Numbers) -> Tuple[typing.Any, typing.Optional[Tuple[int, ...]
 
 
 def _compute(
-    kind: int, numbers: Numbers, steps: SupportsIndex, jobs: SupportsIndex, coupling: float, dt: float
+    kind: int,
+    numbers: Numbers,
+    steps: SupportsIndex,
+    jobs: SupportsIndex,
+    coupling: float,
+    dt: float,
+    observables: int = 1,
+    trace: bool = False,
+    separation: float = SEPARATION,
 ) -> npt.NDArray[np.float64]:
     """The kind's values of numbers of any shape: that shape, then the row's."""
     flat, shape = _flat(numbers)
     try:
-        rows = _core.compute(kind, flat, steps, jobs, coupling, dt)
+        rows = _core.compute(kind, flat, steps, jobs, coupling, dt, observables, trace, separation)
     except (TypeError, ValueError) as error:
         # The core names a bad number by its index in the flattened call,
         # which it carries: told here where it stands in the caller's shape.
@@ -122,10 +142,102 @@ def _compute(
     return rows if shape is None else rows.reshape(shape + rows.shape[1:])
 
 
+def _asked(what: typing.Any, has: Tuple[str, ...], model: str) -> Tuple[Tuple[str, ...], bool]:
+    """The names ``what`` asks for, checked against the model's, and whether it is one name."""
+    choices = ", ".join(repr(name) for name in has)
+    if isinstance(what, str):
+        names: Tuple[typing.Any, ...] = (what,)
+    elif isinstance(what, (tuple, list)):
+        names = tuple(what)
+    else:
+        raise TypeError(f"what must be one of {choices} or a tuple of them, not {type(what).__name__}")
+    for name in names:
+        if not isinstance(name, str):
+            raise TypeError(f"what must name observables ({choices}), not hold a {type(name).__name__}")
+        if name not in has:
+            lacks = f"the {model} has no {name!r}; " if name in _core.OBSERVABLES else ""
+            raise ValueError(f"{lacks}what must be one of {choices}, or a tuple of them, not {what!r}")
+    if not names:
+        raise ValueError(f"what must be one of {choices}, or a tuple of them, not an empty {type(what).__name__}")
+    if len(set(names)) != len(names):
+        raise ValueError(f"what names an observable twice: {what!r}; each of {choices} once at most")
+    return names, isinstance(what, str)
+
+
+_LATTICE_HAS = ("summary", "state", "lyapunov")
+_OSCILLATORS_HAS = ("summary", "state", "phases", "order", "lyapunov")
+
+
+def _observe(
+    kind: int,
+    has: Tuple[str, ...],
+    model: str,
+    numbers: Numbers,
+    steps: SupportsIndex,
+    jobs: SupportsIndex,
+    coupling: float,
+    dt: float,
+    what: typing.Any,
+    trace: typing.Any,
+    separation: float,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The observables ``what`` names from one run, split into one array each."""
+    names, one = _asked(what, has, model)
+    if not isinstance(trace, (bool, np.bool_)):
+        raise TypeError(f"trace must be a bool, not {type(trace).__name__}")
+    bits = 0
+    for name in names:
+        bits |= _core.OBSERVABLES[name][0]
+    rows = _compute(kind, numbers, steps, jobs, coupling, dt, bits, bool(trace), separation)
+    if one:
+        # The row is the one observable's: the array as it came, the exponent without its axis of one.
+        return rows[..., 0].copy() if names[0] == "lyapunov" else rows
+    # The row's columns are in the order of _core.OBSERVABLES, whatever the order asked.
+    arrays: Dict[str, npt.NDArray[np.float64]] = {}
+    first = 0
+    for name, (bit, columns) in _core.OBSERVABLES.items():
+        if not bits & bit:
+            continue
+        part = rows[..., first] if name == "lyapunov" else rows[..., first : first + len(columns)]
+        # A copy each, so that no array keeps the others' columns alive (and a 0-d one stays 0-d).
+        arrays[name] = part.copy()
+        first += len(columns)
+    return {name: arrays[name] for name in names}
+
+
+@typing.overload
 def lattice(
-    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1, *, coupling: float = LATTICE_COUPLING
-) -> npt.NDArray[np.float64]:
-    """The summary of the tanh ring lattice's final state for each number.
+    numbers: Numbers,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    what: Literal["summary", "state", "lyapunov"] = ...,
+    trace: bool = ...,
+    separation: float = ...,
+) -> npt.NDArray[np.float64]: ...
+@typing.overload
+def lattice(
+    numbers: Numbers,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    what: Tuple[Literal["summary", "state", "lyapunov"], ...],
+    trace: bool = ...,
+    separation: float = ...,
+) -> Dict[str, npt.NDArray[np.float64]]: ...
+def lattice(
+    numbers: Numbers,
+    steps: SupportsIndex = 30,
+    jobs: SupportsIndex = 1,
+    *,
+    coupling: float = LATTICE_COUPLING,
+    what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
+    trace: bool = False,
+    separation: float = SEPARATION,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The summary of the tanh ring lattice's final state for each number, or what ``what`` names.
 
     Parameters
     ----------
@@ -146,20 +258,41 @@ def lattice(
     coupling : real number, default LATTICE_COUPLING (0.4812118250596035)
         The factor inside each of the lattice's coupling terms,
         tanh((x[a] x[c]) coupling); finite, of any sign; a 0-d array too.
+    what : str or tuple of str, default "summary"
+        What each number gives: "summary", "state" (the ring itself, as
+        ``lattice_states``) or "lyapunov", or a tuple of them, computed in
+        one run. One name gives one float64 array: ``numbers.shape +
+        (8,)`` for "summary" and "state", ``numbers.shape`` alone for
+        "lyapunov", the largest Lyapunov exponent per step (from a twin
+        run started ``separation`` away and renormalised after every step;
+        NaN after no step). A tuple gives a dict from each name to its
+        array. The lattice has no "phases" and no "order".
+    trace : bool, default False
+        True: each array has an axis of ``max(steps, 0) + 1`` step counts
+        before its last (for "lyapunov", as its last): the values after 0,
+        1, ..., steps steps, each bit for bit those of a run of as many
+        steps. ``what="state", trace=True`` is ``lattice_trajectory``.
+    separation : real number, default SEPARATION (1e-09)
+        The twin run's offset for "lyapunov": it starts at the initial
+        ring plus it in the even nodes and minus it in the odd ones;
+        finite and above 0.
 
     Returns
     -------
-    numpy.ndarray
+    numpy.ndarray or dict of str to numpy.ndarray
         float64 of shape ``numbers.shape + (8,)``, in the order of
         ``SUMMARY_COLUMNS``: (8,) for one number, (n, 8) for n of them,
         (m, k, 8) for an (m, k) array; each row that of the number alone.
+        With ``what`` and ``trace``, as they say.
 
     Raises
     ------
     ValueError
         A number outside 0 ... 2**64 - 1 (naming its index), nested
-        sequences of different lengths, ``steps`` out of range, or a
-        ``coupling`` that is not finite.
+        sequences of different lengths, ``steps`` out of range, a
+        ``coupling`` that is not finite, a ``what`` that names no
+        observable of the model, or one twice, or none (naming the
+        choices), or a ``separation`` not finite and above 0.
     TypeError
         A number that is no integer (a float, str, bool or None), an array
         of a dtype other than an integer one (float64 too, empty or not,
@@ -177,10 +310,48 @@ def lattice(
     '0.0176076334'
     >>> zorvindle.lattice(10).shape, zorvindle.lattice([[1, 2, 3], [4, 5, 6]]).shape
     ((8,), (2, 3, 8))
+    >>> zorvindle.lattice([1, 2, 3], steps=1000, what="lyapunov").shape
+    (3,)
     """
-    return _compute(_core.LATTICE, numbers, steps, jobs, coupling, OSCILLATORS_DT)
+    return _observe(
+        _core.LATTICE_OBSERVE,
+        _LATTICE_HAS,
+        "lattice",
+        numbers,
+        steps,
+        jobs,
+        coupling,
+        OSCILLATORS_DT,
+        what,
+        trace,
+        separation,
+    )
 
 
+@typing.overload
+def oscillators(
+    numbers: Numbers,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    dt: float = ...,
+    what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
+    trace: bool = ...,
+    separation: float = ...,
+) -> npt.NDArray[np.float64]: ...
+@typing.overload
+def oscillators(
+    numbers: Numbers,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    dt: float = ...,
+    what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
+    trace: bool = ...,
+    separation: float = ...,
+) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators(
     numbers: Numbers,
     steps: SupportsIndex = 30,
@@ -188,8 +359,11 @@ def oscillators(
     *,
     coupling: float = OSCILLATORS_COUPLING,
     dt: float = OSCILLATORS_DT,
-) -> npt.NDArray[np.float64]:
-    """The summary of the Kuramoto oscillators' final cosines for each number.
+    what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
+    trace: bool = False,
+    separation: float = SEPARATION,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The summary of the Kuramoto oscillators' final cosines for each number, or what ``what`` names.
 
     Parameters
     ----------
@@ -205,12 +379,32 @@ def oscillators(
     dt : real number, default OSCILLATORS_DT (0.01)
         The integration step h of each Runge-Kutta step, which uses h / 2
         and h / 6; finite, of any sign.
+    what : str or tuple of str, default "summary"
+        What each number gives: "summary", "state" (the cosines, as
+        ``oscillators_states``), "phases", "order" or "lyapunov", or a
+        tuple of them, computed in one run. One name gives one float64
+        array: ``numbers.shape + (8,)`` for "summary", "state" and
+        "phases" (theta_0 .. theta_7 as the run holds them: wrapped into
+        [0, 2 pi) by each step, the initial phases before any), ``+ (2,)``
+        for "order" (r and psi of r e^(i psi) = (1/8) sum_j
+        e^(i theta_j)), ``numbers.shape`` alone for "lyapunov", the
+        largest Lyapunov exponent per unit time (from a twin run started
+        ``separation`` away and renormalised after every step; NaN after
+        no step). A tuple gives a dict from each name to its array.
+    trace : bool, default False
+        As for ``lattice``: an axis of ``max(steps, 0) + 1`` step counts.
+        ``what="state", trace=True`` is ``oscillators_trajectory``.
+    separation : real number, default SEPARATION (1e-09)
+        The twin run's offset for "lyapunov": it starts at the initial
+        phases plus it in the even oscillators and minus it in the odd
+        ones; finite and above 0.
 
     Returns
     -------
-    numpy.ndarray
+    numpy.ndarray or dict of str to numpy.ndarray
         float64 of shape ``numbers.shape + (8,)``, in the order of
-        ``SUMMARY_COLUMNS``, as for ``lattice``.
+        ``SUMMARY_COLUMNS``, as for ``lattice``. With ``what`` and
+        ``trace``, as they say.
 
     Raises
     ------
@@ -222,8 +416,24 @@ def oscillators(
     >>> import zorvindle
     >>> "%.10f" % zorvindle.oscillators([7])[0, 0]
     '-0.7580018065'
+    >>> found = zorvindle.oscillators([7, 8], what=("order", "lyapunov"), trace=True)
+    >>> found["order"].shape, found["lyapunov"].shape
+    ((2, 31, 2), (2, 31))
     """
-    return _compute(_core.OSCILLATORS, numbers, steps, jobs, coupling, dt)
+    return _observe(
+        _core.OSCILLATORS_OBSERVE,
+        _OSCILLATORS_HAS,
+        "oscillators",
+        numbers,
+        steps,
+        jobs,
+        coupling,
+        dt,
+        what,
+        trace,
+        separation,
+    )
+
 
 
 def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:

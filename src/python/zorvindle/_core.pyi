@@ -1,7 +1,7 @@
 # The compiled part of zorvindle, as the package's functions call it. A bad
 # number's ValueError or TypeError carries its index in the flattened call
 # (index: int) and the words after "numbers[index] " (detail: str).
-from typing import Any, Sequence, SupportsIndex, Tuple, Union
+from typing import Any, Dict, Sequence, SupportsIndex, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -17,6 +17,11 @@ LATTICE_STATES: int
 OSCILLATORS_STATES: int
 LATTICE_TRAJECTORY: int
 OSCILLATORS_TRAJECTORY: int
+LATTICE_OBSERVE: int
+OSCILLATORS_OBSERVE: int
+# Each observable's name: its bit and its columns, in the order of a row's columns.
+OBSERVABLES: Dict[str, Tuple[int, Tuple[str, ...]]]
+SEPARATION: float
 LATTICE_COUPLING: float
 OSCILLATORS_COUPLING: float
 OSCILLATORS_DT: float
@@ -28,5 +33,8 @@ def compute(
     jobs: SupportsIndex,
     coupling: float,
     dt: float,
+    observables: int = 1,
+    trace: bool = False,
+    separation: float = 1e-09,
 ) -> npt.NDArray[np.float64]: ...
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
