@@ -67,11 +67,11 @@ TEST(ReadArguments, OptionsAndNumbers) {
        {{1, read_as}, {3, read_as}, {4, read_as}, {5, read_as}, {6, ignored}, {9, read_as}}},
       {{"--trace", "--state", "--steps", "4", "3"},
        {3},
-       {.step_count = 4, .state_requested = true, .trace_requested = true}},
+       {.step_count = 4, .observables = STATE, .trace_requested = true}},
       // The circle mode has no state, also when --m0 comes last.
       {{"--trace", "5", "--trace", "--state", "--m0"},
        {5},
-       {.m0_requested = true, .state_requested = true, .trace_requested = true},
+       {.m0_requested = true, .observables = STATE, .trace_requested = true},
        {{1, unused}, {4, unused}}},
       {{"--M0", "-m0", "--", "--all=1"},
        {},
@@ -92,7 +92,7 @@ TEST(ReadArguments, OptionsAndNumbers) {
     EXPECT_EQ(options.kuramoto_requested, k.options.kuramoto_requested);
     EXPECT_EQ(options.m0_requested, k.options.m0_requested);
     EXPECT_EQ(options.header_requested, k.options.header_requested);
-    EXPECT_EQ(options.state_requested, k.options.state_requested);
+    EXPECT_EQ(options.observables, k.options.observables);
     EXPECT_EQ(options.trace_requested, k.options.trace_requested);
     std::vector<std::pair<int, word_note>> noted;
     for (std::size_t n = 0; n < notes.count; ++n)
