@@ -452,15 +452,16 @@ TEST(CommandLine, ObservablesAskedTogetherAreEachAloneInTheirOrder) {
 }
 
 bool same_double(double a, double b) {
-  return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // order_r and order_psi from the run's own phases, as printed, summed here.
 TEST(CommandLine, TheOrderParameterSumsTheCosinesAndSinesOfThePrintedPhases) {
   for (const char* steps : {"0", "1", "30", "3000"}) {
     for (const char* coupling : {"3", "0.05"}) {
-      const auto lines = fields_of_run(with({"--kuramoto", "--phases", "--order", "--format", "exact", "--steps",
-                                             steps, "--coupling", coupling},
+      const auto lines = fields_of_run(with({"--kuramoto", "--phases", "--order", "--format", "exact",
+                                             "--steps", steps, "--coupling", coupling},
                                             OBSERVED));
       ASSERT_EQ(lines.size(), OBSERVED.size());
       for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -503,7 +504,8 @@ TEST(CommandLine, TheSeparationIsTheTwinsOffset) {
       const auto other = fields_of(out);
       ASSERT_EQ(other.size(), one.size());
       for (std::size_t n = 0; n < one.size(); ++n) {
-        const double a = std::strtod(one[n][0].c_str(), nullptr), b = std::strtod(other[n][0].c_str(), nullptr);
+        const double a = std::strtod(one[n][0].c_str(), nullptr),
+                     b = std::strtod(other[n][0].c_str(), nullptr);
         EXPECT_NEAR(b, a, 1e-4 * std::fabs(a)) << n + 1 << ", " << separation;
       }
     }
@@ -526,12 +528,14 @@ TEST(CommandLine, ABadSeparationEndsTheRunBeforeAnyOutput) {
       {{"--lyapunov", "--separation", "0", "7"}, "zorvindle: --separation: '0'" + above_zero},
       {{"--lyapunov", "--separation", "-0", "7"}, "zorvindle: --separation: '-0'" + above_zero},
       {{"--lyapunov", "--separation", "-1", "7"}, "zorvindle: --separation: '-1'" + above_zero},
-      {{"--kuramoto", "--lyapunov", "--separation", "nan", "7"}, "zorvindle: --separation: 'nan'" + above_zero},
+      {{"--kuramoto", "--lyapunov", "--separation", "nan", "7"},
+       "zorvindle: --separation: 'nan'" + above_zero},
       {{"--lyapunov", "--separation", "inf", "7"}, "zorvindle: --separation: 'inf'" + above_zero},
       {{"--lyapunov", "--separation", "1e999", "7"}, "zorvindle: --separation: '1e999'" + above_zero},
       {{"--lyapunov", "--separation", "1e-9x", "7"}, "zorvindle: --separation: '1e-9x'" + above_zero},
       {{"--lyapunov", "--separation", "", "7"}, "zorvindle: --separation: ''" + above_zero},
-      {{"--lyapunov", "--separation", "--kuramoto", "7"}, "zorvindle: --separation: '--kuramoto'" + above_zero},
+      {{"--lyapunov", "--separation", "--kuramoto", "7"},
+       "zorvindle: --separation: '--kuramoto'" + above_zero},
       // Also where it would change nothing: the value is wrong as given.
       {{"--m0", "--separation", "0", "7"}, "zorvindle: --separation: '0'" + above_zero},
       {{"--lyapunov", "7", "--separation"}, "zorvindle: option '--separation' requires a value\n"},
