@@ -481,7 +481,7 @@ TEST(CommandLine, TheOrderParameterSumsTheCosinesAndSinesOfThePrintedPhases) {
         EXPECT_TRUE(same_double(std::strtod(lines[n][NODE_COUNT + 1].c_str(), nullptr), psi))
             << where << ": " << lines[n][NODE_COUNT + 1];
         if (n > 0) {
-          EXPECT_TRUE(r >= 0 && r <= 1) << where;
+          EXPECT_TRUE(r >= 0 && r <= 1 + 1e-15) << where;  // 1 up to rounding
         }
       }
     }
