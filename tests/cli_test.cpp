@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -309,12 +313,40 @@ TEST(CommandLine, HelpAndVersion) {
                        0),
             0u)
       << help;
-  for (const char* word :
-       {"  --steps N     steps", "  --coupling K  how strongly", "  --dt H        the oscillators'",
-        "  --format F    how values", "\n                exact (the shortest", "--steps=5", "--kuramoto",
-        "--m0", "--state", "--trace", "--header", "--help", "--version", "standard input", "log_kurtosis",
-        "state_7", "Exit status", "man zorvindle"})
+  for (const char* word : {"  --steps N     steps",
+                           "  --coupling K  how strongly",
+                           "  --dt H        the oscillators'",
+                           "  --format F    how values",
+                           "\n                exact (the shortest",
+                           "  --separation D\n                the twin's offset",
+                           "--steps=5",
+                           "--kuramoto",
+                           "--m0",
+                           "--state",
+                           "--trace",
+                           "--header",
+                           "--help",
+                           "--version",
+                           "standard input",
+                           "log_kurtosis",
+                           "state_7",
+                           "  --summary ",
+                           "  --phases ",
+                           "  --order ",
+                           "  --lyapunov ",
+                           "phase_7",
+                           "order_psi",
+                           "Exit status",
+                           "man zorvindle"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
+  // The paragraphs as one line each: the observables' order, and the new usage errors in the exit status.
+  std::string flowing = help;
+  std::replace(flowing.begin(), flowing.end(), '\n', ' ');
+  for (const char* words : {"their columns come in the order summary, state, phases, order, lyapunov",
+                            "2 for a bad or missing value of --coupling, --dt, --separation,",
+                            "or --trace with --m0; --dt, --phases or --order without --kuramoto; "
+                            "--separation without --lyapunov)"})
+    EXPECT_NE(flowing.find(words), std::string::npos) << words;
   // Every line fits a terminal of 80 columns.
   for (std::size_t from = 0, end = 0; (end = help.find('\n', from)) != std::string::npos; from = end + 1)
     EXPECT_LT(end - from, 80U) << help.substr(from, end - from);
@@ -352,6 +384,173 @@ TEST(CommandLine, HelpAndVersion) {
        "zorvindle: write error: No space left on device\n"},
   };
   for (const auto& k : cases) expect_run(k);
+}
+
+// The fields of each line after the number, as written.
+std::vector<std::vector<std::string>> fields_of(const std::string& out) {
+  std::vector<std::vector<std::string>> lines;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t end = out.find('\n', at);
+    std::vector<std::string> fields;
+    for (std::size_t from = out.find('\t', at); from < end;) {
+      const std::size_t next = std::min(out.find('\t', from + 1), end);
+      fields.push_back(out.substr(from + 1, next - from - 1));
+      from = next;
+    }
+    lines.push_back(fields);
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::vector<std::string>> fields_of_run(const std::vector<std::string>& args) {
+  const auto result = run_zorvindle({.args = args});
+  EXPECT_EQ(result.status, 0) << joined(args, " ") << ": " << result.err;
+  EXPECT_EQ(result.err, "") << joined(args, " ");
+  return fields_of(result.out);
+}
+
+const std::vector<std::string> OBSERVED = {"0", "1", "7", "12345", "18446744073709551615"};
+
+// Asked together, the observables' columns are those of each alone, in the
+// order summary, state, phases, order, lyapunov, whatever order they are asked in.
+TEST(CommandLine, ObservablesAskedTogetherAreEachAloneInTheirOrder) {
+  struct mode_case {
+    std::vector<std::string> mode;
+    std::vector<std::string> options;  // in the order of the columns
+  };
+  for (const mode_case& m :
+       {mode_case{{}, {"--summary", "--state", "--lyapunov"}},
+        mode_case{{"--kuramoto"}, {"--summary", "--state", "--phases", "--order", "--lyapunov"}}}) {
+    const std::vector<std::string> base = with(m.mode, {"--steps", "40", "--format", "exact"}, OBSERVED);
+    std::vector<std::vector<std::vector<std::string>>> alone;
+    alone.reserve(m.options.size());
+    for (const std::string& option : m.options) alone.push_back(fields_of_run(with({option}, base)));
+    // Nothing asked, or only the summary: the summary.
+    EXPECT_EQ(fields_of_run(base), alone[0]);
+    for (unsigned set = 1; set < (1U << m.options.size()); ++set) {
+      if ((set & (set - 1)) == 0) continue;  // one alone
+      std::vector<std::string> asked, reversed;
+      std::vector<std::vector<std::string>> expected(OBSERVED.size());
+      for (std::size_t k = 0; k < m.options.size(); ++k) {
+        if ((set & (1U << k)) == 0) continue;
+        asked.push_back(m.options[k]);
+        reversed.insert(reversed.begin(), m.options[k]);
+        for (std::size_t n = 0; n < OBSERVED.size(); ++n)
+          expected[n].insert(expected[n].end(), alone[k][n].begin(), alone[k][n].end());
+      }
+      EXPECT_EQ(fields_of_run(with(asked, base)), expected) << joined(asked, " ");
+      EXPECT_EQ(fields_of_run(with(base, reversed)), expected) << joined(reversed, " ");
+    }
+  }
+  // The issue's own example: one run of 20000 steps for two observables.
+  const std::vector<std::string> example = {"--kuramoto", "--steps", "20000", "7"};
+  const auto order = fields_of_run(with({"--order"}, example));
+  const auto lyapunov = fields_of_run(with({"--lyapunov"}, example));
+  EXPECT_EQ(fields_of_run(with({"--order", "--lyapunov"}, example)),
+            (std::vector<std::vector<std::string>>{with(order[0], lyapunov[0])}));
+}
+
+bool same_double(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) ||
+         std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// order_r and order_psi from the run's own phases, as printed, summed here.
+TEST(CommandLine, TheOrderParameterSumsTheCosinesAndSinesOfThePrintedPhases) {
+  for (const char* steps : {"0", "1", "30", "3000"}) {
+    for (const char* coupling : {"3", "0.05"}) {
+      const auto lines = fields_of_run(with({"--kuramoto", "--phases", "--order", "--format", "exact",
+                                             "--steps", steps, "--coupling", coupling},
+                                            OBSERVED));
+      ASSERT_EQ(lines.size(), OBSERVED.size());
+      for (std::size_t n = 0; n < lines.size(); ++n) {
+        ASSERT_EQ(lines[n].size(), NODE_COUNT + 2);
+        double c = 0.0, sn = 0.0;
+        for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+          const double theta = std::strtod(lines[n][i].c_str(), nullptr);
+          c = c + std::cos(theta);
+          sn = sn + std::sin(theta);
+        }
+        double q = c * c;
+        q = q + sn * sn;
+        const double r = std::sqrt(q) * 0.125, psi = std::atan2(sn, c);
+        const std::string where = OBSERVED[n] + ", " + steps + " steps, K " + coupling;
+        EXPECT_TRUE(same_double(std::strtod(lines[n][NODE_COUNT].c_str(), nullptr), r))
+            << where << ": " << lines[n][NODE_COUNT];
+        EXPECT_TRUE(same_double(std::strtod(lines[n][NODE_COUNT + 1].c_str(), nullptr), psi))
+            << where << ": " << lines[n][NODE_COUNT + 1];
+        if (n > 0) {
+          EXPECT_TRUE(r >= 0 && r <= 1 + 1e-15) << where;  // 1 up to rounding
+        }
+      }
+    }
+  }
+}
+
+// The exponent does not hang on the offset the twin starts at, but the
+// offset is the one given; with no step it is NaN.
+TEST(CommandLine, TheSeparationIsTheTwinsOffset) {
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"--kuramoto"}}) {
+    const std::vector<std::string> base =
+        with(mode, {"--lyapunov", "--steps", "1000", "--format", "exact"}, number_words(1, 12));
+    const std::string default_out = run_zorvindle({.args = base}).out;
+    EXPECT_EQ(run_zorvindle({.args = with(base, {"--separation", "1e-9"})}).out, default_out);
+    EXPECT_EQ(run_zorvindle({.args = with(base, {"--separation=0x1.12e0be826d695p-30"})}).out, default_out);
+    const auto one = fields_of(default_out);
+    for (const char* separation : {"1e-7", "3e-9"}) {
+      const std::string out = run_zorvindle({.args = with(base, {"--separation", separation})}).out;
+      EXPECT_NE(out, default_out) << separation;
+      const auto other = fields_of(out);
+      ASSERT_EQ(other.size(), one.size());
+      for (std::size_t n = 0; n < one.size(); ++n) {
+        const double a = std::strtod(one[n][0].c_str(), nullptr),
+                     b = std::strtod(other[n][0].c_str(), nullptr);
+        EXPECT_NEAR(b, a, 1e-4 * std::fabs(a)) << n + 1 << ", " << separation;
+      }
+    }
+    for (const char* steps : {"0", "-3"}) {
+      EXPECT_EQ(run_zorvindle({.args = with(mode, {"--lyapunov", "--steps", steps, "5", "7"})}).out,
+                "5\tnan\n7\tnan\n");
+    }
+  }
+}
+
+// A bad or missing --separation is a usage error with or without --strict,
+// as a bad --coupling is: an exponent at another offset would be a wrong result.
+TEST(CommandLine, ABadSeparationEndsTheRunBeforeAnyOutput) {
+  struct bad_case {
+    std::vector<std::string> args;
+    std::string told;
+  };
+  const std::string above_zero = " is not a finite real number above 0\n";
+  const bad_case cases[] = {
+      {{"--lyapunov", "--separation", "0", "7"}, "zorvindle: --separation: '0'" + above_zero},
+      {{"--lyapunov", "--separation", "-0", "7"}, "zorvindle: --separation: '-0'" + above_zero},
+      {{"--lyapunov", "--separation", "-1", "7"}, "zorvindle: --separation: '-1'" + above_zero},
+      {{"--kuramoto", "--lyapunov", "--separation", "nan", "7"},
+       "zorvindle: --separation: 'nan'" + above_zero},
+      {{"--lyapunov", "--separation", "inf", "7"}, "zorvindle: --separation: 'inf'" + above_zero},
+      {{"--lyapunov", "--separation", "1e999", "7"}, "zorvindle: --separation: '1e999'" + above_zero},
+      {{"--lyapunov", "--separation", "1e-9x", "7"}, "zorvindle: --separation: '1e-9x'" + above_zero},
+      {{"--lyapunov", "--separation", "", "7"}, "zorvindle: --separation: ''" + above_zero},
+      {{"--lyapunov", "--separation", "--kuramoto", "7"},
+       "zorvindle: --separation: '--kuramoto'" + above_zero},
+      // Also where it would change nothing: the value is wrong as given.
+      {{"--m0", "--separation", "0", "7"}, "zorvindle: --separation: '0'" + above_zero},
+      {{"--lyapunov", "7", "--separation"}, "zorvindle: option '--separation' requires a value\n"},
+      {{"--lyapunov", "--separation=", "7"}, "zorvindle: option '--separation' requires a value\n"},
+  };
+  for (const bad_case& k : cases) {
+    for (const bool strict : {false, true}) {
+      const auto args = strict ? with({"--strict"}, k.args) : k.args;
+      // Standard input stays open: a run that read it would wait.
+      const auto result = run_zorvindle({.args = args, .in = stream_kind::held, .timeout_seconds = 60});
+      EXPECT_EQ(result.status, 2) << joined(args, " ");
+      EXPECT_EQ(result.out, "") << joined(args, " ");
+      EXPECT_EQ(result.err, k.told + "Try 'zorvindle --help' for more information.\n") << joined(args, " ");
+    }
+  }
 }
 
 TEST(CommandLine, OutOfMemory) {

@@ -67,11 +67,11 @@ TEST(ReadArguments, OptionsAndNumbers) {
        {{1, read_as}, {3, read_as}, {4, read_as}, {5, read_as}, {6, ignored}, {9, read_as}}},
       {{"--trace", "--state", "--steps", "4", "3"},
        {3},
-       {.step_count = 4, .state_requested = true, .trace_requested = true}},
+       {.step_count = 4, .observables = STATE, .trace_requested = true}},
       // The circle mode has no state, also when --m0 comes last.
       {{"--trace", "5", "--trace", "--state", "--m0"},
        {5},
-       {.m0_requested = true, .state_requested = true, .trace_requested = true},
+       {.m0_requested = true, .observables = STATE, .trace_requested = true},
        {{1, unused}, {4, unused}}},
       {{"--M0", "-m0", "--", "--all=1"},
        {},
@@ -92,13 +92,83 @@ TEST(ReadArguments, OptionsAndNumbers) {
     EXPECT_EQ(options.kuramoto_requested, k.options.kuramoto_requested);
     EXPECT_EQ(options.m0_requested, k.options.m0_requested);
     EXPECT_EQ(options.header_requested, k.options.header_requested);
-    EXPECT_EQ(options.state_requested, k.options.state_requested);
+    EXPECT_EQ(options.observables, k.options.observables);
     EXPECT_EQ(options.trace_requested, k.options.trace_requested);
     std::vector<std::pair<int, word_note>> noted;
     for (std::size_t n = 0; n < notes.count; ++n)
       noted.emplace_back(notes.words[n].word, notes.words[n].kind);
     EXPECT_EQ(noted, k.notes) << argv.size() << " words, from " << argv[1 % argv.size()];
     EXPECT_EQ(notes.unread, 0);
+  }
+}
+
+// The observables asked for and the twin's offset reach the plan; what a
+// mode lacks, or --separation without --lyapunov, is noted where it stood.
+TEST(ReadArguments, ObservablesAndTheSeparationMakeThePlan) {
+  struct plan_case {
+    std::vector<const char*> argv;
+    std::uint8_t asked;  // the plan's
+    std::uint8_t rows;   // the observables its rows hold
+    double separation;
+    std::vector<std::pair<int, option_id>> unused;  // where, and which
+    std::vector<bool> without;                      // each for want of another option
+  };
+  using enum option_id;
+  const plan_case cases[] = {
+      {{"7"}, SUMMARY, SUMMARY, DEFAULT_SEPARATION, {}, {}},
+      {{"--summary", "7"}, SUMMARY, SUMMARY, DEFAULT_SEPARATION, {}, {}},
+      {{"--state", "--lyapunov", "--separation", "2.5e-7"},
+       STATE | LYAPUNOV,
+       STATE | LYAPUNOV,
+       2.5e-7,
+       {},
+       {}},
+      {{"--kuramoto", "--lyapunov", "--order", "--phases", "--summary"},
+       SUMMARY | PHASES | ORDER | LYAPUNOV,
+       SUMMARY | PHASES | ORDER | LYAPUNOV,
+       DEFAULT_SEPARATION,
+       {},
+       {}},
+      // The lattice has no phases and no order parameter; nothing left, the summary.
+      {{"--phases", "--order"},
+       PHASES | ORDER,
+       SUMMARY,
+       DEFAULT_SEPARATION,
+       {{1, phases}, {2, order}},
+       {false, false}},
+      {{"--order", "--lyapunov"}, ORDER | LYAPUNOV, LYAPUNOV, DEFAULT_SEPARATION, {{1, order}}, {false}},
+      {{"--separation=0x1p-20", "--kuramoto"}, SUMMARY, SUMMARY, 0x1p-20, {{1, separation}}, {true}},
+      {{"--lyapunov", "--separation", "1", "--m0"},
+       LYAPUNOV,
+       0,
+       1,
+       {{1, lyapunov}, {2, separation}},
+       {false, false}},
+      // A bad value keeps the offset.
+      {{"--lyapunov", "--separation", "0"}, LYAPUNOV, LYAPUNOV, DEFAULT_SEPARATION, {}, {}},
+  };
+  for (const auto& k : cases) {
+    std::vector<const char*> argv{"zorvindle"};
+    argv.insert(argv.end(), k.argv.begin(), k.argv.end());
+    const read_words out = read_all(argv);
+    const run_plan plan = plan_of(out.line.options);
+    const std::string name = argv[1];
+    EXPECT_EQ(plan.observables, k.asked) << name;
+    EXPECT_EQ(observables_of(plan), k.rows) << name;
+    EXPECT_EQ(plan.separation, k.separation) << name;
+    std::vector<std::pair<int, option_id>> unused;
+    std::vector<bool> without;
+    const argument_notes& notes = out.line.notes;
+    for (std::size_t n = 0; n < notes.count; ++n) {
+      if (notes.words[n].kind != word_note::unused) continue;
+      unused.emplace_back(notes.words[n].word, notes.words[n].option->id);
+      without.push_back(notes.words[n].without != nullptr);
+      if (notes.words[n].without != nullptr) {
+        EXPECT_EQ(notes.words[n].without->id, lyapunov) << name;
+      }
+    }
+    EXPECT_EQ(unused, k.unused) << name;
+    EXPECT_EQ(without, k.without) << name;
   }
 }
 

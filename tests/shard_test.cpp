@@ -93,6 +93,8 @@ TEST(Shard, PartsJoinedAreOneRunOverTheWholeFile) {
            shard_case{file, {"--m0"}, {1, 2, 3, 7, 16}},
            shard_case{file, {"--steps", "2", "--kuramoto", "--jobs", "2"}, {3, 16}},
            shard_case{file, {"--trace", "--state", "--steps", "1", "--header"}, {7}},
+           shard_case{file, {"--kuramoto", "--order", "--lyapunov", "--steps", "30", "--jobs", "3"}, {3, 7}},
+           shard_case{file, {"--lyapunov", "--trace", "--steps", "3", "--format", "hex", "--header"}, {4}},
            // More parts than bytes: most parts are empty.
            shard_case{tiny, {"--m0", "--header"}, {1, 2, 3, 64}},
        }) {
@@ -338,6 +340,13 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
         {"sweep.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"},
         {"sweep.join", "status 0\n"}},
        {"--steps", "5", "--kuramoto", "--coupling", "0,2", "--dt", "0.01:0.01:0.02"}},
+      // Observables asked together: the joined parts are one run's.
+      {"observables",
+       R"sh(submit o-observables 3 observables --kuramoto --order --lyapunov --steps 20 --format exact
+          join o-observables observables)sh",
+       {{"observables.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"},
+        {"observables.join", "status 0\n"}},
+       {"--kuramoto", "--order", "--lyapunov", "--steps", "20", "--format", "exact"}},
       // A misspelt option: every task fails with the program's message, and records nothing.
       {"misspelt",
        R"sh(submit o-misspelt 4 misspelt --steps 5 --kuramotto

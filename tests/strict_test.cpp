@@ -170,6 +170,19 @@ TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
        {},
        {"zorvindle: unrecognized option '--bogus'", TRY},
        2},
+      // A missing needed option has no second word: it counts at its own.
+      {"an option without the one it needs, before an unknown option",
+       held({"--strict", "--separation", "1e-6", "--bogus", "5"}),
+       {},
+       {"zorvindle: option '--separation' does nothing here: without --lyapunov there is no Lyapunov "
+        "exponent",
+        TRY},
+       2},
+      {"an observable the mode lacks, after an unknown option",
+       held({"--strict", "--phases", "--bogus", "--m0", "5"}),
+       {},
+       {"zorvindle: unrecognized option '--bogus'", TRY},
+       2},
       {"help still wins over what follows", held({"--strict", "--help", "--hlep"}), {"--help"}, {}, 0},
       {"an error before help",
        held({"--strict", "--hlep", "--help"}),
@@ -275,6 +288,79 @@ TEST(Strict, EveryBadWordIsAnErrorWhateverStandardErrorIs) {
     }
   }
   ::unlink(file.c_str());
+}
+
+// An observable the mode has not, or --separation without --lyapunov,
+// changes nothing: told on a terminal, silent in a pipe, refused with --strict.
+TEST(Strict, AnObservableTheModeLacksIsToldOrRefused) {
+  struct unused_case {
+    std::vector<std::string> args, same_as;
+    std::vector<std::string> told;  // on a terminal, without --strict
+    std::string refused;            // with it; empty: accepted
+  };
+  const std::string kuramoto_only = "; --phases is the oscillators' (--kuramoto)";
+  const std::string no_twin = "without --lyapunov there is no Lyapunov exponent";
+  const unused_case cases[] = {
+      {{"--phases", "7"},
+       {"7"},
+       {"zorvindle: ignored '--phases': the lattice mode has no phases" + kuramoto_only},
+       "zorvindle: option '--phases' does nothing here: the lattice mode has no phases" + kuramoto_only},
+      {{"--lyapunov", "--order", "7"},
+       {"--lyapunov", "7"},
+       {"zorvindle: ignored '--order': the lattice mode has no order parameter; --order is the oscillators' "
+        "(--kuramoto)"},
+       "zorvindle: option '--order' does nothing here: the lattice mode has no order parameter; --order is "
+       "the "
+       "oscillators' (--kuramoto)"},
+      {{"--summary", "--phases", "--order", "--lyapunov", "--m0", "7"},
+       {"--m0", "7"},
+       {"zorvindle: ignored '--summary': the circle mode (--m0) has no summary",
+        "zorvindle: ignored '--phases': the circle mode (--m0) has no phases",
+        "zorvindle: ignored '--order': the circle mode (--m0) has no order parameter",
+        "zorvindle: ignored '--lyapunov': the circle mode (--m0) has no Lyapunov exponent"},
+       "zorvindle: option '--summary' does not go with --m0: the circle mode has no summary"},
+      {{"--m0", "--lyapunov", "--separation", "2", "7"},
+       {"--m0", "7"},
+       {"zorvindle: ignored '--lyapunov': the circle mode (--m0) has no Lyapunov exponent",
+        "zorvindle: ignored '--separation': the circle mode (--m0) has no Lyapunov exponent"},
+       "zorvindle: option '--lyapunov' does not go with --m0: the circle mode has no Lyapunov exponent"},
+      {{"--separation", "1e-6", "7"},
+       {"7"},
+       {"zorvindle: ignored '--separation': " + no_twin},
+       "zorvindle: option '--separation' does nothing here: " + no_twin},
+      {{"--kuramoto", "--phases", "--separation=1e-6", "7"},
+       {"--kuramoto", "--phases", "7"},
+       {"zorvindle: ignored '--separation=1e-6': " + no_twin},
+       "zorvindle: option '--separation=1e-6' does nothing here: " + no_twin},
+      // What each mode has.
+      {{"--kuramoto", "--phases", "--order", "--lyapunov", "--separation", "1e-6", "--summary", "7"},
+       {},
+       {},
+       ""},
+      {{"--lyapunov", "--separation", "1e-6", "--state", "--summary", "7"}, {}, {}, ""},
+  };
+  for (const unused_case& k : cases) {
+    const std::string name = joined(k.args, " ");
+    const program_result quiet = run_zorvindle({.args = k.args});
+    EXPECT_EQ(quiet.status, 0) << name;
+    EXPECT_EQ(quiet.err, "") << name;
+    if (!k.same_as.empty()) {
+      EXPECT_EQ(quiet.out, lines_of(k.same_as)) << name;
+    }
+    const program_result shown = run_zorvindle({.args = k.args, .err = stream_kind::terminal});
+    EXPECT_EQ(shown.out, quiet.out) << name;
+    EXPECT_EQ(split_lines(shown.terminal), k.told) << name;
+    const program_result strict = run_zorvindle({.args = with({"--strict"}, k.args)});
+    if (k.refused.empty()) {
+      EXPECT_EQ(strict.status, 0) << name;
+      EXPECT_EQ(strict.out, quiet.out) << name;
+      EXPECT_EQ(strict.err, "") << name;
+    } else {
+      EXPECT_EQ(strict.status, 2) << name;
+      EXPECT_EQ(strict.out, "") << name;
+      EXPECT_EQ(split_lines(strict.err), (std::vector<std::string>{k.refused, TRY})) << name;
+    }
+  }
 }
 
 TEST(Strict, AShellLoopOverWordsGoesOnPastABadOne) {

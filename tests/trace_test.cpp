@@ -1,4 +1,4 @@
-// --state and --trace end to end: a trace's line for k steps is the line of
+// --state, the observables and --trace end to end: a trace's line for k steps is the line of
 // a fresh run of k steps, the state is the models' own, and neither changes
 // with --jobs, --all or a reader that leaves.
 #include <gtest/gtest.h>
@@ -35,6 +35,10 @@ const mode_case MODES[] = {
     {"lattice state", {"--state"}},
     {"oscillators", {"--kuramoto"}},
     {"oscillators state", {"--kuramoto", "--state"}},
+    // The exponent's row at step k is the estimate after k steps, NaN at 0.
+    {"lattice summary and exponent", {"--summary", "--lyapunov"}},
+    {"oscillators, every observable",
+     {"--kuramoto", "--lyapunov", "--order", "--phases", "--state", "--summary", "--separation", "1e-7"}},
 };
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -110,10 +114,14 @@ TEST(Trace, JobsAndAllGiveTheBytesOfOneJob) {
     std::string input;
   };
   // The last trace is longer than a slot holds for one number: one job writes it.
-  for (const jobs_case& c : {jobs_case{{"--trace", "--steps", "30"}, input},
-                             jobs_case{{"--trace", "--state", "--kuramoto", "--steps", "30"}, input},
-                             jobs_case{{"--state", "--steps", "5"}, input},
-                             jobs_case{{"--trace", "--steps", "500"}, joined(number_words(1, 30))}}) {
+  for (const jobs_case& c :
+       {jobs_case{{"--trace", "--steps", "30"}, input},
+        jobs_case{{"--trace", "--state", "--kuramoto", "--steps", "30"}, input},
+        jobs_case{{"--state", "--steps", "5"}, input},
+        jobs_case{{"--kuramoto", "--order", "--lyapunov", "--steps", "40"}, input},
+        jobs_case{{"--trace", "--lyapunov", "--phases", "--kuramoto", "--steps", "20"}, input},
+        jobs_case{{"--trace", "--lyapunov", "--state", "--steps", "25"}, input},
+        jobs_case{{"--trace", "--steps", "500"}, joined(number_words(1, 30))}}) {
     const std::string expected = out_of(c.args, c.input);
     for (const std::vector<std::string>& more :
          {std::vector<std::string>{"--jobs", "2"}, {"--jobs", "0"}, {"--jobs", "3", "--all"}}) {
@@ -144,6 +152,19 @@ TEST(Trace, HeadersNameTheColumns) {
            header_case{{"--state"}, header("number", STATE_COLUMNS)},
            header_case{{"--trace", "--state", "--kuramoto"}, header("number\tstep", STATE_COLUMNS)},
            header_case{{"--trace", "--m0"}, header("number", CIRCLE_COLUMNS)},
+           header_case{{"--lyapunov"}, header("number", LYAPUNOV_COLUMNS)},
+           header_case{{"--trace", "--lyapunov", "--summary"},
+                       "number\tstep\tlog_mean_abs\tlog_std_dev\tring_lag_correlation\tsign_change_rate\t"
+                       "log_range\tmean_square\tskewness\tlog_kurtosis\tlyapunov\n"},
+           header_case{{"--kuramoto", "--lyapunov", "--order", "--phases"},
+                       "number\tphase_0\tphase_1\tphase_2\tphase_3\tphase_4\tphase_5\tphase_6\tphase_7\t"
+                       "order_r\torder_psi\tlyapunov\n"},
+           header_case{
+               {"--kuramoto", "--trace", "--state", "--order"},
+               "number\tstep\tstate_0\tstate_1\tstate_2\tstate_3\tstate_4\tstate_5\tstate_6\tstate_7\t"
+               "order_r\torder_psi\n"},
+           // What the mode lacks has no column.
+           header_case{{"--phases", "--order"}, header("number", SUMMARY_COLUMNS)},
        }) {
     const std::string out = out_of(with({"--header", "--steps", "1", "7"}, c.args));
     EXPECT_EQ(out.substr(0, out.find('\n') + 1), c.header) << joined(c.args, " ");

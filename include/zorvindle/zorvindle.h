@@ -48,7 +48,7 @@ extern "C" {
 
 /* The version, as `zorvindle --version` prints it. */
 #define ZORVINDLE_VERSION_MAJOR 0
-#define ZORVINDLE_VERSION_MINOR 7
+#define ZORVINDLE_VERSION_MINOR 9
 #define ZORVINDLE_VERSION_PATCH 0
 
 /* The doubles of one number's row: a summary, a state, the circle mode's
@@ -299,7 +299,7 @@ ZORVINDLE_API void zorvindle_pool_free(zorvindle_pool* pool);
 ZORVINDLE_API int zorvindle_context_use_pool(zorvindle_context* ctx, zorvindle_pool* pool);
 
 /* The version of the library that runs, as `zorvindle --version` prints it,
- * e.g. "0.7.0"; the macros above are the version the caller was built with. */
+ * e.g. "0.9.0"; the macros above are the version the caller was built with. */
 ZORVINDLE_API const char* zorvindle_version(void);
 
 /* A short English text for a status code, e.g. "null pointer". */

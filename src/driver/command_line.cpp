@@ -72,9 +72,47 @@ constexpr option_row OPTIONS[] = {
     {.id = option_id::state,
      .name = "--state",
      .help = "print the final state itself instead of its summary",
-     .flag = &run_options::state_requested,
+     .asks = STATE,
      .modes = SUMMARY_MODES,
      .lacks = "state"},
+    {.id = option_id::summary,
+     .name = "--summary",
+     .help = "print the summary too, beside the other values asked for",
+     .asks = SUMMARY,
+     .modes = SUMMARY_MODES,
+     .lacks = "summary"},
+    {.id = option_id::phases,
+     .name = "--phases",
+     .help = "print the oscillators' eight phases (phase_0 ... phase_7)",
+     .asks = PHASES,
+     .modes = mode_bit(run_mode::oscillators),
+     .lacks = "phases"},
+    {.id = option_id::order,
+     .name = "--order",
+     .help = "print the oscillators' order parameter r and its phase psi",
+     .asks = ORDER,
+     .modes = mode_bit(run_mode::oscillators),
+     .lacks = "order parameter"},
+    {.id = option_id::lyapunov,
+     .name = "--lyapunov",
+     .help = "print the largest Lyapunov exponent, from a twin run put back\n"
+             "at its first distance after every step: per step in the\n"
+             "lattice, per unit time in the oscillators",
+     .asks = LYAPUNOV,
+     .modes = SUMMARY_MODES,
+     .lacks = "Lyapunov exponent"},
+    {.id = option_id::separation,
+     .name = "--separation",
+     .placeholder = "D",
+     .kind = value_kind::positive,
+     .help = "the twin's offset in each element for --lyapunov, above 0\n"
+             "(default 1e-9)",
+     .noun = "value",
+     .positive = &run_options::separation,
+     .modes = SUMMARY_MODES,
+     .lacks = "Lyapunov exponent",
+     .needs = option_id::lyapunov,
+     .hard = true},
     {.id = option_id::trace,
      .name = "--trace",
      .help = "print a line after each step count from 0 to N, not only\n"
@@ -196,24 +234,33 @@ std::string unused_reason(const option_row& row) {
   return {};
 }
 
-// "--state or --trace with --m0, --dt without --kuramoto": the options
-// that change no result in some mode, those with the same reason together.
+// " without --lyapunov": why an option changes no result in any mode
+// without another.
+std::string needs_reason(const option_row& row) {
+  return row.needs ? " without " + std::string(name_of(*row.needs)) : std::string();
+}
+
+// "--state or --trace with --m0, --dt without --kuramoto, --separation
+// without --lyapunov": the options that change no result in some mode or
+// without another option, those with the same reason together.
 std::string unused_list() {
-  std::string reasons[OPTION_COUNT];
+  std::string reasons[2 * OPTION_COUNT];
   std::size_t reason_count = 0;
   for (const option_row& row : OPTIONS) {
-    const std::string reason = unused_reason(row);
-    if (!reason.empty() && std::find(reasons, reasons + reason_count, reason) == reasons + reason_count)
-      reasons[reason_count++] = reason;
+    for (const std::string& reason : {unused_reason(row), needs_reason(row)}) {
+      if (!reason.empty() && std::find(reasons, reasons + reason_count, reason) == reasons + reason_count)
+        reasons[reason_count++] = reason;
+    }
   }
   std::string text;
   for (std::size_t r = 0; r < reason_count; ++r) {
     std::string names[OPTION_COUNT];
     std::size_t count = 0;
     for (const option_row& row : OPTIONS) {
-      if (unused_reason(row) == reasons[r]) names[count++] = std::string(row.name);
+      if (unused_reason(row) == reasons[r] || needs_reason(row) == reasons[r])
+        names[count++] = std::string(row.name);
     }
-    if (r > 0) text += ", ";
+    if (r > 0) text += "; ";
     text += joined(names, count, "or") + reasons[r];
   }
   return text;
@@ -241,15 +288,22 @@ std::string usage_text() {
 }
 
 // The help's option lines: each name in a column as wide as the widest,
-// its text beside it, a text's further lines under its first.
+// its text beside it, a text's further lines under its first. A name
+// wider than NAME_COLUMN_MOST has its text on the next line, so that one
+// long name takes no room from every other text.
+constexpr std::size_t NAME_COLUMN_MOST = 12;
 std::string option_lines() {
   std::size_t width = 0;
-  for (const option_row& row : OPTIONS) width = std::max(width, shown_option(row).size());
+  for (const option_row& row : OPTIONS) {
+    const std::size_t shown = shown_option(row).size();
+    if (shown <= NAME_COLUMN_MOST) width = std::max(width, shown);
+  }
   const std::string indent(2 + width + 2, ' ');
   std::string lines;
   for (const option_row& row : OPTIONS) {
     const std::string shown = shown_option(row);
-    lines += "  " + shown + std::string(width + 2 - shown.size(), ' ');
+    lines += "  " + shown;
+    lines += shown.size() <= width ? std::string(width + 2 - shown.size(), ' ') : "\n" + indent;
     for (std::size_t from = 0;;) {
       const std::size_t end = row.help.find('\n', from);
       lines += row.help.substr(from, end - from);
@@ -290,6 +344,12 @@ std::string after_options() {
          wrapped("With " + name(option_id::state) +
                      ": state_0 ... state_7, the lattice's eight node values or the cosines of the "
                      "oscillators' eight phases. The circle mode has no state.",
+                 79) +
+         wrapped("With " + name(option_id::phases) + ": phase_0 ... phase_7; with " + name(option_id::order) +
+                     ": order_r and order_psi; with " + name(option_id::lyapunov) +
+                     ": lyapunov. Asked together, their columns come in the order summary, state, "
+                     "phases, order, lyapunov, the summary only with " +
+                     name(option_id::summary) + " or when nothing else is asked.",
                  79) +
          "\n" +
          wrapped("Exit status: 0 on success; 1 when memory, reading or writing failed, and with " + strict +
@@ -405,6 +465,12 @@ void read_value(const option_row& row, const char* const* argv, int at, int valu
       if (read_part(value, options.*row.part_index, options.*row.part_count)) return;
       options.*row.part_count = 0;
       break;
+    case value_kind::positive: {
+      double read = 0;
+      if (!read_real(value, read) || !(read > 0)) break;
+      options.*row.positive = read;
+      return;
+    }
   }
   add_note(line.notes, entry);
 }
@@ -413,6 +479,7 @@ void read_value(const option_row& row, const char* const* argv, int at, int valu
 void apply_option(const option_row& row, int at, command_line& line) {
   run_options& options = line.options;
   if (row.flag != nullptr) options.*row.flag = true;
+  options.observables |= row.asks;
   if (row.info != info_request::none) options.info = row.info;
   int& first = line.first_at[static_cast<std::size_t>(row.id)];
   if (first == 0) first = at;
@@ -532,13 +599,23 @@ void note_unused_options(command_line& line) {
   const run_mode mode = chosen_mode(line.options);
   const option_row* chooser = mode_option(mode);
   const int chosen_at = chooser != nullptr ? line.first_at[static_cast<std::size_t>(chooser->id)] : 0;
+  const auto given = [&](const option_row& row) {
+    return line.first_at[static_cast<std::size_t>(row.id)] != 0;
+  };
+  const auto in_mode = [&](const option_row& row) { return (row.modes & mode_bit(mode)) != 0; };
+  // An option the mode has, whose needed option is not given or not used either.
+  const auto missing = [&](const option_row& row) -> const option_row* {
+    if (!row.needs) return nullptr;
+    const option_row& needed = row_of(*row.needs);
+    return given(needed) && in_mode(needed) ? nullptr : &needed;
+  };
   // In the order the words stood: the first unused option left, each time.
   bool told[OPTION_COUNT] = {};
   for (;;) {
     const option_row* next = nullptr;
     for (const option_row& row : OPTIONS) {
       const auto k = static_cast<std::size_t>(row.id);
-      if (line.first_at[k] == 0 || told[k] || (row.modes & mode_bit(mode)) != 0) continue;
+      if (!given(row) || told[k] || (in_mode(row) && missing(row) == nullptr)) continue;
       if (next == nullptr || line.first_at[k] < line.first_at[static_cast<std::size_t>(next->id)])
         next = &row;
     }
@@ -546,12 +623,15 @@ void note_unused_options(command_line& line) {
     const option_row& row = *next;
     told[static_cast<std::size_t>(row.id)] = true;
     const int at = line.first_at[static_cast<std::size_t>(row.id)];
-    // Wrong by itself in a mode no option chose; else from the later of the two.
+    // Wrong by itself in a mode no option chose, or without the option it
+    // needs; else from the later of it and the option that chose the mode.
+    const option_row* without = in_mode(row) ? missing(row) : nullptr;
     add_note(line.notes, noted_word{.word = at,
                                     .kind = word_note::unused,
-                                    .order = std::max(at, chosen_at),
+                                    .order = without != nullptr ? at : std::max(at, chosen_at),
                                     .option = &row,
-                                    .mode = mode});
+                                    .mode = mode,
+                                    .without = without});
   }
 }
 
@@ -561,8 +641,9 @@ run_plan plan_of(const run_options& options) {
   run_plan plan;
   plan.mode = chosen_mode(options);
   plan.steps = options.step_count;
-  plan.observables = options.state_requested ? STATE : SUMMARY;
+  plan.observables = options.observables != 0 ? options.observables : std::uint8_t{SUMMARY};
   plan.trace = plan.mode != run_mode::circle && options.trace_requested;
+  plan.separation = options.separation;
   plan.parameters = options.parameters;
   for (const option_row& row : OPTIONS) {
     if (row.kind != value_kind::reals || (row.modes & mode_bit(plan.mode)) == 0) continue;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ struct run_options {
   bool kuramoto_requested = false;
   bool m0_requested = false;
   bool header_requested = false;
-  bool state_requested = false;   // the final state itself instead of its summary
+  std::uint8_t observables = 0;   // the observables asked for, bits of `observable`; none: the summary
   bool trace_requested = false;   // the values after each step count, not only after the last
   bool all_requested = false;     // every number, batch after batch, not only the first MAX_NUMBERS
   bool strict_requested = false;  // bad input is an error, reported whatever standard error is
@@ -42,6 +43,7 @@ struct run_options {
   std::uint64_t shard_index = 0;
   std::uint64_t shard_count = 0;
   info_request info = info_request::none;
+  double separation = DEFAULT_SEPARATION;  // the exponent's twin starts this far off
 };
 
 // Circle before oscillators before the lattice.
@@ -63,6 +65,11 @@ enum class option_id : std::uint8_t {
   coupling,
   dt,
   state,
+  summary,
+  phases,
+  order,
+  lyapunov,
+  separation,
   trace,
   format,
   header,
@@ -77,12 +84,13 @@ inline constexpr std::size_t OPTION_COUNT = static_cast<std::size_t>(option_id::
 
 // How an option's value is read: each kind has one reader.
 enum class value_kind : std::uint8_t {
-  none,    // takes no value
-  count,   // a signed 32-bit count as atoi reads it, saturated, then kept within the row's bounds
-  real,    // a finite real number, the whole word
-  reals,   // a real, or a list or range of them (a word with ',' or ':'): a sweep
-  choice,  // one of the row's choices
-  part,    // K/N, whole numbers with 0 <= K < N
+  none,      // takes no value
+  count,     // a signed 32-bit count as atoi reads it, saturated, then kept within the row's bounds
+  real,      // a finite real number, the whole word
+  reals,     // a real, or a list or range of them (a word with ',' or ':'): a sweep
+  choice,    // one of the row's choices
+  part,      // K/N, whole numbers with 0 <= K < N
+  positive,  // a finite real number above 0, the whole word
 };
 
 // A set of modes, one bit each.
@@ -105,7 +113,8 @@ struct option_row {
   // Set by the option itself, value or none.
   bool run_options::*flag = nullptr;
   info_request info = info_request::none;
-  mode_set selects = 0;  // the mode the flag chooses
+  mode_set selects = 0;   // the mode the flag chooses
+  std::uint8_t asks = 0;  // the observable it asks for
   // count: where it goes, its bounds, its unit and what 0 means when not 0 of the unit.
   std::int32_t run_options::*count = nullptr;
   std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
@@ -123,9 +132,13 @@ struct option_row {
   // part: where K and N go.
   std::uint64_t run_options::*part_index = nullptr;
   std::uint64_t run_options::*part_count = nullptr;
+  // positive: where it goes.
+  double run_options::*positive = nullptr;
   // The modes whose result it changes, and what the others lack, for the notes.
   mode_set modes = ALL_MODES;
   std::string_view lacks = {};
+  // The option without which it changes no result either, in any mode.
+  std::optional<option_id> needs = std::nullopt;
   // A bad or missing value ends the run without --strict too: it would be a wrong result.
   bool hard = false;
 };
@@ -171,9 +184,10 @@ struct noted_word {
   std::uint64_t value = 0;               // read_as: the number read
   std::int32_t count = 0;                // count_read_as: the count used
   word_reading count_reading = word_reading::as_shown;
-  run_mode mode = run_mode::lattice;  // unused: the mode that does not use it
-  bool option_like = false;           // ignored: looks like an option
-  bool names_file = false;            // ignored: names a readable file
+  run_mode mode = run_mode::lattice;    // unused: the mode that does not use it
+  const option_row* without = nullptr;  // unused: the option it needs, not given; else the mode lacks it
+  bool option_like = false;             // ignored: looks like an option
+  bool names_file = false;              // ignored: names a readable file
 };
 
 // Whether a note tells of a result other than the one asked for: told

@@ -177,6 +177,8 @@ std::string hint_text(const char* word, const noted_word& note) {
 // (--kuramoto)".
 std::string lacking(const noted_word& note) {
   const option_row& row = *note.option;
+  if (note.without != nullptr)
+    return "without " + std::string(note.without->name) + " there is no " + std::string(row.lacks);
   std::string why(mode_name(note.mode));
   if (const option_row* chooser = mode_option(note.mode)) why += " (" + std::string(chooser->name) + ")";
   why += " has no " + std::string(row.lacks);
@@ -377,7 +379,8 @@ void report_usage_error(int err_fd, const char* const* argv, const noted_word& n
         tell(err_fd, "zorvindle: %s: %s is not a %s of whole numbers with 0 <= K < N", name.c_str(),
              value.text, noun.c_str());
       } else {
-        tell(err_fd, "zorvindle: %s: %s is not a finite real number", name.c_str(), value.text);
+        tell(err_fd, "zorvindle: %s: %s is not a finite real number%s", name.c_str(), value.text,
+             row->kind == value_kind::positive ? " above 0" : "");
       }
       break;
     }
@@ -388,7 +391,7 @@ void report_usage_error(int err_fd, const char* const* argv, const noted_word& n
     case word_note::unused:
       // A flag conflicts with the option that chose the mode; a value does nothing in it.
       if (const option_row* chooser = mode_option(note.mode);
-          chooser != nullptr && row->kind == value_kind::none) {
+          chooser != nullptr && row->kind == value_kind::none && note.without == nullptr) {
         tell(err_fd, "zorvindle: option %s does not go with %s: %s has no %s", shown.text,
              std::string(chooser->name).c_str(), std::string(mode_name(note.mode)).c_str(),
              std::string(row->lacks).c_str());
