@@ -256,10 +256,13 @@ def test_bad_oscillator_parameters_are_refused(keywords, error, words):
 @pytest.mark.parametrize(
     "function,defaults",
     [
-        (zorvindle.lattice, {"coupling": 0.4812118250596035}),
+        (zorvindle.lattice, {"coupling": 0.4812118250596035, "what": "summary", "trace": False, "separation": 1e-9}),
         (zorvindle.lattice_states, {"coupling": 0.4812118250596035}),
         (zorvindle.lattice_trajectory, {"coupling": 0.4812118250596035}),
-        (zorvindle.oscillators, {"coupling": 3.0, "dt": 0.01}),
+        (
+            zorvindle.oscillators,
+            {"coupling": 3.0, "dt": 0.01, "what": "summary", "trace": False, "separation": 1e-9},
+        ),
         (zorvindle.oscillators_states, {"coupling": 3.0, "dt": 0.01}),
         (zorvindle.oscillators_trajectory, {"coupling": 3.0, "dt": 0.01}),
         (zorvindle.circle, {}),
@@ -274,7 +277,7 @@ def test_the_parameters_are_keywords_with_the_programs_defaults(function, defaul
     parameters = inspect.signature(function).parameters
     keywords = {name: p.default for name, p in parameters.items() if p.kind is p.KEYWORD_ONLY}
     assert keywords == defaults
-    assert [type(value) for value in keywords.values()] == [float] * len(defaults)
+    assert [type(value) for value in keywords.values()] == [type(value) for value in defaults.values()]
     plain = function([0, 1, 7, 2**64 - 1], steps=3) if defaults else function([0, 1, 7])
     if defaults:
         assert function([0, 1, 7, 2**64 - 1], steps=3, **defaults).tobytes() == plain.tobytes()

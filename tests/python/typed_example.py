@@ -21,11 +21,23 @@ def every_function() -> list[npt.NDArray[np.float64]]:
         zorvindle.oscillators_trajectory(listed, steps=0),
     ]
     results.append(zorvindle.summarize(results[-1]))
+    results.append(zorvindle.lattice(numbers, 100, what="lyapunov", separation=1e-8))
+    results.append(zorvindle.oscillators(numbers, what="order", trace=True))
+    found: dict[str, npt.NDArray[np.float64]] = zorvindle.oscillators(listed, what=("phases", "lyapunov"))
+    results.extend(found.values())
     return results
 
 
 def columns() -> tuple[str, ...]:
-    return zorvindle.SUMMARY_COLUMNS + zorvindle.STATE_COLUMNS + zorvindle.CIRCLE_COLUMNS + (zorvindle.__version__,)
+    return (
+        zorvindle.SUMMARY_COLUMNS
+        + zorvindle.STATE_COLUMNS
+        + zorvindle.CIRCLE_COLUMNS
+        + zorvindle.PHASE_COLUMNS
+        + zorvindle.ORDER_COLUMNS
+        + zorvindle.LYAPUNOV_COLUMNS
+        + (zorvindle.__version__, str(zorvindle.SEPARATION))
+    )
 
 
 if __name__ == "__main__":
