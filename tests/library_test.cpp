@@ -654,13 +654,12 @@ TEST(Library, EveryCombinationOfObservablesIsEachAloneSideBySide) {
   struct model_case {
     int kind, summaries, states, trajectories, has;
   };
-  for (const model_case& m : {model_case{ZORVINDLE_KIND_LATTICE_OBSERVE, ZORVINDLE_KIND_LATTICE,
-                                         ZORVINDLE_KIND_LATTICE_STATES, ZORVINDLE_KIND_LATTICE_TRAJECTORY,
-                                         ZORVINDLE_OBSERVE_SUMMARY | ZORVINDLE_OBSERVE_STATE |
-                                             ZORVINDLE_OBSERVE_LYAPUNOV},
-                              model_case{ZORVINDLE_KIND_OSCILLATORS_OBSERVE, ZORVINDLE_KIND_OSCILLATORS,
-                                         ZORVINDLE_KIND_OSCILLATORS_STATES,
-                                         ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY, 31}}) {
+  for (const model_case& m :
+       {model_case{ZORVINDLE_KIND_LATTICE_OBSERVE, ZORVINDLE_KIND_LATTICE, ZORVINDLE_KIND_LATTICE_STATES,
+                   ZORVINDLE_KIND_LATTICE_TRAJECTORY,
+                   ZORVINDLE_OBSERVE_SUMMARY | ZORVINDLE_OBSERVE_STATE | ZORVINDLE_OBSERVE_LYAPUNOV},
+        model_case{ZORVINDLE_KIND_OSCILLATORS_OBSERVE, ZORVINDLE_KIND_OSCILLATORS,
+                   ZORVINDLE_KIND_OSCILLATORS_STATES, ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY, 31}}) {
     for (const std::int32_t steps : {0, 1, 7}) {
       for (const int trace : {0, 1}) {
         zorvindle::context context(1), threaded(3);
@@ -671,7 +670,8 @@ TEST(Library, EveryCombinationOfObservablesIsEachAloneSideBySide) {
         const std::size_t rows = trace == 1 ? static_cast<std::size_t>(steps) + 1 : 1;
         std::vector<std::vector<double>> alone;
         for (const auto& [bit, width] : OBSERVABLE_WIDTHS) {
-          alone.push_back((m.has & bit) != 0 ? observe(context, m.kind, numbers, bit) : std::vector<double>{});
+          alone.push_back((m.has & bit) != 0 ? observe(context, m.kind, numbers, bit)
+                                             : std::vector<double>{});
           if ((m.has & bit) != 0) {
             ASSERT_EQ(alone.back().size(), numbers.size() * rows * width);
           }
@@ -727,7 +727,8 @@ TEST(Library, ObservablesAgreeWithThePhasesAndTracedRowsWithShorterRuns) {
     q = q + s * s;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(row[8]), std::bit_cast<std::uint64_t>(std::sqrt(q) * 0.125))
         << numbers[k];
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(row[9]), std::bit_cast<std::uint64_t>(std::atan2(s, c))) << numbers[k];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(row[9]), std::bit_cast<std::uint64_t>(std::atan2(s, c)))
+        << numbers[k];
     // 0's coordinate is -inf, and its phases NaN.
     EXPECT_EQ(std::isfinite(row[10]), numbers[k] != 0) << numbers[k];
   }
@@ -752,7 +753,8 @@ TEST(Library, ObservablesAgreeWithThePhasesAndTracedRowsWithShorterRuns) {
         const std::vector<double> alone = observe(context, model, numbers, asked);
         std::vector<double> rows_at;
         for (std::size_t k = 0; k < numbers.size(); ++k) {
-          const auto from = traced.begin() + static_cast<std::ptrdiff_t>((k * 13 + static_cast<std::size_t>(steps)) * row_width);
+          const auto from = traced.begin() + static_cast<std::ptrdiff_t>(
+                                                 (k * 13 + static_cast<std::size_t>(steps)) * row_width);
           rows_at.insert(rows_at.end(), from, from + static_cast<std::ptrdiff_t>(row_width));
         }
         EXPECT_EQ(bits_of(rows_at), bits_of(alone)) << model << " at " << steps << " steps";
@@ -774,12 +776,12 @@ TEST(Library, ObservingRunsRefuseBadParametersAndTooSmallOutputs) {
     int parameter;
     double value;
   };
-  for (const refused& c : {refused{ZORVINDLE_OBSERVABLES, 0}, refused{ZORVINDLE_OBSERVABLES, 32},
-                           refused{ZORVINDLE_OBSERVABLES, 1.5}, refused{ZORVINDLE_OBSERVABLES, nan},
-                           refused{ZORVINDLE_OBSERVABLES, -1}, refused{ZORVINDLE_TRACE, 2},
-                           refused{ZORVINDLE_TRACE, 0.5}, refused{ZORVINDLE_TRACE, nan},
-                           refused{ZORVINDLE_SEPARATION, 0}, refused{ZORVINDLE_SEPARATION, -1e-9},
-                           refused{ZORVINDLE_SEPARATION, inf}, refused{ZORVINDLE_SEPARATION, nan}}) {
+  for (const refused& c :
+       {refused{ZORVINDLE_OBSERVABLES, 0}, refused{ZORVINDLE_OBSERVABLES, 32},
+        refused{ZORVINDLE_OBSERVABLES, 1.5}, refused{ZORVINDLE_OBSERVABLES, nan},
+        refused{ZORVINDLE_OBSERVABLES, -1}, refused{ZORVINDLE_TRACE, 2}, refused{ZORVINDLE_TRACE, 0.5},
+        refused{ZORVINDLE_TRACE, nan}, refused{ZORVINDLE_SEPARATION, 0}, refused{ZORVINDLE_SEPARATION, -1e-9},
+        refused{ZORVINDLE_SEPARATION, inf}, refused{ZORVINDLE_SEPARATION, nan}}) {
     EXPECT_EQ(zorvindle_context_set(context, c.parameter, c.value), ZORVINDLE_BAD_PARAMETER)
         << zorvindle_parameter_name(c.parameter) << " " << c.value;
   }
@@ -819,21 +821,22 @@ TEST(Library, ObservingRunsRefuseBadParametersAndTooSmallOutputs) {
   // The lattice has no order parameter: refused before anything runs.
   EXPECT_EQ(zorvindle_context_values_per_number(context, ZORVINDLE_KIND_LATTICE_OBSERVE), 0U);
   std::vector<double> out(24, 42.0);
-  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, 2, out.data(), 24, nullptr),
-            ZORVINDLE_BAD_PARAMETER);
+  EXPECT_EQ(
+      zorvindle_context_run(context, ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, 2, out.data(), 24, nullptr),
+      ZORVINDLE_BAD_PARAMETER);
   EXPECT_EQ(
       zorvindle_context_start(context, ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, 2, out.data(), 24, nullptr),
       ZORVINDLE_BAD_PARAMETER);
-  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 23,
-                                  nullptr),
-            ZORVINDLE_OUT_TOO_SMALL);
+  EXPECT_EQ(
+      zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 23, nullptr),
+      ZORVINDLE_OUT_TOO_SMALL);
   EXPECT_EQ(zorvindle_context_start(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 23,
                                     nullptr),
             ZORVINDLE_OUT_TOO_SMALL);
   EXPECT_EQ(std::count(out.begin(), out.end(), 42.0), 24);
-  EXPECT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 24,
-                                  nullptr),
-            ZORVINDLE_OK);
+  EXPECT_EQ(
+      zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 24, nullptr),
+      ZORVINDLE_OK);
   EXPECT_EQ(std::count(out.begin(), out.end(), 42.0), 0);
   // The older kinds ignore the trace and the observables.
   ASSERT_EQ(zorvindle_oscillators(numbers, 2, 3, summaries, 1), ZORVINDLE_OK);

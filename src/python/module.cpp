@@ -444,11 +444,13 @@ PYBIND11_MODULE(_core, m) {
   m.attr("OSCILLATORS_OBSERVE") = int{ZORVINDLE_KIND_OSCILLATORS_OBSERVE};
   // The observables' bits and columns, in the order of a row's columns.
   py::dict observable_names;
-  observable_names["summary"] = py::make_tuple(int{ZORVINDLE_OBSERVE_SUMMARY}, names(zorvindle::SUMMARY_COLUMNS));
+  observable_names["summary"] =
+      py::make_tuple(int{ZORVINDLE_OBSERVE_SUMMARY}, names(zorvindle::SUMMARY_COLUMNS));
   observable_names["state"] = py::make_tuple(int{ZORVINDLE_OBSERVE_STATE}, names(zorvindle::STATE_COLUMNS));
   observable_names["phases"] = py::make_tuple(int{ZORVINDLE_OBSERVE_PHASES}, names(zorvindle::PHASE_COLUMNS));
   observable_names["order"] = py::make_tuple(int{ZORVINDLE_OBSERVE_ORDER}, names(zorvindle::ORDER_COLUMNS));
-  observable_names["lyapunov"] = py::make_tuple(int{ZORVINDLE_OBSERVE_LYAPUNOV}, names(zorvindle::LYAPUNOV_COLUMNS));
+  observable_names["lyapunov"] =
+      py::make_tuple(int{ZORVINDLE_OBSERVE_LYAPUNOV}, names(zorvindle::LYAPUNOV_COLUMNS));
   m.attr("OBSERVABLES") = observable_names;
   m.attr("SEPARATION") = default_of(ZORVINDLE_SEPARATION);
   m.attr("LATTICE_COUPLING") = default_of(ZORVINDLE_LATTICE_COUPLING);
