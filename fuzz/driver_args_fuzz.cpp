@@ -1,23 +1,28 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
-// bytes), with --all, --jobs, --state, --trace, --shard, --coupling, --dt,
-// --format and --strict among the
-// words: no crash, one line per accepted number (with --trace, one per step
-// count) after the header line if --header asks for one, and every line
-// with the field count of its mode; or only the help
-// or version text where the argument loop meets --help or --version. With
-// --strict, with --shard (standard input is no regular file here), or with a
-// bad value of --coupling, --dt or --format: status 2
-// only with no output; with --strict every line's number one of
-// the words that show a whole number; status 0 always, with something told
-// exactly when a word's result is another than the one asked for (a word
-// meant as an option that is none, a count missing or read as another, a
-// file name). Every option that takes a value takes it as --name=value too.
+// bytes), with --all, --jobs, --state, --summary, --phases, --order,
+// --lyapunov, --separation, --trace, --shard, --coupling and --dt (values,
+// lists and ranges), --format and --strict among the words: no crash, one
+// line per accepted number and value of each list the mode uses (with
+// --trace, one per step count) after the header line if --header asks for
+// one, and every line with the field count of its mode, lists and
+// observables; or only the help or version text where the argument loop
+// meets --help or --version. Status 2, with no output, exactly where it
+// must come: with --shard (standard input is no regular file here), with a
+// bad value of --coupling, --dt (or a bad list), --separation or --format,
+// and with --strict for an unknown option or one the mode does not use;
+// with --strict every line's number one of the words that show a whole
+// number; otherwise status 0, with something told exactly when a word's
+// result is another than the one asked for (a word meant as an option that
+// is none, a count missing or read as another, a file name): an option the
+// mode does not use is told only on a terminal. Every option that takes a
+// value takes it as --name=value too.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -63,6 +68,49 @@ bool is_whole_count(const std::string& word) {
   return errno != ERANGE && value >= -2147483648LL && value <= 2147483647LL;
 }
 
+// A finite real that strtod reads from the whole text.
+bool is_whole_real(const std::string& text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0' && std::isfinite(value);
+}
+
+// The values a --coupling or --dt word gives: 0 for a plain real, the
+// count of a list a,b,c or of a range FIRST:STEP:LAST (a word with ',' or
+// ':'), and -1 for a bad one.
+constexpr long long BAD_VALUE = -1;
+constexpr double MOST_LIST_VALUES = 1e6;
+long long values_of(const std::string& word) {
+  double value = 0;
+  const bool commas = word.find(',') != std::string::npos;
+  const bool colons = word.find(':') != std::string::npos;
+  if (!commas && !colons) return is_whole_real(word, value) ? 0 : BAD_VALUE;
+  if (commas && colons) return BAD_VALUE;
+  std::vector<double> items;
+  for (std::size_t from = 0; from <= word.size();) {
+    const std::size_t end = std::min(word.find(commas ? ',' : ':', from), word.size());
+    if (!is_whole_real(word.substr(from, end - from), value)) return BAD_VALUE;
+    items.push_back(value);
+    from = end + 1;
+  }
+  if (commas) return static_cast<long long>(items.size());
+  if (items.size() != 3 || items[1] == 0) return BAD_VALUE;
+  // n = floor((LAST - FIRST) / STEP + 1e-9) + 1, the step towards LAST.
+  const double span = (items[2] - items[0]) / items[1];
+  if (!(span >= 0)) return BAD_VALUE;
+  const double count = std::floor(span + 1e-9) + 1;
+  return count > MOST_LIST_VALUES ? BAD_VALUE : static_cast<long long>(count);
+}
+
+// Runs kept short: lists of a few values, a few thousand items.
+constexpr long long MOST_FUZZED_VALUES = 20;
+constexpr std::size_t MOST_FUZZED_ITEMS = 3000;
+
+// The new observables' columns, written out here as the manual names them.
+constexpr std::array<std::string_view, 8> PHASE_NAMES = {"phase_0", "phase_1", "phase_2", "phase_3",
+                                                         "phase_4", "phase_5", "phase_6", "phase_7"};
+constexpr std::array<std::string_view, 2> ORDER_NAMES = {"order_r", "order_psi"};
+
 bool names_readable_file(const std::string& word) {
   struct stat status {};
   return ::stat(word.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && ::access(word.c_str(), R_OK) == 0;
@@ -92,7 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool state = false;
   bool trace = false;
   bool shard = false;      // standard input is /dev/null, no regular file: any --shard ends the run
-  bool bad_value = false;  // a --coupling, --dt or --format without a value it takes: status 2
+  bool bad_value = false;  // a --coupling, --dt, --separation or --format without a value it takes: status 2
+  bool oscillators = false;
+  bool summary = false, phases = false, order = false, lyapunov = false;
+  bool coupling_given = false, dt_given = false, separation_given = false;
+  long long coupling_values = 0;  // of the last --coupling: 0 for a plain value (no column)
+  long long dt_values = 0;
   long long steps = 30;
   std::set<std::string> whole;  // with --strict, the only numbers that may be printed
   std::string info;             // what --help or --version prints first
@@ -100,10 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool value_note = false;      // a count missing or read as another
   bool file_named = false;      // a word that names a readable file
   static const std::set<std::string> OPTION_NAMES = {
-      "--steps",  "--kuramoto", "--m0",   "--coupling", "--dt",     "--state", "--trace",  "--format",
-      "--header", "--all",      "--jobs", "--shard",    "--strict", "--help",  "--version"};
-  static const std::set<std::string> VALUE_OPTIONS = {"--steps", "--jobs",   "--coupling",
-                                                      "--dt",    "--format", "--shard"};
+      "--steps",  "--kuramoto", "--m0",       "--coupling",   "--dt",    "--state",  "--summary",
+      "--phases", "--order",    "--lyapunov", "--separation", "--trace", "--format", "--header",
+      "--all",    "--jobs",     "--shard",    "--strict",     "--help",  "--version"};
+  static const std::set<std::string> VALUE_OPTIONS = {"--steps",  "--jobs",  "--coupling",  "--dt",
+                                                      "--format", "--shard", "--separation"};
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
     if (words[k] == "--strict") strict = true;
     if (is_whole_number(words[k])) whole.insert(std::to_string(std::strtoull(words[k].c_str(), nullptr, 10)));
@@ -146,14 +200,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       value_note = value_note || !is_whole_count(value);
     } else if (word == "--shard") {
       shard = true;
-    } else if (word == "--coupling" || word == "--dt" || word == "--format") {
-      if (word == "--format") {
-        bad_value = bad_value || (value != "fixed" && value != "exact" && value != "hex");
-      } else {
-        char* end = nullptr;
-        const double read = std::strtod(value.c_str(), &end);
-        bad_value = bad_value || end == value.c_str() || *end != '\0' || !std::isfinite(read);
-      }
+    } else if (word == "--format") {
+      bad_value = bad_value || (value != "fixed" && value != "exact" && value != "hex");
+    } else if (word == "--coupling" || word == "--dt") {
+      // The last value stands: a list, or a plain value that ends a list.
+      const long long count = values_of(value);
+      // Long lists only make the fuzzer slow.
+      if (count > MOST_FUZZED_VALUES) return 0;
+      bad_value = bad_value || count == BAD_VALUE;
+      (word == "--coupling" ? coupling_given : dt_given) = true;
+      (word == "--coupling" ? coupling_values : dt_values) = std::max(count, 0LL);
+    } else if (word == "--separation") {
+      double read = 0;
+      bad_value = bad_value || !is_whole_real(value, read) || !(read > 0);
+      separation_given = true;
+    } else if (word == "--kuramoto") {
+      oscillators = true;
+    } else if (word == "--summary") {
+      summary = true;
+    } else if (word == "--phases") {
+      phases = true;
+    } else if (word == "--order") {
+      order = true;
+    } else if (word == "--lyapunov") {
+      lyapunov = true;
     } else if (word == "--m0") {
       circle = true;
     } else if (word == "--header") {
@@ -162,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       state = true;
     } else if (word == "--trace") {
       trace = true;
-    } else if (word != "--kuramoto" && word != "--all" && word != "--strict") {
+    } else if (word != "--all" && word != "--strict") {
       // A word meant as an option that is none is told wherever standard
       // error goes: "--" or '-' and a letter of any script.
       const bool option_like = word.size() > 1 && word[0] == '-' &&
@@ -179,6 +249,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  // The mode that runs, and the options it does not use: told only on a
+  // terminal, a usage error with --strict.
+  oscillators = oscillators && !circle;
+  const bool unused = (circle && (coupling_given || state || summary || lyapunov || trace)) ||
+                      (!oscillators && (dt_given || phases || order)) ||
+                      (separation_given && (circle || !lyapunov));
+  // A list adds its column and its values only in a mode that uses it.
+  const auto swept_values = static_cast<std::size_t>(circle ? 0 : coupling_values);
+  const auto timed_values = static_cast<std::size_t>(oscillators ? dt_values : 0);
+  expected_lines *= std::max<std::size_t>(swept_values, 1) * std::max<std::size_t>(timed_values, 1);
+  if (expected_lines > MOST_FUZZED_ITEMS) return 0;
+  const bool must_fail =
+      bad_value || (strict && (unknown_option || value_note || unused)) || (shard && info.empty());
+
   std::vector<const char*> argv;
   argv.reserve(words.size() + 1);
   for (const auto& w : words) argv.push_back(w.c_str());
@@ -189,9 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = zorvindle::run_program(static_cast<int>(words.size()), argv.data(), in, out, err);
   const bool told = ::lseek(err, 0, SEEK_END) > 0;
   ::close(err);
-  if (status != 0 && !(strict && (status == 1 || status == 2)) && !((shard || bad_value) && status == 2))
-    std::abort();
-  if (bad_value && info.empty() && status != 2) std::abort();
+  if (must_fail != (status == 2)) std::abort();
+  if (status != 0 && status != 2 && !(strict && status == 1)) std::abort();
   // With standard error no terminal, only the words whose result is
   // another than the one asked for are told.
   if (status == 0 && told != ((unknown_option || value_note || file_named) && info.empty())) std::abort();
@@ -205,33 +288,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!text.empty()) std::abort();
     return 0;
   }
-  if (shard && info.empty() && status != 2) std::abort();
   if (!info.empty()) {
     // Only the text asked for, and no number's line.
     if (text.rfind(info, 0) != 0 || text.back() != '\n' || text.find('\t') != std::string::npos) std::abort();
     return 0;
   }
 
-  // The circle mode has no state and no trace.
-  state = state && !circle;
+  // The circle mode has no observables and no trace; the others print the
+  // summary when none they have is asked.
   trace = trace && !circle;
+  phases = phases && oscillators;
+  order = order && oscillators;
+  summary = summary || (!circle && !state && !phases && !order && !lyapunov);
+  std::vector<std::string_view> columns;
+  const auto add = [&](const auto& names) { columns.insert(columns.end(), names.begin(), names.end()); };
+  if (swept_values > 0) columns.emplace_back("coupling");
+  if (timed_values > 0) columns.emplace_back("dt");
+  if (trace) columns.emplace_back("step");
+  if (circle) {
+    add(zorvindle::CIRCLE_COLUMNS);
+  } else {
+    if (summary) add(zorvindle::SUMMARY_COLUMNS);
+    if (state) add(zorvindle::STATE_COLUMNS);
+    if (phases) add(PHASE_NAMES);
+    if (order) add(ORDER_NAMES);
+    if (lyapunov) columns.emplace_back("lyapunov");
+  }
   if (header) {
     // The column names first.
-    std::string names = trace ? "number\tstep" : "number";
-    const auto add = [&](const auto& columns) {
-      for (const std::string_view name : columns) (names += '\t') += name;
-    };
-    if (circle) {
-      add(zorvindle::CIRCLE_COLUMNS);
-    } else if (state) {
-      add(zorvindle::STATE_COLUMNS);
-    } else {
-      add(zorvindle::SUMMARY_COLUMNS);
-    }
+    std::string names = "number";
+    for (const std::string_view name : columns) (names += '\t') += name;
     names += '\n';
     if (text.compare(0, names.size(), names) != 0) std::abort();
     text.erase(0, names.size());
   }
+  std::size_t lines = 0, tabs = 0;
+  for (const char c : text) {
+    if (c == '\t') ++tabs;
+    if (c == '\n') {
+      if (tabs != columns.size()) std::abort();
+      tabs = 0;
+      ++lines;
+    }
+  }
+  if (!text.empty() && text.back() != '\n') std::abort();
   if (strict) {
     // Every line's number is one of the words that show a whole number.
     for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
@@ -239,17 +339,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  std::size_t lines = 0, tabs = 0;
-  const std::size_t fields = circle ? 3 : trace ? 10 : 9;
-  for (const char c : text) {
-    if (c == '\t') ++tabs;
-    if (c == '\n') {
-      if (tabs != fields - 1) std::abort();
-      tabs = 0;
-      ++lines;
-    }
-  }
   if (trace) expected_lines *= static_cast<std::size_t>(std::max(steps, 0LL)) + 1;
-  if (lines != expected_lines || (!text.empty() && text.back() != '\n')) std::abort();
+  if (lines != expected_lines) std::abort();
   return 0;
 }
