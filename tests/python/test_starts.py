@@ -10,7 +10,13 @@ import pytest
 import zorvindle
 from zorvindle import _core
 
-SHAPES = [5, [3, 9], np.arange(1, 13, dtype=np.uint32).reshape(3, 4), [[1, 2], [3, 4]], np.arange(1, 9).reshape(2, 2, 2)]
+SHAPES = [
+    5,
+    [3, 9],
+    np.arange(1, 13, dtype=np.uint32).reshape(3, 4),
+    [[1, 2], [3, 4]],
+    np.arange(1, 9).reshape(2, 2, 2),
+]
 
 
 def shape_of(numbers):
@@ -82,7 +88,8 @@ def test_starts_broadcast_and_each_result_is_that_starts_alone():
     runs = zorvindle.oscillators_from(phases, frequencies, steps=20, jobs=2)
     assert runs.shape == (2, 5, 8)
     for index in np.ndindex(2, 5):
-        assert runs[index].tobytes() == zorvindle.oscillators_from(phases[index], frequencies, steps=20).tobytes()
+        alone = zorvindle.oscillators_from(phases[index], frequencies, steps=20)
+        assert runs[index].tobytes() == alone.tobytes()
     # Lists work as arrays do; an empty batch gives an empty result.
     assert zorvindle.oscillators_from(phases[0].tolist(), frequencies.tolist()).tobytes() == (
         zorvindle.oscillators_from(phases[0], frequencies).tobytes()

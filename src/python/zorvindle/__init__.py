@@ -588,7 +588,8 @@ def _run_from(
         where = [str(int(k)) for k in np.unravel_index(index, shape)] if shape else []
         if part_width > 1:
             where.append(str(bad - column))
-        broadcast = "" if values.shape == shape + ((part_width,) if part_width > 1 else ()) else " (broadcast)"
+        own = shape + ((part_width,) if part_width > 1 else ())
+        broadcast = "" if values.shape == own else " (broadcast)"
         place = f"{name}[{', '.join(where)}]" if where else name
         raise ValueError(f"{place}{broadcast} = {float(flat[index, bad])!r} is not finite") from None
     return rows.reshape(shape + rows.shape[1:])
@@ -649,7 +650,8 @@ def lattice_from(
     x = _states_of(states, "states")
     b = _reals(bias, "bias")
     shape = np.broadcast_shapes(x.shape[:-1], b.shape)
-    return _run_from(_core.LATTICE, [("states", x, 8), ("bias", b, 1)], shape, steps, jobs, coupling, OSCILLATORS_DT)
+    parts = [("states", x, 8), ("bias", b, 1)]
+    return _run_from(_core.LATTICE, parts, shape, steps, jobs, coupling, OSCILLATORS_DT)
 
 
 def oscillators_from(
