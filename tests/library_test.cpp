@@ -855,5 +855,241 @@ TEST(Library, ObservingRunsRefuseBadParametersAndTooSmallOutputs) {
   EXPECT_THROW(wrapped.set(ZORVINDLE_SEPARATION, 0), std::invalid_argument);
 }
 
+// The model kinds, each with the start width of its model.
+struct start_case {
+  int kind;
+  bool lattice;
+};
+constexpr start_case START_CASES[] = {
+    {ZORVINDLE_KIND_LATTICE, true},
+    {ZORVINDLE_KIND_LATTICE_STATES, true},
+    {ZORVINDLE_KIND_LATTICE_TRAJECTORY, true},
+    {ZORVINDLE_KIND_OSCILLATORS, false},
+    {ZORVINDLE_KIND_OSCILLATORS_STATES, false},
+    {ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY, false},
+};
+
+// A number's start as the test computes it: the ring of its fraction and
+// half the fraction; the phases and frequencies of an ensemble of it.
+std::vector<double> own_start(bool lattice, std::uint64_t n) {
+  const double c = golden_coordinate(n);
+  const double f = coordinate_fraction(c);
+  if (lattice) {
+    const state_vector x = lattice_initial_state(f);
+    std::vector<double> start(x.begin(), x.end());
+    start.push_back(f / 2);
+    return start;
+  }
+  const oscillator_state s = init_oscillators(c, f);
+  std::vector<double> start(s.theta.begin(), s.theta.end());
+  start.insert(start.end(), s.omega.begin(), s.omega.end());
+  return start;
+}
+
+TEST(Library, ANumbersOwnStartGivesTheNumbersRunInEveryKind) {
+  std::vector<std::uint64_t> numbers = sample_numbers();
+  numbers.resize(300);
+  // 0, whose coordinate is -inf, has a start of NaNs: it is refused below.
+  std::erase(numbers, 0U);
+  for (const bool lattice : {true, false}) {
+    const std::size_t width = lattice ? ZORVINDLE_LATTICE_START_WIDTH : ZORVINDLE_OSCILLATORS_START_WIDTH;
+    std::vector<double> expected;
+    for (const std::uint64_t n : numbers) {
+      const std::vector<double> start = own_start(lattice, n);
+      expected.insert(expected.end(), start.begin(), start.end());
+    }
+    std::vector<double> starts(expected.size());
+    const auto of_numbers = lattice ? zorvindle_lattice_start : zorvindle_oscillators_start;
+    ASSERT_EQ(of_numbers(numbers.data(), numbers.size(), starts.data(), starts.size()), ZORVINDLE_OK);
+    EXPECT_EQ(bits_of(starts), bits_of(expected));
+    EXPECT_EQ(of_numbers(numbers.data(), numbers.size(), starts.data(), starts.size() - 1),
+              ZORVINDLE_OUT_TOO_SMALL);
+    EXPECT_EQ(of_numbers(nullptr, 1, starts.data(), width), ZORVINDLE_NULL_POINTER);
+  }
+
+  zorvindle_context* context = zorvindle_context_create(3);
+  ASSERT_NE(context, nullptr);
+  // Parameters other than the defaults, so that a start's run must take the context's.
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_LATTICE_COUPLING, 0.7), ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_COUPLING, 1.25), ZORVINDLE_OK);
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_DT, 0.03), ZORVINDLE_OK);
+  for (const start_case& c : START_CASES) {
+    const std::size_t width = zorvindle_start_width(c.kind);
+    ASSERT_EQ(width, c.lattice ? 9U : 16U);
+    std::vector<double> starts(numbers.size() * width);
+    const auto of_numbers = c.lattice ? zorvindle_lattice_start : zorvindle_oscillators_start;
+    ASSERT_EQ(of_numbers(numbers.data(), numbers.size(), starts.data(), starts.size()), ZORVINDLE_OK);
+    for (const std::int32_t steps : {0, 1, 30}) {
+      for (const double jobs : {1.0, 3.0}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " steps " << steps << " jobs " << jobs);
+        ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_STEPS, steps), ZORVINDLE_OK);
+        ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_JOBS, jobs), ZORVINDLE_OK);
+        const std::size_t values = numbers.size() * zorvindle_values_per_number(c.kind, steps);
+        std::vector<double> of_number(values), of_start(values, -1.0);
+        ASSERT_EQ(zorvindle_context_run(context, c.kind, numbers.data(), numbers.size(), of_number.data(),
+                                        values, nullptr),
+                  ZORVINDLE_OK);
+        ASSERT_EQ(zorvindle_context_run_from(context, c.kind, starts.data(), numbers.size(), of_start.data(),
+                                             values, nullptr, nullptr),
+                  ZORVINDLE_OK);
+        EXPECT_EQ(bits_of(of_start), bits_of(of_number));
+        // Started, then waited for: the same.
+        std::fill(of_start.begin(), of_start.end(), -1.0);
+        ASSERT_EQ(zorvindle_context_start_from(context, c.kind, starts.data(), numbers.size(),
+                                               of_start.data(), values, nullptr, nullptr),
+                  ZORVINDLE_OK);
+        ASSERT_EQ(zorvindle_context_wait(context, -1), ZORVINDLE_OK);
+        EXPECT_EQ(bits_of(of_start), bits_of(of_number));
+      }
+    }
+  }
+  zorvindle_context_free(context);
+}
+
+// The observing kinds from the numbers' own starts: every observable,
+// the exponent's twin too, final and traced, is the numbers' own.
+TEST(Library, ObservingRunsFromTheNumbersOwnStartsAreTheNumbers) {
+  std::vector<std::uint64_t> numbers = sample_numbers();
+  numbers.resize(80);
+  std::erase(numbers, 0U);
+  zorvindle::context context(2);
+  context.set(ZORVINDLE_STEPS, 9);
+  context.set(ZORVINDLE_SEPARATION, 1e-7);
+  for (const int kind : {int{ZORVINDLE_KIND_LATTICE_OBSERVE}, int{ZORVINDLE_KIND_OSCILLATORS_OBSERVE}}) {
+    const bool lattice = kind == ZORVINDLE_KIND_LATTICE_OBSERVE;
+    std::vector<double> starts(numbers.size() * zorvindle_start_width(kind));
+    ASSERT_EQ((lattice ? zorvindle_lattice_start : zorvindle_oscillators_start)(
+                  numbers.data(), numbers.size(), starts.data(), starts.size()),
+              ZORVINDLE_OK);
+    for (const int trace : {0, 1}) {
+      context.set(ZORVINDLE_TRACE, trace);
+      const std::vector<double> of_numbers = observe(context, kind, numbers, lattice ? 19 : 31);
+      std::vector<double> of_starts(of_numbers.size(), -1.0);
+      ASSERT_EQ(zorvindle_context_run_from(context.get(), kind, starts.data(), numbers.size(),
+                                           of_starts.data(), of_starts.size(), nullptr, nullptr),
+                ZORVINDLE_OK);
+      EXPECT_EQ(bits_of(of_starts), bits_of(of_numbers)) << kind << " trace " << trace;
+    }
+  }
+}
+
+TEST(Library, AStartOfTheCallersOwnIsRunFromWhereItStands) {
+  // Starts no number has: a perturbed ring of any bias; phases beyond
+  // [0, 2 pi] and frequencies of either sign. Against the models' steps
+  // taken here from the very values.
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> value(-7.0, 7.0);
+  constexpr std::size_t count = 50;
+  constexpr std::int32_t steps = 12;
+  zorvindle_context* context = zorvindle_context_create(2);
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_STEPS, steps), ZORVINDLE_OK);
+  for (const bool lattice : {true, false}) {
+    const int kind = lattice ? ZORVINDLE_KIND_LATTICE_STATES : ZORVINDLE_KIND_OSCILLATORS_STATES;
+    const std::size_t width = zorvindle_start_width(kind);
+    std::vector<double> starts(count * width), expected;
+    for (double& v : starts) v = value(random);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double* start = starts.data() + k * width;
+      state_vector x;
+      if (lattice) {
+        std::copy_n(start, NODE_COUNT, x.begin());
+        for (std::int32_t step = 0; step < steps; ++step) lattice_step(x, start[NODE_COUNT]);
+      } else {
+        oscillator_state s;
+        for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+          s.theta[i] = start[i];
+          s.omega[i] = start[NODE_COUNT + i];
+          s.x[i] = std::cos(start[i]);
+          s.y[i] = std::sin(start[i]);
+        }
+        s.coupling = KURAMOTO_COUPLING;
+        s.dt = time_step_of(KURAMOTO_DT);
+        for (std::int32_t step = 0; step < steps; ++step) step_oscillators(s);
+        x = s.x;
+      }
+      expected.insert(expected.end(), x.begin(), x.end());
+    }
+    std::vector<double> rows(count * NODE_COUNT);
+    ASSERT_EQ(zorvindle_context_run_from(context, kind, starts.data(), count, rows.data(), rows.size(),
+                                         nullptr, nullptr),
+              ZORVINDLE_OK);
+    EXPECT_EQ(bits_of(rows), bits_of(expected)) << (lattice ? "lattice" : "oscillators");
+  }
+  zorvindle_context_free(context);
+}
+
+TEST(Library, RunsFromStartsRefuseBadStartsKindsAndCapacitiesAndTouchNothing) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  zorvindle_context* context = zorvindle_context_create(1);
+  ASSERT_NE(context, nullptr);
+  constexpr std::size_t count = 8;
+  for (const start_case& c : START_CASES) {
+    const std::size_t width = zorvindle_start_width(c.kind);
+    const std::uint64_t numbers[count] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<double> starts(count * width);
+    const auto of_numbers = c.lattice ? zorvindle_lattice_start : zorvindle_oscillators_start;
+    ASSERT_EQ(of_numbers(numbers, count, starts.data(), starts.size()), ZORVINDLE_OK);
+    const std::size_t values = count * zorvindle_values_per_number(c.kind, 30);
+    std::vector<double> out(values, 42.0);
+    const bits untouched = bits_of(out);
+    // The first value, one inside, the bias or the last frequency; of the first, a middle or the last start.
+    for (const std::size_t place : {std::size_t{0}, std::size_t{3}, width - 1}) {
+      for (const std::size_t bad : {std::size_t{0}, std::size_t{5}, count - 1}) {
+        for (const double wrong : {nan, inf, -inf}) {
+          SCOPED_TRACE(testing::Message() << "kind " << c.kind << " start " << bad << " value " << place);
+          std::vector<double> given = starts;
+          given[bad * width + place] = wrong;
+          // A later bad start too: the first is the one named.
+          given[(count - 1) * width] = nan;
+          std::size_t named = 99;
+          EXPECT_EQ(zorvindle_context_run_from(context, c.kind, given.data(), count, out.data(), values,
+                                               nullptr, &named),
+                    ZORVINDLE_BAD_START);
+          EXPECT_EQ(named, bad);
+          EXPECT_EQ(zorvindle_context_start_from(context, c.kind, given.data(), count, out.data(), values,
+                                                 nullptr, nullptr),
+                    ZORVINDLE_BAD_START);
+          EXPECT_EQ(bits_of(out), untouched);
+        }
+      }
+    }
+    // The number 0's own start is a bad one too.
+    const std::uint64_t zero = 0;
+    std::vector<double> zero_start(width);
+    ASSERT_EQ(of_numbers(&zero, 1, zero_start.data(), width), ZORVINDLE_OK);
+    EXPECT_EQ(zorvindle_context_run_from(context, c.kind, zero_start.data(), 1, out.data(), values, nullptr,
+                                         nullptr),
+              ZORVINDLE_BAD_START);
+    std::size_t named = 99;
+    EXPECT_EQ(zorvindle_context_run_from(context, c.kind, starts.data(), count, out.data(), values - 1,
+                                         nullptr, &named),
+              ZORVINDLE_OUT_TOO_SMALL);
+    EXPECT_EQ(
+        zorvindle_context_run_from(context, c.kind, nullptr, count, out.data(), values, nullptr, &named),
+        ZORVINDLE_NULL_POINTER);
+    EXPECT_EQ(
+        zorvindle_context_run_from(context, c.kind, starts.data(), count, nullptr, values, nullptr, &named),
+        ZORVINDLE_NULL_POINTER);
+    EXPECT_EQ(zorvindle_context_run_from(nullptr, c.kind, starts.data(), count, out.data(), values, nullptr,
+                                         &named),
+              ZORVINDLE_NULL_POINTER);
+    EXPECT_EQ(named, 99U) << "named only for a bad start";
+    EXPECT_EQ(bits_of(out), untouched);
+    EXPECT_EQ(zorvindle_context_run_from(context, c.kind, nullptr, 0, nullptr, 0, nullptr, nullptr),
+              ZORVINDLE_OK);
+  }
+  std::vector<double> starts(ZORVINDLE_OSCILLATORS_START_WIDTH), out(16);
+  for (const int kind : {int{ZORVINDLE_KIND_CIRCLE}, 99, -1}) {
+    EXPECT_EQ(zorvindle_start_width(kind), 0U);
+    EXPECT_EQ(
+        zorvindle_context_run_from(context, kind, starts.data(), 1, out.data(), out.size(), nullptr, nullptr),
+        ZORVINDLE_UNKNOWN_KIND);
+  }
+  EXPECT_STREQ(zorvindle_status_text(ZORVINDLE_BAD_START), "start not finite");
+  zorvindle_context_free(context);
+}
+
 }  // namespace
 }  // namespace zorvindle

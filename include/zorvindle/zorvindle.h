@@ -111,7 +111,10 @@ enum zorvindle_status {
    * untouched */
   ZORVINDLE_OUT_TOO_SMALL = 6,
   /* zorvindle_context_wait: the run is still under way */
-  ZORVINDLE_RUNNING = 7
+  ZORVINDLE_RUNNING = 7,
+  /* zorvindle_context_run_from, zorvindle_context_start_from: a start holds
+   * a value that is not finite (its index in *bad_start); no run starts */
+  ZORVINDLE_BAD_START = 8
 };
 
 /* What zorvindle_batch computes: the work of the function of the same name. */
@@ -297,6 +300,55 @@ ZORVINDLE_API void zorvindle_pool_free(zorvindle_pool* pool);
  * from its own again). ZORVINDLE_NULL_POINTER for a null ctx. Not while a
  * run of the context is under way. */
 ZORVINDLE_API int zorvindle_context_use_pool(zorvindle_context* ctx, zorvindle_pool* pool);
+
+/* Runs from starts of the caller's own in place of numbers: a perturbed
+ * ring, phases drawn at random, other natural frequencies. A start is a
+ * row of doubles, one after the other in `starts`:
+ *   the lattice's kinds: ZORVINDLE_LATTICE_START_WIDTH (9) values, the
+ *     ring's eight node values, then its bias b;
+ *   the oscillators' kinds: ZORVINDLE_OSCILLATORS_START_WIDTH (16) values,
+ *     the eight phases in radians, then the eight natural frequencies; the
+ *     cosines and sines are taken of the phases as given (any finite
+ *     value; they are wrapped into [0, 2 pi] from the first step on).
+ * A number's own start is what zorvindle_lattice_start and
+ * zorvindle_oscillators_start give, and a run from it is the number's run
+ * bit for bit, in every kind; but for the number 0, whose coordinate is
+ * -inf: its start holds NaNs, which a run refuses as any start that is
+ * not finite. */
+#define ZORVINDLE_LATTICE_START_WIDTH 9
+#define ZORVINDLE_OSCILLATORS_START_WIDTH 16
+
+/* The doubles of one start of the kind (ZORVINDLE_KIND_*): 9 for the
+ * lattice's kinds, 16 for the oscillators'; 0 for the circle, which has
+ * no start, and for an unknown kind. */
+ZORVINDLE_API size_t zorvindle_start_width(int kind);
+
+/* Each number's own start into out, count x 9 (lattice) or count x 16
+ * (oscillators) doubles, which must fit in out_capacity doubles (else
+ * ZORVINDLE_OUT_TOO_SMALL, out untouched); ZORVINDLE_NULL_POINTER and
+ * ZORVINDLE_COUNT_TOO_LARGE as for the batches. */
+ZORVINDLE_API int zorvindle_lattice_start(const uint64_t* numbers, size_t count, double* out,
+                                          size_t out_capacity);
+ZORVINDLE_API int zorvindle_oscillators_start(const uint64_t* numbers, size_t count, double* out,
+                                              size_t out_capacity);
+
+/* zorvindle_context_run and zorvindle_context_start from count starts of
+ * zorvindle_start_width(kind) doubles each, in place of count numbers:
+ * the same kinds but the circle (ZORVINDLE_UNKNOWN_KIND), parameters,
+ * threads, output (count x zorvindle_context_values_per_number(ctx,
+ * kind) doubles, within out_capacity; the observing kinds give every
+ * observable from a start too), cancel flag and statuses, and one more:
+ * ZORVINDLE_BAD_START when a value of a start is not finite, with the
+ * index of the first such start in *bad_start (bad_start may be NULL),
+ * found before any run starts. The coupling and dt are the context's, as
+ * for a number. zorvindle_context_wait waits for a run started by
+ * zorvindle_context_start_from as for any other; starts must stay until then. */
+ZORVINDLE_API int zorvindle_context_run_from(zorvindle_context* ctx, int kind, const double* starts,
+                                             size_t count, double* out, size_t out_capacity,
+                                             const int* cancel, size_t* bad_start);
+ZORVINDLE_API int zorvindle_context_start_from(zorvindle_context* ctx, int kind, const double* starts,
+                                               size_t count, double* out, size_t out_capacity,
+                                               const int* cancel, size_t* bad_start);
 
 /* The version of the library that runs, as `zorvindle --version` prints it,
  * e.g. "0.9.0"; the macros above are the version the caller was built with. */

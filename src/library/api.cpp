@@ -168,6 +168,60 @@ int start_checked(zorvindle_context* ctx, int kind, const std::uint64_t* numbers
   return ZORVINDLE_OK;
 }
 
+// Runs from starts.
+static_assert(ZORVINDLE_LATTICE_START_WIDTH == start_width(run_mode::lattice) &&
+              ZORVINDLE_OSCILLATORS_START_WIDTH == start_width(run_mode::oscillators));
+
+// Each number's own start of the mode into out.
+int starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::size_t count, double* out,
+                      std::size_t capacity) {
+  const std::size_t width = start_width(mode);
+  const int status = check_capacity(numbers, count, out, width, capacity);
+  if (status != ZORVINDLE_OK) return status;
+  for (std::size_t k = 0; k < count; ++k) start_of_number(mode, numbers[k], out + k * width);
+  return ZORVINDLE_OK;
+}
+
+// The index of the first start holding a value that is not finite; count when none does.
+std::size_t first_bad_start(const double* starts, std::size_t count, std::size_t width) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const double* start = starts + k * width;
+    if (!std::all_of(start, start + width, [](double value) { return std::isfinite(value); })) return k;
+  }
+  return count;
+}
+
+// The checks of a run from starts, and its plan, read once as checked_plan reads it.
+int checked_plan_from(zorvindle_context* ctx, int kind, const double* starts, std::size_t count,
+                      const double* out, std::size_t capacity, std::size_t* bad_start, run_plan& plan) {
+  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  const std::size_t width = zorvindle_start_width(kind);
+  if (width == 0) return ZORVINDLE_UNKNOWN_KIND;
+  int status = checked_plan(ctx, kind, nullptr, 0, out, capacity, plan);
+  if (status == ZORVINDLE_OK)
+    status = check_arguments(starts, count, out, std::max(width, batch_values(plan)));
+  if (status == ZORVINDLE_OK) status = check_capacity(starts, count, out, batch_values(plan), capacity);
+  if (status != ZORVINDLE_OK || count == 0) return status;
+  const std::size_t bad = first_bad_start(starts, count, width);
+  if (bad == count) return ZORVINDLE_OK;
+  if (bad_start != nullptr) *bad_start = bad;
+  return ZORVINDLE_BAD_START;
+}
+
+int start_checked_from(zorvindle_context* ctx, int kind, const double* starts, std::size_t count, double* out,
+                       std::size_t capacity, const int* cancel, std::size_t* bad_start, bool may_watch) {
+  run_plan plan;
+  const int status = checked_plan_from(ctx, kind, starts, count, out, capacity, bad_start, plan);
+  if (status != ZORVINDLE_OK) return status;
+  if (count == 0) {
+    const std::lock_guard held(ctx->pool->turn);
+    ctx->status = ZORVINDLE_OK;
+    return ZORVINDLE_OK;
+  }
+  start_context_run_from(*ctx, plan, {starts, count * zorvindle_start_width(kind)}, out, cancel, may_watch);
+  return ZORVINDLE_OK;
+}
+
 }  // namespace
 
 bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan) {
@@ -463,6 +517,31 @@ int zorvindle_summarize(const double* states, size_t count, double* out) {
   return ZORVINDLE_OK;
 }
 
+size_t zorvindle_start_width(int kind) {
+  zorvindle::run_plan plan;
+  return zorvindle::plan_of_kind(kind, 0, plan) ? zorvindle::start_width(plan.mode) : 0;
+}
+
+int zorvindle_lattice_start(const uint64_t* numbers, size_t count, double* out, size_t out_capacity) {
+  return zorvindle::starts_of_numbers(run_mode::lattice, numbers, count, out, out_capacity);
+}
+
+int zorvindle_oscillators_start(const uint64_t* numbers, size_t count, double* out, size_t out_capacity) {
+  return zorvindle::starts_of_numbers(run_mode::oscillators, numbers, count, out, out_capacity);
+}
+
+int zorvindle_context_run_from(zorvindle_context* ctx, int kind, const double* starts, size_t count,
+                               double* out, size_t out_capacity, const int* cancel, size_t* bad_start) {
+  const int status =
+      zorvindle::start_checked_from(ctx, kind, starts, count, out, out_capacity, cancel, bad_start, false);
+  return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
+}
+
+int zorvindle_context_start_from(zorvindle_context* ctx, int kind, const double* starts, size_t count,
+                                 double* out, size_t out_capacity, const int* cancel, size_t* bad_start) {
+  return zorvindle::start_checked_from(ctx, kind, starts, count, out, out_capacity, cancel, bad_start, true);
+}
+
 const char* zorvindle_version(void) { return zorvindle::library_version(); }
 
 const char* zorvindle_status_text(int status) {
@@ -483,6 +562,8 @@ const char* zorvindle_status_text(int status) {
       return "output array too small";
     case ZORVINDLE_RUNNING:
       return "still running";
+    case ZORVINDLE_BAD_START:
+      return "start not finite";
     default:
       return "unknown status";
   }

@@ -22,9 +22,12 @@ void open_pool(zorvindle_pool& pool, std::size_t jobs) { open_engine(pool.thread
 
 void close_pool(zorvindle_pool& pool) { stop_engine(pool.threads); }
 
-void start_context_run(zorvindle_context& context, const run_plan& plan,
-                       std::span<const std::uint64_t> numbers, double* rows, const int* cancel,
-                       bool may_watch) {
+namespace {
+
+// Waits for the context's pool to be free and takes it for a batch of the
+// plan into rows; the helpers the batch may take.
+std::size_t take_pool(zorvindle_context& context, const run_plan& plan, double* rows, const int* cancel,
+                      bool may_watch) {
   zorvindle_pool& pool = *context.pool;
   {
     std::unique_lock held(pool.turn);
@@ -35,8 +38,24 @@ void start_context_run(zorvindle_context& context, const run_plan& plan,
   pool.sink.width = batch_values(plan);
   pool.sink.cancel = cancel;
   pool.caller_computes = !may_watch || work_of_number(plan.mode, plan.steps) <= SLICE_WORK;
-  const std::size_t helpers = pool.caller_computes ? context.jobs - 1 : context.jobs;
+  return pool.caller_computes ? context.jobs - 1 : context.jobs;
+}
+
+}  // namespace
+
+void start_context_run(zorvindle_context& context, const run_plan& plan,
+                       std::span<const std::uint64_t> numbers, double* rows, const int* cancel,
+                       bool may_watch) {
+  const std::size_t helpers = take_pool(context, plan, rows, cancel, may_watch);
+  zorvindle_pool& pool = *context.pool;
   start_numbers(pool.threads, pool.sink, plan, numbers, helpers, pool.caller_computes);
+}
+
+void start_context_run_from(zorvindle_context& context, const run_plan& plan, std::span<const double> starts,
+                            double* rows, const int* cancel, bool may_watch) {
+  const std::size_t helpers = take_pool(context, plan, rows, cancel, may_watch);
+  zorvindle_pool& pool = *context.pool;
+  start_starts(pool.threads, pool.sink, plan, starts, helpers, pool.caller_computes);
 }
 
 int wait_context_run(zorvindle_context& context, const std::chrono::steady_clock::time_point* until) {

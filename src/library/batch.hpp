@@ -106,6 +106,11 @@ void start_context_run(zorvindle_context& context, const run_plan& plan,
                        std::span<const std::uint64_t> numbers, double* rows, const int* cancel,
                        bool may_watch);
 
+// The same from starts in place of numbers: start_width(plan.mode) doubles
+// each, finite, in a lattice or oscillators plan; starts is not empty.
+void start_context_run_from(zorvindle_context& context, const run_plan& plan, std::span<const double> starts,
+                            double* rows, const int* cancel, bool may_watch);
+
 // Waits for the context's batch until it ends or, with `until`, until
 // then: ZORVINDLE_RUNNING, or the batch's status once it ended (and the
 // last one's again after that).

@@ -1,5 +1,6 @@
-// The one engine: the items of a batch (its numbers, each as many times as
-// a sweep has parameter sets, otherwise once) cut into slices by one rule and
+// The one engine: the items of a batch (its numbers, or the starts a
+// caller gave in their place, each as many times as a sweep has parameter
+// sets, otherwise once) cut into slices by one rule and
 // computed by one pool of threads, for the library's rows and the
 // program's lines alike. The threads start when a batch first has work
 // for them, no more than its slices beside the calling thread's, and take
@@ -10,6 +11,7 @@
 //   out_type open_slice(slice, first)   where the slice's values go
 //   bool put_circle(out, n, c, m)       false: stop
 //   bool put_values(out, n, swept, k, values)  a row after k steps, row_width(plan) doubles,
+//                                 of the item of number n (of start n, from starts)
 //                                 of the item whose swept parameters are swept (empty without
 //                                 a sweep); false: stop
 //   bool commit(slice)           with ordered: the calling thread takes a finished slice; false: stop
@@ -85,6 +87,9 @@ struct engine {
   run_plan plan;
   std::size_t slice_size = 1;
   std::span<const std::uint64_t> numbers;
+  // In place of the numbers: starts of start_width(plan.mode) doubles each.
+  std::span<const double> starts;
+  bool from_starts = false;
   std::size_t items = 0;  // the numbers, each as many times as the plan's sweep has parameter sets
   std::size_t slice_count = 0;
   std::size_t batch_helpers = 0;  // the helpers of index below it take this batch's slices
@@ -107,14 +112,14 @@ bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::span<const doub
   return e.sink->put_values(out, n, swept, k, std::span<const double>(row.data(), end));
 }
 
-// Item k's number, parameters and swept values (as many as the plan has
-// swept axes, into swept); without a sweep, the number k and the plan's
-// parameters, as the loop below then takes them.
+// Item k's place in the batch's numbers or starts, its parameters and
+// swept values (as many as the plan has swept axes, into swept); without a
+// sweep, k itself and the plan's parameters, as the loop below then takes them.
 template <bool with_sweep, class Sink>
-std::uint64_t item_of(const engine<Sink>& e, std::size_t k, model_parameters& parameters,
-                      std::array<double, SWEEP_AXES>& swept, std::size_t& swept_count) {
+std::size_t item_of(const engine<Sink>& e, std::size_t k, model_parameters& parameters,
+                    std::array<double, SWEEP_AXES>& swept, std::size_t& swept_count) {
   if constexpr (!with_sweep) {
-    return e.numbers[k];
+    return k;
   } else {
     const item_place place = place_of_item(e.plan, k);
     parameters = e.plan.parameters;
@@ -128,7 +133,7 @@ std::uint64_t item_of(const engine<Sink>& e, std::size_t k, model_parameters& pa
       }
       swept[swept_count++] = value;
     }
-    return e.numbers[place.number];
+    return place.number;
   }
 }
 
@@ -136,9 +141,10 @@ std::uint64_t item_of(const engine<Sink>& e, std::size_t k, model_parameters& pa
 // time, so that the loop holds no test of the mode; with a trace, after
 // each step; with the twin, when the exponent is asked, and without it
 // (and any test of it) otherwise; with a sweep's parameters set item by
-// item, and without that setup otherwise. False when the sink refused a
-// value or an outside reason stopped it.
-template <run_mode mode, bool trace, bool with_twin, bool with_sweep, class Sink>
+// item, and without that setup otherwise; from the numbers or from the
+// caller's starts, which the models' runs never tell apart. False when the
+// sink refused a value or an outside reason stopped it.
+template <run_mode mode, bool trace, bool with_twin, bool with_sweep, bool from_starts, class Sink>
 bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   Sink& sink = *e.sink;
   const std::int32_t steps = e.plan.steps;
@@ -153,14 +159,21 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
     // Looked at before an item, not after: a slice whose last item is
     // put is whole, whenever the stop comes.
     if (sink.stopped()) return false;
-    const std::uint64_t n = item_of<with_sweep>(e, k, parameters, swept_values, swept_count);
+    const std::size_t place = item_of<with_sweep>(e, k, parameters, swept_values, swept_count);
+    const std::uint64_t n = from_starts ? place : e.numbers[place];
     const std::span<const double> swept(swept_values.data(), swept_count);
     if constexpr (mode == run_mode::circle) {
       const double c = golden_coordinate(n);
       if (!sink.put_circle(out, n, c, circle_magnitude(c))) return false;
       sink.add_work(1, by_caller);
     } else {
-      auto run = start_run<mode>(n, parameters);
+      auto run = [&] {
+        if constexpr (from_starts) {
+          return start_run<mode>(e.starts.data() + place * start_width(mode), parameters);
+        } else {
+          return start_run<mode>(n, parameters);
+        }
+      }();
       auto twin = start_twin_if<with_twin>(run, e.plan.separation);
       if (trace && !put_values(e, out, n, swept, 0, asked, run, twin)) return false;
       for (std::int32_t taken = 0; taken < steps;) {
@@ -186,11 +199,18 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
   return true;
 }
 
+// From the numbers or the starts, chosen once a slice.
+template <run_mode mode, bool trace, bool with_twin, bool with_sweep, class Sink>
+bool compute_source(engine<Sink>& e, std::size_t slice, bool by_caller) {
+  return e.from_starts ? compute_numbers<mode, trace, with_twin, with_sweep, true>(e, slice, by_caller)
+                       : compute_numbers<mode, trace, with_twin, with_sweep, false>(e, slice, by_caller);
+}
+
 // With a sweep or without, chosen once a slice.
 template <run_mode mode, bool trace, bool with_twin, class Sink>
 bool compute_items(engine<Sink>& e, std::size_t slice, bool by_caller) {
-  return sweep_columns(e.plan) > 0 ? compute_numbers<mode, trace, with_twin, true>(e, slice, by_caller)
-                                   : compute_numbers<mode, trace, with_twin, false>(e, slice, by_caller);
+  return sweep_columns(e.plan) > 0 ? compute_source<mode, trace, with_twin, true>(e, slice, by_caller)
+                                   : compute_source<mode, trace, with_twin, false>(e, slice, by_caller);
 }
 
 // The model's computation for each kind of row, chosen once a slice.
@@ -213,7 +233,7 @@ bool compute_slice(engine<Sink>& e, std::size_t slice, bool by_caller) {
     case run_mode::oscillators:
       return compute_model_numbers<run_mode::oscillators>(e, slice, by_caller);
     case run_mode::circle:
-      return compute_numbers<run_mode::circle, false, false, false>(e, slice, by_caller);
+      return compute_numbers<run_mode::circle, false, false, false, false>(e, slice, by_caller);
   }
   return false;
 }
@@ -290,6 +310,29 @@ void open_engine(engine<Sink>& e, std::size_t most_helpers) {
   e.window = std::clamp<std::size_t>(2 * (e.most_helpers + 1), 2, MAX_WINDOW);
 }
 
+namespace engine_detail {
+
+// Under the lock: hands a batch of `sources` numbers or starts, as e says, to the threads.
+template <class Sink>
+void start_items(engine<Sink>& e, Sink& sink, const run_plan& plan, std::size_t sources,
+                 std::size_t most_helpers, bool caller_computes) {
+  e.sink = &sink;
+  e.plan = plan;
+  e.slice_size = numbers_per_slice(work_of_number(plan.mode, plan.steps), sink.most_numbers);
+  e.items = sources * items_of_number(plan);
+  e.slice_count = (e.items + e.slice_size - 1) / e.slice_size;
+  const std::size_t others = caller_computes && e.slice_count > 0 ? e.slice_count - 1 : e.slice_count;
+  const std::size_t wanted = std::min({most_helpers, e.most_helpers, others});
+  grow_engine(e, wanted);
+  e.batch_helpers = std::min(wanted, e.helpers);
+  e.next_slice = e.done = e.committed = 0;
+  e.ready.fill(false);
+  e.cancelled.store(false, std::memory_order_relaxed);
+  e.changed.notify_all();
+}
+
+}  // namespace engine_detail
+
 // Hands a batch of numbers to the threads: what each number gives, and
 // where its values go. The slices are cut by the one rule over the items,
 // from the plan's work per item and the most items the sink takes. Up to `most_helpers` threads take its
@@ -300,20 +343,24 @@ template <class Sink>
 void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan, std::span<const std::uint64_t> numbers,
                    std::size_t most_helpers, bool caller_computes = true) {
   const std::lock_guard held(e.lock);
-  e.sink = &sink;
-  e.plan = plan;
-  e.slice_size = numbers_per_slice(work_of_number(plan.mode, plan.steps), sink.most_numbers);
   e.numbers = numbers;
-  e.items = numbers.size() * items_of_number(plan);
-  e.slice_count = (e.items + e.slice_size - 1) / e.slice_size;
-  const std::size_t others = caller_computes && e.slice_count > 0 ? e.slice_count - 1 : e.slice_count;
-  const std::size_t wanted = std::min({most_helpers, e.most_helpers, others});
-  engine_detail::grow_engine(e, wanted);
-  e.batch_helpers = std::min(wanted, e.helpers);
-  e.next_slice = e.done = e.committed = 0;
-  e.ready.fill(false);
-  e.cancelled.store(false, std::memory_order_relaxed);
-  e.changed.notify_all();
+  e.starts = {};
+  e.from_starts = false;
+  engine_detail::start_items(e, sink, plan, numbers.size(), most_helpers, caller_computes);
+}
+
+// The same batch from starts in place of numbers: start_width(plan.mode)
+// doubles each (the plan's mode is the lattice's or the oscillators'),
+// each an item as a number would be, by the same rule.
+template <class Sink>
+void start_starts(engine<Sink>& e, Sink& sink, const run_plan& plan, std::span<const double> starts,
+                  std::size_t most_helpers, bool caller_computes = true) {
+  const std::lock_guard held(e.lock);
+  e.numbers = {};
+  e.starts = starts;
+  e.from_starts = true;
+  engine_detail::start_items(e, sink, plan, starts.size() / start_width(plan.mode), most_helpers,
+                             caller_computes);
 }
 
 namespace engine_detail {

@@ -1,5 +1,6 @@
 #include "lattice.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "types.hpp"
@@ -69,9 +70,25 @@ void lattice_step(state_vector& x, double b, double coupling) {
   for (std::size_t i = 0; i < NODE_COUNT; ++i) x[i] = d[i] / sd;
 }
 
-lattice_run start_lattice(std::uint64_t n, double coupling) {
+lattice_run lattice_from(const double* start, double coupling) {
+  lattice_run run;
+  std::copy_n(start, NODE_COUNT, run.x.begin());
+  run.b = start[NODE_COUNT];
+  run.coupling = coupling;
+  return run;
+}
+
+void lattice_start(std::uint64_t n, double* start) {
   const double f = coordinate_fraction(golden_coordinate(n));
-  return {lattice_initial_state(f), f * 0.5, coupling};
+  const state_vector x = lattice_initial_state(f);
+  std::copy(x.begin(), x.end(), start);
+  start[NODE_COUNT] = f * 0.5;
+}
+
+lattice_run start_lattice(std::uint64_t n, double coupling) {
+  double start[LATTICE_START_WIDTH];
+  lattice_start(n, start);
+  return lattice_from(start, coupling);
 }
 
 void advance_lattice(lattice_run& run, std::int32_t steps) {

@@ -1,6 +1,7 @@
 // Lattice mode: eight tanh-coupled nodes on a ring, renormalised every step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "types.hpp"
@@ -30,7 +31,15 @@ struct lattice_run {
   double coupling;
 };
 
-// The initial ring of n.
+// A start of the ring: its eight values, then its bias, as the library's
+// callers give one.
+inline constexpr std::size_t LATTICE_START_WIDTH = NODE_COUNT + 1;
+
+// The ring from a start of LATTICE_START_WIDTH doubles, wherever it came from.
+lattice_run lattice_from(const double* start, double coupling = LN_PHI);
+// n's own start: lattice_initial_state(f) and the bias f / 2 of its fraction f.
+void lattice_start(std::uint64_t n, double* start);
+// The initial ring of n: lattice_from(n's own start), bit for bit.
 lattice_run start_lattice(std::uint64_t n, double coupling = LN_PHI);
 // `steps` more updates; none for steps <= 0. Any split of a count into
 // slices gives the same ring.

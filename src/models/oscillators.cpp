@@ -16,23 +16,41 @@ void sin_cos(double angle, double& sine, double& cosine) {
 #endif
 }
 
-oscillator_state init_oscillators(double c, double f, const model_parameters& parameters) {
-  oscillator_state s;
+void oscillators_start_of(double c, double f, double* start) {
   const double a = PI * f;
   const double b = a * PHI;
   const double w = (1.0 + std::sin(b)) * 0.5;
   const double pc = PI * c;
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    s.omega[i] = (w * KURAMOTO_FREQ_FACTOR[i]) * KURAMOTO_FREQ_SCALE;
     double u = f + KURAMOTO_PHASE_OFFSET[i];
     if (i >= 1) u = u + static_cast<double>(i) * KURAMOTO_PHASE_SPACING;
     const double r = std::fmod(u, 1.0);
-    s.theta[i] = std::fmod(TWO_PI * r + pc, TWO_PI);
+    start[i] = std::fmod(TWO_PI * r + pc, TWO_PI);
+    start[NODE_COUNT + i] = (w * KURAMOTO_FREQ_FACTOR[i]) * KURAMOTO_FREQ_SCALE;
+  }
+}
+
+void oscillators_start(std::uint64_t n, double* start) {
+  const double c = golden_coordinate(n);
+  oscillators_start_of(c, coordinate_fraction(c), start);
+}
+
+oscillator_state oscillators_from(const double* start, const model_parameters& parameters) {
+  oscillator_state s;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    s.theta[i] = start[i];
+    s.omega[i] = start[NODE_COUNT + i];
     sin_cos(s.theta[i], s.y[i], s.x[i]);
   }
   s.coupling = parameters.oscillators_coupling;
   s.dt = time_step_of(parameters.dt);
   return s;
+}
+
+oscillator_state init_oscillators(double c, double f, const model_parameters& parameters) {
+  double start[OSCILLATORS_START_WIDTH];
+  oscillators_start_of(c, f, start);
+  return oscillators_from(start, parameters);
 }
 
 state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, const state_vector& omega,
@@ -53,8 +71,9 @@ state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, co
 void step_oscillators(oscillator_state& state) { step_oscillators_with<sin_cos>(state); }
 
 oscillator_state start_oscillators(std::uint64_t n, const model_parameters& parameters) {
-  const double c = golden_coordinate(n);
-  return init_oscillators(c, coordinate_fraction(c), parameters);
+  double start[OSCILLATORS_START_WIDTH];
+  oscillators_start(n, start);
+  return oscillators_from(start, parameters);
 }
 
 void advance_oscillators(oscillator_state& state, std::int32_t steps) {

@@ -45,8 +45,21 @@ inline constexpr state_vector KURAMOTO_FREQ_FACTOR = {
     6.620693010491211, 9.41634590141629,   13.392490785272162, 19.047602043444783,
 };
 
-// The ensemble of coordinate c and fraction f, with the coupling strength
-// and integration step of the parameters (the lattice's are not used).
+// A start of the ensemble: its eight phases, then its eight natural
+// frequencies, as the library's callers give one.
+inline constexpr std::size_t OSCILLATORS_START_WIDTH = 2 * NODE_COUNT;
+
+// The ensemble from a start of OSCILLATORS_START_WIDTH doubles, wherever it
+// came from: x and y the cosines and sines of its phases, the coupling
+// strength and integration step of the parameters (the lattice's are not used).
+oscillator_state oscillators_from(const double* start, const model_parameters& parameters = {});
+
+// The start of coordinate c and fraction f.
+void oscillators_start_of(double c, double f, double* start);
+// n's own start, from its coordinate and fraction.
+void oscillators_start(std::uint64_t n, double* start);
+
+// The ensemble of coordinate c and fraction f: oscillators_from its start.
 oscillator_state init_oscillators(double c, double f, const model_parameters& parameters = {});
 
 // omega[i] + coupling * sum_j sin(theta_j - theta_i), from the sums of the
@@ -110,7 +123,7 @@ void step_oscillators_with(oscillator_state& s) {
 // One Runge-Kutta step of state.dt with sin_cos.
 void step_oscillators(oscillator_state& state);
 
-// The initial ensemble of n, from its coordinate and fraction.
+// The initial ensemble of n: oscillators_from(n's own start), bit for bit.
 oscillator_state start_oscillators(std::uint64_t n, const model_parameters& parameters = {});
 // `steps` more steps; none for steps <= 0. Any split of a count into slices
 // gives the same ensemble.

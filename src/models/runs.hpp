@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -22,6 +23,40 @@ auto start_run(std::uint64_t n, const model_parameters& parameters) {
     return start_oscillators(n, parameters);
   } else {
     return start_lattice(n, parameters.lattice_coupling);
+  }
+}
+
+// The run from a start the caller gave (start_width(mode) doubles): the
+// same run as start_run's when the start is n's own.
+template <run_mode mode>
+auto start_run(const double* start, const model_parameters& parameters) {
+  static_assert(mode != run_mode::circle, "the circle mode has no run");
+  if constexpr (mode == run_mode::oscillators) {
+    return oscillators_from(start, parameters);
+  } else {
+    return lattice_from(start, parameters.lattice_coupling);
+  }
+}
+
+// The doubles of one start of the mode; 0 for the circle, which has none.
+constexpr std::size_t start_width(run_mode mode) {
+  switch (mode) {
+    case run_mode::lattice:
+      return LATTICE_START_WIDTH;
+    case run_mode::oscillators:
+      return OSCILLATORS_START_WIDTH;
+    case run_mode::circle:
+      return 0;
+  }
+  return 0;
+}
+
+// n's own start, start_width(mode) doubles into start.
+inline void start_of_number(run_mode mode, std::uint64_t n, double* start) {
+  if (mode == run_mode::oscillators) {
+    oscillators_start(n, start);
+  } else if (mode == run_mode::lattice) {
+    lattice_start(n, start);
   }
 }
 

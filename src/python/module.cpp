@@ -424,6 +424,101 @@ py::tuple names(std::span<const std::string_view> columns) {
   return tuple;
 }
 
+// Runs from starts in place of numbers.
+
+// The starts of zorvindle_start_width(kind) doubles each, as rows of a
+// C-contiguous float64 array; the package makes them so.
+using start_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// Each number's own start of the kind's model: an array of shape (n, width).
+py::array_t<double> starts_of(int kind, const py::object& numbers) {
+  const std::size_t width = zorvindle_start_width(kind);
+  if (width == 0) throw py::value_error("no such kind");
+  const number_source source = number_source_of(numbers);
+  if (source.size > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double) / width)
+    throw py::value_error("the starts of " + std::to_string(source.size) + " numbers do not fit in memory");
+  const auto of_numbers =
+      width == ZORVINDLE_LATTICE_START_WIDTH ? zorvindle_lattice_start : zorvindle_oscillators_start;
+  std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
+  py::array_t<double> starts({static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)});
+  double* out = starts.mutable_data();
+  for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
+    const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
+    read_numbers(source, begin, count, chunk.data());
+    of_numbers(chunk.data(), count, out + begin * width, (source.size - begin) * width);
+  }
+  return starts;
+}
+
+// Computes the runs from the starts with the GIL released, as
+// compute_chunk does for numbers, Ctrl-C included. A start that is not
+// finite is a ValueError naming its index, before any run starts.
+void compute_starts(zorvindle_context* context, int kind, const start_array& starts, double* rows,
+                    std::size_t capacity) {
+  const auto count = static_cast<std::size_t>(starts.shape(0));
+  const double* given = starts.data();
+  int cancel = 0;
+  bool interrupted = false;
+  std::size_t bad = 0;
+  int status = ZORVINDLE_OK;
+  {
+    const py::gil_scoped_release released;
+    status = zorvindle_context_start_from(context, kind, given, count, rows, capacity, &cancel, &bad);
+    if (status == ZORVINDLE_OK) status = zorvindle_context_wait(context, WATCH_MILLISECONDS);
+    for (; status == ZORVINDLE_RUNNING; status = zorvindle_context_wait(context, WATCH_MILLISECONDS)) {
+      const py::gil_scoped_acquire gil;
+      if (!interrupted && PyErr_CheckSignals() != 0) {
+        interrupted = true;
+        __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+      }
+    }
+  }
+  if (interrupted) throw py::error_already_set();
+  if (status == ZORVINDLE_BAD_START) {
+    const py::object error = py::reinterpret_borrow<py::object>(PyExc_ValueError)(
+        "starts[" + std::to_string(bad) + "] is not finite");
+    error.attr("index") = bad;
+    PyErr_SetObject(PyExc_ValueError, error.ptr());
+    throw py::error_already_set();
+  }
+  if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
+}
+
+// The kind's values from each start (a row of starts): an array of shape
+// (n, width), or (n, steps + 1, 8) for a trajectory, as compute gives.
+py::array_t<double> compute_from(int kind, const py::object& given, std::int32_t steps, double jobs,
+                                 double coupling, double dt) {
+  const std::size_t start_width = zorvindle_start_width(kind);
+  if (start_width == 0) throw py::value_error("no such kind");
+  const auto starts = start_array::ensure(given);
+  if (!starts) throw py::error_already_set();
+  if (starts.ndim() != 2 || static_cast<std::size_t>(starts.shape(1)) != start_width)
+    throw py::value_error("starts must be of shape (n, " + std::to_string(start_width) + ")");
+  const auto count = static_cast<std::size_t>(starts.shape(0));
+  const std::size_t width = zorvindle_values_per_number(kind, steps);
+  std::size_t values = 0;
+  if (__builtin_mul_overflow(count, width, &values) ||
+      values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
+    throw py::value_error("the result of " + std::to_string(count) + " starts of " + std::to_string(width) +
+                          " values each does not fit in memory");
+  }
+  const bool lattice = start_width == ZORVINDLE_LATTICE_START_WIDTH;
+  const call_context call(jobs);
+  zorvindle_context* context = call.context.get();
+  zorvindle_context_set(context, ZORVINDLE_STEPS, steps);
+  zorvindle_context_set(context, lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING,
+                        coupling);
+  zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_DT, dt);
+  std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(width)};
+  if (kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY || kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY) {
+    shape = {static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(width / ZORVINDLE_STATE_WIDTH),
+             static_cast<py::ssize_t>(ZORVINDLE_STATE_WIDTH)};
+  }
+  py::array_t<double> rows(shape);
+  compute_starts(context, kind, starts, rows.mutable_data(), values);
+  return rows;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -470,4 +565,18 @@ PYBIND11_MODULE(_core, m) {
       py::arg("dt"), py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
       py::arg("separation") = py::float_(1e-9));
   m.def("summarize", &summarize, py::arg("states"));
+  // Runs from starts: starts(kind, numbers), and compute_from(kind, starts, ...) as compute.
+  m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};
+  m.attr("OSCILLATORS_START_WIDTH") = int{ZORVINDLE_OSCILLATORS_START_WIDTH};
+  m.def("starts", &starts_of, py::arg("kind"), py::arg("numbers"));
+  m.def(
+      "compute_from",
+      [](int kind, const py::object& starts, const py::object& steps, const py::object& jobs,
+         const py::object& coupling, const py::object& dt) {
+        const double coupling_value = read_real(coupling, "coupling");
+        const double dt_value = read_real(dt, "dt");
+        return compute_from(kind, starts, read_steps(steps), read_jobs(jobs), coupling_value, dt_value);
+      },
+      py::arg("kind"), py::arg("starts"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
+      py::arg("dt"));
 }

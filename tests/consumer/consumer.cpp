@@ -4,13 +4,16 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <span>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 #include <zorvindle/zorvindle.hpp>
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string_view mode = argv[1];
   const auto steps = static_cast<std::int32_t>(std::atoi(argv[2]));
@@ -57,4 +60,17 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "libzorvindle %s\n", zorvindle::library_version());
   return 0;
+}
+
+}  // namespace
+
+// What the library throws (a bad argument, no memory) ends the program
+// with its text, as a caller would handle it.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "consumer: %s\n", error.what());
+    return 1;
+  }
 }

@@ -4,6 +4,7 @@ environment: tests/python_recipe_test.sh, the README's lines as written.)"""
 
 import concurrent.futures
 import functools
+import inspect
 import multiprocessing
 import os
 import pathlib
@@ -41,7 +42,7 @@ def run_python(code, env=None, cwd=None):
 
 
 def test_every_public_function_pickles_by_reference():
-    assert len(PUBLIC) == 8
+    assert len(PUBLIC) == 12
     for function in PUBLIC:
         assert pickle.loads(pickle.dumps(function)) is function
         assert function.__module__ == "zorvindle"
@@ -168,7 +169,9 @@ def test_parameters_and_numbers_take_0_d_arrays_as_their_element():
 
 def test_a_masked_array_is_refused_not_read_without_its_mask():
     masked = np.ma.masked_array([1, 2, 3], mask=[0, 1, 0])
-    for function in PUBLIC[:-1]:
+    takes_numbers = [f for f in PUBLIC if next(iter(inspect.signature(f).parameters)) == "numbers"]
+    assert len(takes_numbers) == 9
+    for function in takes_numbers:
         with pytest.raises(TypeError, match=r"masked array.*numbers\.compressed\(\)"):
             function(masked)
 

@@ -34,9 +34,13 @@ __all__ = [
     "__version__",
     "circle",
     "lattice",
+    "lattice_from",
+    "lattice_start",
     "lattice_states",
     "lattice_trajectory",
     "oscillators",
+    "oscillators_from",
+    "oscillators_start",
     "oscillators_states",
     "oscillators_trajectory",
     "summarize",
@@ -661,3 +665,252 @@ def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]:
     True
     """
     return _core.summarize(states)
+
+
+# Runs from starts: a number's own start, and runs from any start.
+
+
+def _numbers_call(call: typing.Callable[[typing.Any], typing.Any], numbers: Numbers) -> typing.Any:
+    """call(flat numbers), its rows in the numbers' shape, a bad number named where it stands."""
+    flat, shape = _flat(numbers)
+    try:
+        rows = call(flat)
+    except (TypeError, ValueError) as error:
+        index = getattr(error, "index", None)
+        if shape is None or len(shape) == 1 or index is None:
+            raise
+        where = ", ".join(str(int(k)) for k in np.unravel_index(index, shape))
+        place = f"numbers[{where}]" if shape else "numbers"
+        raise type(error)(f"{place} {getattr(error, 'detail')}") from None
+    return rows if shape is None else rows.reshape(shape + rows.shape[1:])
+
+
+def lattice_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+    """Each number's own start of the lattice: its initial ring and its bias.
+
+    Parameters
+    ----------
+    numbers : int, or array_like of int of any shape
+        As for ``lattice``.
+
+    Returns
+    -------
+    (states, bias) : tuple of numpy.ndarray
+        float64 of shapes ``numbers.shape + (8,)`` and ``numbers.shape``.
+        ``lattice_from(states, bias)`` is ``lattice(numbers)`` bit for bit
+        (but for the number 0, whose start is NaN and is refused).
+
+    Raises
+    ------
+    ValueError, TypeError
+        As for ``lattice``.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> states, bias = zorvindle.lattice_start([3, 5])
+    >>> states.shape, bias.shape
+    ((2, 8), (2,))
+    >>> (zorvindle.lattice_from(states, bias) == zorvindle.lattice([3, 5])).all()
+    True
+    """
+    starts = _numbers_call(lambda flat: _core.starts(_core.LATTICE, flat), numbers)
+    return starts[..., :8].copy(), starts[..., 8].copy()
+
+
+def oscillators_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+    """Each number's own start of the oscillators: its phases and natural frequencies.
+
+    Parameters
+    ----------
+    numbers : int, or array_like of int of any shape
+        As for ``lattice``.
+
+    Returns
+    -------
+    (phases, frequencies) : tuple of numpy.ndarray
+        float64, both of shape ``numbers.shape + (8,)``; the phases in
+        radians in [0, 2 pi). ``oscillators_from(phases, frequencies)`` is
+        ``oscillators(numbers)`` bit for bit (but for the number 0).
+
+    Raises
+    ------
+    ValueError, TypeError
+        As for ``lattice``.
+
+    Examples
+    --------
+    >>> import zorvindle
+    >>> phases, frequencies = zorvindle.oscillators_start(7)
+    >>> phases.shape, frequencies.shape
+    ((8,), (8,))
+    """
+    starts = _numbers_call(lambda flat: _core.starts(_core.OSCILLATORS, flat), numbers)
+    return starts[..., :8].copy(), starts[..., 8:].copy()
+
+
+def _reals(values: npt.ArrayLike, name: str) -> npt.NDArray[np.float64]:
+    """values as float64, refusing what is no real number (str, complex, bool)."""
+    array = np.asarray(values)
+    if array.dtype.kind in "fiu":
+        return array.astype(np.float64, copy=False)
+    if array.dtype.kind == "O":
+        try:
+            return array.astype(np.float64)
+        except (TypeError, ValueError):
+            pass
+    raise TypeError(f"{name} must be real numbers, not an array of dtype {array.dtype}")
+
+
+def _run_from(
+    kind: int,
+    parts: typing.Sequence[typing.Tuple[str, npt.NDArray[np.float64], int]],
+    shape: Tuple[int, ...],
+    steps: SupportsIndex,
+    jobs: SupportsIndex,
+    coupling: float,
+    dt: float,
+) -> npt.NDArray[np.float64]:
+    """The kind's rows from starts put together of parts (name, values, width), broadcast to shape."""
+    width = sum(part_width for _, _, part_width in parts)
+    starts = np.empty(shape + (width,))
+    column = 0
+    for _, values, part_width in parts:
+        if part_width == 1:
+            starts[..., column] = values
+        else:
+            starts[..., column : column + part_width] = values
+        column += part_width
+    flat = starts.reshape(-1, width)
+    try:
+        rows = _core.compute_from(kind, flat, steps, jobs, coupling, dt)
+    except ValueError as error:
+        index = getattr(error, "index", None)
+        if index is None:
+            raise
+        # The first value of the start that is not finite, named in its own array.
+        bad = int(np.flatnonzero(~np.isfinite(flat[index]))[0])
+        column = 0
+        for name, values, part_width in parts:
+            if bad < column + part_width:
+                break
+            column += part_width
+        where = [str(int(k)) for k in np.unravel_index(index, shape)] if shape else []
+        if part_width > 1:
+            where.append(str(bad - column))
+        own = shape + ((part_width,) if part_width > 1 else ())
+        broadcast = "" if values.shape == own else " (broadcast)"
+        place = f"{name}[{', '.join(where)}]" if where else name
+        raise ValueError(f"{place}{broadcast} = {float(flat[index, bad])!r} is not finite") from None
+    return rows.reshape(shape + rows.shape[1:])
+
+
+def _states_of(values: npt.ArrayLike, name: str) -> npt.NDArray[np.float64]:
+    array = _reals(values, name)
+    if array.ndim == 0 or array.shape[-1] != 8:
+        raise ValueError(f"{name} must hold eight values along its last axis, not of shape {array.shape}")
+    return array
+
+
+def lattice_from(
+    states: npt.ArrayLike,
+    bias: npt.ArrayLike,
+    steps: SupportsIndex = 30,
+    jobs: SupportsIndex = 1,
+    *,
+    coupling: float = LATTICE_COUPLING,
+) -> npt.NDArray[np.float64]:
+    """The summary of the tanh ring lattice's final state from each start of your own.
+
+    Parameters
+    ----------
+    states : array_like of float, of shape (..., 8)
+        Each start's ring, eight node values along the last axis; finite.
+    bias : array_like of float
+        Each start's bias b, broadcast with ``states.shape[:-1]`` by
+        numpy's rules (a float is one bias for every start); finite.
+    steps, jobs, coupling
+        As for ``lattice``.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape ``np.broadcast_shapes(states.shape[:-1],
+        bias.shape) + (8,)``, in the order of ``SUMMARY_COLUMNS``. From
+        ``lattice_start(numbers)`` it is ``lattice(numbers)`` bit for bit.
+
+    Raises
+    ------
+    ValueError
+        A value that is not finite (named by its index, in the broadcast
+        shape when it was broadcast), states without eight values along
+        the last axis, shapes that do not broadcast, and as for ``lattice``.
+    TypeError
+        states or bias that are no real numbers, and as for ``lattice``.
+    KeyboardInterrupt
+        As for ``lattice``.
+
+    Examples
+    --------
+    >>> import numpy as np, zorvindle
+    >>> states, bias = zorvindle.lattice_start(10)
+    >>> zorvindle.lattice_from(states + 1e-9 * np.arange(8), bias).shape
+    (8,)
+    """
+    x = _states_of(states, "states")
+    b = _reals(bias, "bias")
+    shape = np.broadcast_shapes(x.shape[:-1], b.shape)
+    parts = [("states", x, 8), ("bias", b, 1)]
+    return _run_from(_core.LATTICE, parts, shape, steps, jobs, coupling, OSCILLATORS_DT)
+
+
+def oscillators_from(
+    phases: npt.ArrayLike,
+    frequencies: npt.ArrayLike,
+    steps: SupportsIndex = 30,
+    jobs: SupportsIndex = 1,
+    *,
+    coupling: float = OSCILLATORS_COUPLING,
+    dt: float = OSCILLATORS_DT,
+) -> npt.NDArray[np.float64]:
+    """The summary of the Kuramoto oscillators' final cosines from each start of your own.
+
+    Parameters
+    ----------
+    phases : array_like of float, of shape (..., 8)
+        Each start's eight phases in radians, of any finite value: their
+        cosines and sines are taken as given, and each step wraps the new
+        phases into [0, 2 pi].
+    frequencies : array_like of float, of shape (..., 8)
+        Each start's eight natural frequencies, broadcast with ``phases``
+        (one (8,) row for every start, say); finite.
+    steps, jobs, coupling, dt
+        As for ``oscillators``.
+
+    Returns
+    -------
+    numpy.ndarray
+        float64 of shape ``np.broadcast_shapes(phases.shape,
+        frequencies.shape)[:-1] + (8,)``, in the order of
+        ``SUMMARY_COLUMNS``. From ``oscillators_start(numbers)`` it is
+        ``oscillators(numbers)`` bit for bit.
+
+    Raises
+    ------
+    ValueError, TypeError, KeyboardInterrupt
+        As for ``lattice_from``.
+
+    Examples
+    --------
+    >>> import numpy as np, zorvindle
+    >>> phases = np.random.default_rng(1).uniform(0, 2 * np.pi, (100, 8))
+    >>> _, frequencies = zorvindle.oscillators_start(7)
+    >>> zorvindle.oscillators_from(phases, frequencies).shape
+    (100, 8)
+    """
+    theta = _states_of(phases, "phases")
+    omega = _states_of(frequencies, "frequencies")
+    shape = np.broadcast_shapes(theta.shape[:-1], omega.shape[:-1])
+    return _run_from(
+        _core.OSCILLATORS, [("phases", theta, 8), ("frequencies", omega, 8)], shape, steps, jobs, coupling, dt
+    )

@@ -25,6 +25,8 @@ SEPARATION: float
 LATTICE_COUPLING: float
 OSCILLATORS_COUPLING: float
 OSCILLATORS_DT: float
+LATTICE_START_WIDTH: int
+OSCILLATORS_START_WIDTH: int
 
 def compute(
     kind: int,
@@ -38,3 +40,16 @@ def compute(
     separation: float = 1e-09,
 ) -> npt.NDArray[np.float64]: ...
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
+def starts(
+    kind: int, numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]]
+) -> npt.NDArray[np.float64]: ...
+
+# A start that is not finite: a ValueError that carries the start's index (index: int).
+def compute_from(
+    kind: int,
+    starts: npt.NDArray[np.float64],
+    steps: SupportsIndex,
+    jobs: SupportsIndex,
+    coupling: float,
+    dt: float,
+) -> npt.NDArray[np.float64]: ...
