@@ -7,7 +7,7 @@
 # build, the same for it, in the same run.
 #   bench/threads.sh [build-dir] [other-build-dir]
 set -euo pipefail
-command -v strace >/dev/null || { echo "strace: install the Debian package strace" >&2; exit 1; }
+command -v strace >/dev/null || "$(dirname "$0")/../tools/install-deps.sh" bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 seq 1 300 >"$work/300.txt"

@@ -50,7 +50,7 @@ case "${1:-}" in
   # /usr/bin/time for the peak memory, callgrind for the instruction
   # counts, GNU parallel for the recipe compared with --jobs, numpy for the
   # Python module's timings.
-  bench) packages="time valgrind parallel python3-numpy" ;;
+  bench) packages="time valgrind strace parallel python3-numpy" ;;
   # debootstrap checks the mirror's signatures against the keyring, which
   # it only recommends.
   fresh-machine) packages="debootstrap debian-archive-keyring" ;;
