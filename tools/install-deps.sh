@@ -48,8 +48,8 @@ case "${1:-}" in
   reproducibility) packages="g++ clang cmake make" ;;
   arm) packages="g++-aarch64-linux-gnu qemu-user" ;;
   # /usr/bin/time for the peak memory, callgrind for the instruction
-  # counts, GNU parallel for the recipe compared with --jobs, numpy for the
-  # Python module's timings.
+  # counts, strace for the thread creations, GNU parallel for the recipe
+  # compared with --jobs, numpy for the Python module's timings.
   bench) packages="time valgrind strace parallel python3-numpy" ;;
   # debootstrap checks the mirror's signatures against the keyring, which
   # it only recommends.
