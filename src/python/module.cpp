@@ -487,7 +487,7 @@ void compute_starts(zorvindle_context* context, int kind, const start_array& sta
 // The kind's values from each start (a row of starts): an array of shape
 // (n, width), or (n, steps + 1, 8) for a trajectory, as compute gives.
 py::array_t<double> compute_from(int kind, const py::object& given, std::int32_t steps, double jobs,
-                                 double coupling, double dt) {
+                                 double coupling, double dt, const observing& observed) {
   const std::size_t start_width = zorvindle_start_width(kind);
   if (start_width == 0) throw py::value_error("no such kind");
   const auto starts = start_array::ensure(given);
@@ -495,24 +495,34 @@ py::array_t<double> compute_from(int kind, const py::object& given, std::int32_t
   if (starts.ndim() != 2 || static_cast<std::size_t>(starts.shape(1)) != start_width)
     throw py::value_error("starts must be of shape (n, " + std::to_string(start_width) + ")");
   const auto count = static_cast<std::size_t>(starts.shape(0));
-  const std::size_t width = zorvindle_values_per_number(kind, steps);
-  std::size_t values = 0;
-  if (__builtin_mul_overflow(count, width, &values) ||
-      values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
-    throw py::value_error("the result of " + std::to_string(count) + " starts of " + std::to_string(width) +
-                          " values each does not fit in memory");
-  }
   const bool lattice = start_width == ZORVINDLE_LATTICE_START_WIDTH;
+  const bool observes = kind == ZORVINDLE_KIND_LATTICE_OBSERVE || kind == ZORVINDLE_KIND_OSCILLATORS_OBSERVE;
   const call_context call(jobs);
   zorvindle_context* context = call.context.get();
   zorvindle_context_set(context, ZORVINDLE_STEPS, steps);
   zorvindle_context_set(context, lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING,
                         coupling);
   zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_DT, dt);
+  if (observes) {
+    zorvindle_context_set(context, ZORVINDLE_OBSERVABLES, observed.observables);
+    zorvindle_context_set(context, ZORVINDLE_TRACE, observed.trace ? 1 : 0);
+    zorvindle_context_set(context, ZORVINDLE_SEPARATION, observed.separation);
+  }
+  const std::size_t width = zorvindle_context_values_per_number(context, kind);
+  if (width == 0) throw py::value_error("no such kind, or observables the lattice lacks");
+  std::size_t values = 0;
+  if (__builtin_mul_overflow(count, width, &values) ||
+      values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
+    throw py::value_error("the result of " + std::to_string(count) + " starts of " + std::to_string(width) +
+                          " values each does not fit in memory");
+  }
   std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(width)};
-  if (kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY || kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY) {
-    shape = {static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(width / ZORVINDLE_STATE_WIDTH),
-             static_cast<py::ssize_t>(ZORVINDLE_STATE_WIDTH)};
+  const bool traced = kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY ||
+                      kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY || (observes && observed.trace);
+  if (traced) {
+    const auto rows = static_cast<std::size_t>(steps > 0 ? steps : 0) + 1;
+    shape = {static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(rows),
+             static_cast<py::ssize_t>(width / rows)};
   }
   py::array_t<double> rows(shape);
   compute_starts(context, kind, starts, rows.mutable_data(), values);
@@ -572,11 +582,15 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "compute_from",
       [](int kind, const py::object& starts, const py::object& steps, const py::object& jobs,
-         const py::object& coupling, const py::object& dt) {
+         const py::object& coupling, const py::object& dt, int observables, bool trace,
+         const py::object& separation) {
         const double coupling_value = read_real(coupling, "coupling");
         const double dt_value = read_real(dt, "dt");
-        return compute_from(kind, starts, read_steps(steps), read_jobs(jobs), coupling_value, dt_value);
+        const observing observed{observables, trace, read_separation(separation)};
+        return compute_from(kind, starts, read_steps(steps), read_jobs(jobs), coupling_value, dt_value,
+                            observed);
       },
       py::arg("kind"), py::arg("starts"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
-      py::arg("dt"));
+      py::arg("dt"), py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
+      py::arg("separation") = py::float_(1e-9));
 }

@@ -172,27 +172,21 @@ _LATTICE_HAS = ("summary", "state", "lyapunov")
 _OSCILLATORS_HAS = ("summary", "state", "phases", "order", "lyapunov")
 
 
-def _observe(
-    kind: int,
-    has: Tuple[str, ...],
-    model: str,
-    numbers: Numbers,
-    steps: SupportsIndex,
-    jobs: SupportsIndex,
-    coupling: float,
-    dt: float,
-    what: typing.Any,
-    trace: typing.Any,
-    separation: float,
-) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
-    """The observables ``what`` names from one run, split into one array each."""
+def _what_bits(what: typing.Any, trace: typing.Any, has: Tuple[str, ...], model: str) -> Tuple[Tuple[str, ...], bool, int]:
+    """The names ``what`` asks for, whether it is one name, and their bits; trace checked."""
     names, one = _asked(what, has, model)
     if not isinstance(trace, (bool, np.bool_)):
         raise TypeError(f"trace must be a bool, not {type(trace).__name__}")
     bits = 0
     for name in names:
         bits |= _core.OBSERVABLES[name][0]
-    rows = _compute(kind, numbers, steps, jobs, coupling, dt, bits, bool(trace), separation)
+    return names, one, bits
+
+
+def _split(
+    rows: npt.NDArray[np.float64], names: Tuple[str, ...], one: bool, bits: int
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """An observing run's rows split into one array per observable ``what`` named."""
     if one:
         # The row is the one observable's: the array as it came, the exponent without its axis of one.
         return rows[..., 0].copy() if names[0] == "lyapunov" else rows
@@ -207,6 +201,25 @@ def _observe(
         arrays[name] = part.copy()
         first += len(columns)
     return {name: arrays[name] for name in names}
+
+
+def _observe(
+    kind: int,
+    has: Tuple[str, ...],
+    model: str,
+    numbers: Numbers,
+    steps: SupportsIndex,
+    jobs: SupportsIndex,
+    coupling: float,
+    dt: float,
+    what: typing.Any,
+    trace: typing.Any,
+    separation: float,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The observables ``what`` names from one run, split into one array each."""
+    names, one, bits = _what_bits(what, trace, has, model)
+    rows = _compute(kind, numbers, steps, jobs, coupling, dt, bits, bool(trace), separation)
+    return _split(rows, names, one, bits)
 
 
 @typing.overload
@@ -770,6 +783,9 @@ def _run_from(
     jobs: SupportsIndex,
     coupling: float,
     dt: float,
+    observables: int = 1,
+    trace: bool = False,
+    separation: float = SEPARATION,
 ) -> npt.NDArray[np.float64]:
     """The kind's rows from starts put together of parts (name, values, width), broadcast to shape."""
     width = sum(part_width for _, _, part_width in parts)
@@ -783,7 +799,7 @@ def _run_from(
         column += part_width
     flat = starts.reshape(-1, width)
     try:
-        rows = _core.compute_from(kind, flat, steps, jobs, coupling, dt)
+        rows = _core.compute_from(kind, flat, steps, jobs, coupling, dt, observables, trace, separation)
     except ValueError as error:
         index = getattr(error, "index", None)
         if index is None:
@@ -819,8 +835,11 @@ def lattice_from(
     jobs: SupportsIndex = 1,
     *,
     coupling: float = LATTICE_COUPLING,
-) -> npt.NDArray[np.float64]:
-    """The summary of the tanh ring lattice's final state from each start of your own.
+    what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
+    trace: bool = False,
+    separation: float = SEPARATION,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The summary of the tanh ring lattice's final state from each start of your own, or what ``what`` names.
 
     Parameters
     ----------
@@ -829,15 +848,17 @@ def lattice_from(
     bias : array_like of float
         Each start's bias b, broadcast with ``states.shape[:-1]`` by
         numpy's rules (a float is one bias for every start); finite.
-    steps, jobs, coupling
+    steps, jobs, coupling, what, trace, separation
         As for ``lattice``.
 
     Returns
     -------
-    numpy.ndarray
+    numpy.ndarray or dict of str to numpy.ndarray
         float64 of shape ``np.broadcast_shapes(states.shape[:-1],
-        bias.shape) + (8,)``, in the order of ``SUMMARY_COLUMNS``. From
-        ``lattice_start(numbers)`` it is ``lattice(numbers)`` bit for bit.
+        bias.shape) + (8,)``, in the order of ``SUMMARY_COLUMNS``; with
+        ``what`` and ``trace``, the shapes of ``lattice`` with this shape in
+        place of ``numbers.shape``. From ``lattice_start(numbers)`` every
+        observable is ``lattice(numbers)``'s bit for bit.
 
     Raises
     ------
@@ -861,7 +882,11 @@ def lattice_from(
     b = _reals(bias, "bias")
     shape = np.broadcast_shapes(x.shape[:-1], b.shape)
     parts = [("states", x, 8), ("bias", b, 1)]
-    return _run_from(_core.LATTICE, parts, shape, steps, jobs, coupling, OSCILLATORS_DT)
+    names, one, bits = _what_bits(what, trace, _LATTICE_HAS, "lattice")
+    rows = _run_from(
+        _core.LATTICE_OBSERVE, parts, shape, steps, jobs, coupling, OSCILLATORS_DT, bits, bool(trace), separation
+    )
+    return _split(rows, names, one, bits)
 
 
 def oscillators_from(
@@ -872,8 +897,11 @@ def oscillators_from(
     *,
     coupling: float = OSCILLATORS_COUPLING,
     dt: float = OSCILLATORS_DT,
-) -> npt.NDArray[np.float64]:
-    """The summary of the Kuramoto oscillators' final cosines from each start of your own.
+    what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
+    trace: bool = False,
+    separation: float = SEPARATION,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The summary of the Kuramoto oscillators' final cosines from each start of your own, or what ``what`` names.
 
     Parameters
     ----------
@@ -884,16 +912,18 @@ def oscillators_from(
     frequencies : array_like of float, of shape (..., 8)
         Each start's eight natural frequencies, broadcast with ``phases``
         (one (8,) row for every start, say); finite.
-    steps, jobs, coupling, dt
+    steps, jobs, coupling, dt, what, trace, separation
         As for ``oscillators``.
 
     Returns
     -------
-    numpy.ndarray
+    numpy.ndarray or dict of str to numpy.ndarray
         float64 of shape ``np.broadcast_shapes(phases.shape,
         frequencies.shape)[:-1] + (8,)``, in the order of
-        ``SUMMARY_COLUMNS``. From ``oscillators_start(numbers)`` it is
-        ``oscillators(numbers)`` bit for bit.
+        ``SUMMARY_COLUMNS``; with ``what`` and ``trace``, the shapes of
+        ``oscillators`` with this shape in place of ``numbers.shape``. From
+        ``oscillators_start(numbers)`` every observable is
+        ``oscillators(numbers)``'s bit for bit.
 
     Raises
     ------
@@ -911,6 +941,7 @@ def oscillators_from(
     theta = _states_of(phases, "phases")
     omega = _states_of(frequencies, "frequencies")
     shape = np.broadcast_shapes(theta.shape[:-1], omega.shape[:-1])
-    return _run_from(
-        _core.OSCILLATORS, [("phases", theta, 8), ("frequencies", omega, 8)], shape, steps, jobs, coupling, dt
-    )
+    names, one, bits = _what_bits(what, trace, _OSCILLATORS_HAS, "oscillators")
+    parts = [("phases", theta, 8), ("frequencies", omega, 8)]
+    rows = _run_from(_core.OSCILLATORS_OBSERVE, parts, shape, steps, jobs, coupling, dt, bits, bool(trace), separation)
+    return _split(rows, names, one, bits)

@@ -52,4 +52,7 @@ def compute_from(
     jobs: SupportsIndex,
     coupling: float,
     dt: float,
+    observables: int = 1,
+    trace: bool = False,
+    separation: float = 1e-09,
 ) -> npt.NDArray[np.float64]: ...
