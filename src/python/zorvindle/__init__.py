@@ -920,6 +920,30 @@ def _states_of(values: npt.ArrayLike, name: str) -> npt.NDArray[np.float64]:
     return array
 
 
+@typing.overload
+def lattice_from(
+    states: npt.ArrayLike,
+    bias: npt.ArrayLike,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    what: Literal["summary", "state", "lyapunov"] = ...,
+    trace: bool = ...,
+    separation: float = ...,
+) -> npt.NDArray[np.float64]: ...
+@typing.overload
+def lattice_from(
+    states: npt.ArrayLike,
+    bias: npt.ArrayLike,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    what: Tuple[Literal["summary", "state", "lyapunov"], ...],
+    trace: bool = ...,
+    separation: float = ...,
+) -> Dict[str, npt.NDArray[np.float64]]: ...
 def lattice_from(
     states: npt.ArrayLike,
     bias: npt.ArrayLike,
@@ -981,6 +1005,32 @@ def lattice_from(
     return _split(rows, names, one, bits)
 
 
+@typing.overload
+def oscillators_from(
+    phases: npt.ArrayLike,
+    frequencies: npt.ArrayLike,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    dt: float = ...,
+    what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
+    trace: bool = ...,
+    separation: float = ...,
+) -> npt.NDArray[np.float64]: ...
+@typing.overload
+def oscillators_from(
+    phases: npt.ArrayLike,
+    frequencies: npt.ArrayLike,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    dt: float = ...,
+    what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
+    trace: bool = ...,
+    separation: float = ...,
+) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators_from(
     phases: npt.ArrayLike,
     frequencies: npt.ArrayLike,
