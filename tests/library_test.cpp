@@ -1091,5 +1091,57 @@ TEST(Library, RunsFromStartsRefuseBadStartsKindsAndCapacitiesAndTouchNothing) {
   zorvindle_context_free(context);
 }
 
+// Each number with its own coupling and dt: every row is that of a run of
+// the number alone with them set, and a value not finite runs nothing.
+TEST(Library, RunsOfItemsTakeEachNumbersOwnParameters) {
+  std::vector<std::uint64_t> numbers = sample_numbers();
+  numbers.resize(300);
+  std::vector<double> couplings(numbers.size()), dts(numbers.size());
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    couplings[k] = -2.0 + 0.0137 * static_cast<double>(k);
+    dts[k] = 0.001 * static_cast<double>(k % 17) - 0.005;
+  }
+  zorvindle::context context(3);
+  context.set(ZORVINDLE_STEPS, 7);
+  context.set(ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_SUMMARY | ZORVINDLE_OBSERVE_LYAPUNOV);
+  for (const int kind : {int{ZORVINDLE_KIND_LATTICE_OBSERVE}, int{ZORVINDLE_KIND_OSCILLATORS}}) {
+    const bool lattice = kind == ZORVINDLE_KIND_LATTICE_OBSERVE;
+    const int coupling = lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING;
+    const std::size_t each = context.values_per_number(kind);
+    for (const bool with_dts : {false, true}) {
+      std::vector<double> rows(numbers.size() * each, -1.0);
+      ASSERT_EQ(zorvindle_context_run_items(context.get(), kind, numbers.data(), couplings.data(),
+                                            with_dts ? dts.data() : nullptr, numbers.size(), rows.data(),
+                                            rows.size(), nullptr),
+                ZORVINDLE_OK);
+      // The reference: one run of one number each, the parameters set on a context of its own.
+      std::vector<double> alone(rows.size());
+      zorvindle::context single(1);
+      single.set(ZORVINDLE_STEPS, 7);
+      single.set(ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_SUMMARY | ZORVINDLE_OBSERVE_LYAPUNOV);
+      for (std::size_t k = 0; k < numbers.size(); ++k) {
+        single.set(coupling, couplings[k]);
+        single.set(ZORVINDLE_OSCILLATORS_DT, with_dts ? dts[k] : 0.01);
+        ASSERT_EQ(
+            zorvindle_context_run(single.get(), kind, &numbers[k], 1, alone.data() + k * each, each, nullptr),
+            ZORVINDLE_OK);
+      }
+      EXPECT_EQ(bits_of(rows), bits_of(alone)) << kind << " dts " << with_dts;
+    }
+  }
+  std::vector<double> out(numbers.size() * ZORVINDLE_SUMMARY_WIDTH, -1.0);
+  const bits untouched = bits_of(out);
+  couplings[5] = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(
+      zorvindle_context_run_items(context.get(), ZORVINDLE_KIND_LATTICE, numbers.data(), couplings.data(),
+                                  nullptr, numbers.size(), out.data(), out.size(), nullptr),
+      ZORVINDLE_BAD_PARAMETER);
+  dts[9] = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(zorvindle_context_run_items(context.get(), ZORVINDLE_KIND_LATTICE, numbers.data(), nullptr,
+                                        dts.data(), numbers.size(), out.data(), out.size(), nullptr),
+            ZORVINDLE_BAD_PARAMETER);
+  EXPECT_EQ(bits_of(out), untouched);
+}
+
 }  // namespace
 }  // namespace zorvindle

@@ -284,6 +284,23 @@ ZORVINDLE_API int zorvindle_context_start(zorvindle_context* ctx, int kind, cons
                                           size_t count, double* out, size_t out_capacity, const int* cancel);
 ZORVINDLE_API int zorvindle_context_wait(zorvindle_context* ctx, int milliseconds);
 
+/* zorvindle_context_run and zorvindle_context_start with each number's own
+ * parameters: number k runs with the coupling couplings[k] (the lattice's
+ * for the lattice's kinds, the oscillators' for theirs) and the time step
+ * dts[k] (the oscillators' kinds; the lattice has none), as a run of
+ * number k alone with them set would, bit for bit. A NULL array stands for
+ * the context's value for every number. The same kinds (the circle uses
+ * neither array), output, cancel flag and statuses, and a value of either
+ * array that is not finite is ZORVINDLE_BAD_PARAMETER, found before any
+ * run starts. The arrays must stay until the run's wait returns. E.g. the
+ * order parameter of one number at m couplings: the number m times in
+ * numbers, the couplings in couplings, dts NULL. */
+ZORVINDLE_API int zorvindle_context_run_items(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                              const double* couplings, const double* dts, size_t count,
+                                              double* out, size_t out_capacity, const int* cancel);
+ZORVINDLE_API int zorvindle_context_start_items(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                                const double* couplings, const double* dts, size_t count,
+                                                double* out, size_t out_capacity, const int* cancel);
 /* A pool: threads that the runs of several contexts share, as each
  * context would otherwise have its own. zorvindle_pool_create(jobs) makes
  * one of up to jobs threads (0: one per CPU, at most 256), started as runs

@@ -168,6 +168,43 @@ int start_checked(zorvindle_context* ctx, int kind, const std::uint64_t* numbers
   return ZORVINDLE_OK;
 }
 
+// Whether every one of the count values is finite; none given (NULL) is the context's own.
+bool all_finite(const double* values, std::size_t count) {
+  return values == nullptr || std::all_of(values, values + count, [](double v) { return std::isfinite(v); });
+}
+
+// The run of start_checked with each number's own coupling and time step,
+// where they are given: the plan's axes per number, read once an item.
+int start_checked_items(zorvindle_context* ctx, int kind, const std::uint64_t* numbers,
+                        const double* couplings, const double* dts, std::size_t count, double* out,
+                        std::size_t capacity, const int* cancel, bool may_watch) {
+  run_plan plan;
+  const int status = checked_plan(ctx, kind, numbers, count, out, capacity, plan);
+  if (status != ZORVINDLE_OK) return status;
+  if (count != 0 && (!all_finite(couplings, count) || !all_finite(dts, count)))
+    return ZORVINDLE_BAD_PARAMETER;
+  if (count == 0) {
+    const std::lock_guard held(ctx->pool->turn);
+    ctx->status = ZORVINDLE_OK;
+    return ZORVINDLE_OK;
+  }
+  if (plan.mode != run_mode::circle) {
+    if (couplings != nullptr) {
+      plan.sweep[0].values = {couplings, count};
+      plan.sweep[0].targets[0] = plan.mode == run_mode::lattice ? &model_parameters::lattice_coupling
+                                                                : &model_parameters::oscillators_coupling;
+      plan.sweep[0].per_number = true;
+    }
+    if (dts != nullptr && plan.mode == run_mode::oscillators) {
+      plan.sweep[1].values = {dts, count};
+      plan.sweep[1].targets[0] = &model_parameters::dt;
+      plan.sweep[1].per_number = true;
+    }
+  }
+  start_context_run(*ctx, plan, {numbers, count}, out, cancel, may_watch);
+  return ZORVINDLE_OK;
+}
+
 // Runs from starts.
 static_assert(ZORVINDLE_LATTICE_START_WIDTH == start_width(run_mode::lattice) &&
               ZORVINDLE_OSCILLATORS_START_WIDTH == start_width(run_mode::oscillators));
@@ -465,6 +502,21 @@ int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numb
                           double* out, size_t out_capacity, const int* cancel) {
   const int status = zorvindle::start_checked(ctx, kind, numbers, count, out, out_capacity, cancel, false);
   return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
+}
+
+int zorvindle_context_run_items(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                const double* couplings, const double* dts, size_t count, double* out,
+                                size_t out_capacity, const int* cancel) {
+  const int status = zorvindle::start_checked_items(ctx, kind, numbers, couplings, dts, count, out,
+                                                    out_capacity, cancel, false);
+  return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
+}
+
+int zorvindle_context_start_items(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                  const double* couplings, const double* dts, size_t count, double* out,
+                                  size_t out_capacity, const int* cancel) {
+  return zorvindle::start_checked_items(ctx, kind, numbers, couplings, dts, count, out, out_capacity, cancel,
+                                        true);
 }
 
 size_t zorvindle_context_values_per_number(zorvindle_context* ctx, int kind) {

@@ -66,11 +66,14 @@ inline constexpr std::size_t MAX_ROW_WIDTH =
 inline constexpr double DEFAULT_SEPARATION = 1e-9;
 
 // The values one parameter takes in a sweep, the parameters each value
-// sets, and the name of its column; no values: no sweep of it.
+// sets, and the name of its column; no values: no sweep of it. An axis of
+// the items' own takes no values of its own for each number: it holds one
+// value per number, that number's (a caller's parameters item by item).
 struct sweep_axis {
   std::span<const double> values;
   double model_parameters::*targets[2] = {nullptr, nullptr};
   std::string_view column;
+  bool per_number = false;
 };
 
 // A sweep's axes: the coupling's outer, the time step's inner.
@@ -90,9 +93,9 @@ struct run_plan {
   sweep_axis sweep[SWEEP_AXES];
 };
 
-// The values an axis gives each number: at least one.
+// The values an axis gives each number: at least one; one of its own for an axis per number.
 constexpr std::size_t axis_count(const sweep_axis& axis) {
-  return axis.values.empty() ? 1 : axis.values.size();
+  return axis.values.empty() || axis.per_number ? 1 : axis.values.size();
 }
 
 // The items of each number: one without a sweep.
@@ -110,7 +113,7 @@ constexpr std::size_t sweep_columns(const run_plan& plan) {
 }
 
 // Item k of a batch: its number's index, and each axis's value index, the
-// first axis outer, the last inner.
+// first axis outer, the last inner; an axis per number's is the number's index.
 struct item_place {
   std::size_t number = 0;
   std::size_t value[SWEEP_AXES] = {};
@@ -123,6 +126,9 @@ constexpr item_place place_of_item(const run_plan& plan, std::size_t item) {
     item /= count;
   }
   place.number = item;
+  for (std::size_t a = 0; a < SWEEP_AXES; ++a) {
+    if (plan.sweep[a].per_number) place.value[a] = item;
+  }
   return place;
 }
 

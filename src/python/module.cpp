@@ -282,14 +282,15 @@ struct call_context {
 // a signal (Ctrl-C); on one, the run stops within a slice's work, the
 // slices under way are finished, and the signal's exception is raised.
 // Calls from several Python threads take turns on the pool.
-void compute_chunk(zorvindle_context* context, int kind, std::span<const std::uint64_t> numbers, double* rows,
-                   std::size_t capacity) {
+void compute_chunk(zorvindle_context* context, int kind, std::span<const std::uint64_t> numbers,
+                   const double* couplings, const double* dts, double* rows, std::size_t capacity) {
   int cancel = 0;
   bool interrupted = false;
   int status = ZORVINDLE_OK;
   {
     const py::gil_scoped_release released;
-    status = zorvindle_context_start(context, kind, numbers.data(), numbers.size(), rows, capacity, &cancel);
+    status = zorvindle_context_start_items(context, kind, numbers.data(), couplings, dts, numbers.size(),
+                                           rows, capacity, &cancel);
     if (status == ZORVINDLE_OK) status = zorvindle_context_wait(context, WATCH_MILLISECONDS);
     for (; status == ZORVINDLE_RUNNING; status = zorvindle_context_wait(context, WATCH_MILLISECONDS)) {
       const py::gil_scoped_acquire gil;
@@ -310,10 +311,24 @@ struct observing {
   double separation = 1e-9;
 };
 
+// Each number's own values of a parameter: a C-contiguous float64 array
+// of one value per number, which the package broadcasts; None is none.
+using parameter_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+const double* per_number(const py::object& given, const parameter_array& kept, std::size_t count,
+                         const char* name) {
+  if (given.is_none()) return nullptr;
+  if (!kept || kept.ndim() != 1 || static_cast<std::size_t>(kept.size()) != count)
+    throw py::value_error(std::string(name) + " must hold one value per number");
+  return kept.data();
+}
+
 // The kind's values for each number: an array of shape (n, width), or
-// (n, steps + 1, width) for a trajectory or a trace.
+// (n, steps + 1, width) for a trajectory or a trace; with couplings or
+// dts (not None), number k's own coupling and dt.
 py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t steps, double jobs,
-                            double coupling, double dt, const observing& observed) {
+                            double coupling, double dt, const observing& observed,
+                            const py::object& couplings_given, const py::object& dts_given) {
   // The coupling is the lattice's for its kinds and the oscillators' for
   // theirs; dt is the oscillators' alone. The circle uses neither.
   const bool lattice = kind == ZORVINDLE_KIND_LATTICE || kind == ZORVINDLE_KIND_LATTICE_STATES ||
@@ -338,6 +353,12 @@ py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t st
     throw py::value_error("the result of " + std::to_string(source.size) + " numbers of " +
                           std::to_string(width) + " values each does not fit in memory");
   }
+  const parameter_array couplings_kept =
+      couplings_given.is_none() ? parameter_array() : parameter_array::ensure(couplings_given);
+  const parameter_array dts_kept =
+      dts_given.is_none() ? parameter_array() : parameter_array::ensure(dts_given);
+  const double* couplings = per_number(couplings_given, couplings_kept, source.size, "couplings");
+  const double* dts = per_number(dts_given, dts_kept, source.size, "dts");
   std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
   // Every number is checked before any is computed (and before any thread
   // starts), so that a bad one is told at once; unsigned arrays hold only good ones.
@@ -359,8 +380,9 @@ py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t st
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    compute_chunk(context.get(), kind, {chunk.data(), count}, out + begin * width,
-                  (source.size - begin) * width);
+    compute_chunk(context.get(), kind, {chunk.data(), count},
+                  couplings != nullptr ? couplings + begin : nullptr, dts != nullptr ? dts + begin : nullptr,
+                  out + begin * width, (source.size - begin) * width);
   }
   return rows;
 }
@@ -487,7 +509,7 @@ void compute_starts(zorvindle_context* context, int kind, const start_array& sta
 // The kind's values from each start (a row of starts): an array of shape
 // (n, width), or (n, steps + 1, 8) for a trajectory, as compute gives.
 py::array_t<double> compute_from(int kind, const py::object& given, std::int32_t steps, double jobs,
-                                 double coupling, double dt) {
+                                 double coupling, double dt, const observing& observed) {
   const std::size_t start_width = zorvindle_start_width(kind);
   if (start_width == 0) throw py::value_error("no such kind");
   const auto starts = start_array::ensure(given);
@@ -495,24 +517,34 @@ py::array_t<double> compute_from(int kind, const py::object& given, std::int32_t
   if (starts.ndim() != 2 || static_cast<std::size_t>(starts.shape(1)) != start_width)
     throw py::value_error("starts must be of shape (n, " + std::to_string(start_width) + ")");
   const auto count = static_cast<std::size_t>(starts.shape(0));
-  const std::size_t width = zorvindle_values_per_number(kind, steps);
-  std::size_t values = 0;
-  if (__builtin_mul_overflow(count, width, &values) ||
-      values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
-    throw py::value_error("the result of " + std::to_string(count) + " starts of " + std::to_string(width) +
-                          " values each does not fit in memory");
-  }
   const bool lattice = start_width == ZORVINDLE_LATTICE_START_WIDTH;
+  const bool observes = kind == ZORVINDLE_KIND_LATTICE_OBSERVE || kind == ZORVINDLE_KIND_OSCILLATORS_OBSERVE;
   const call_context call(jobs);
   zorvindle_context* context = call.context.get();
   zorvindle_context_set(context, ZORVINDLE_STEPS, steps);
   zorvindle_context_set(context, lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING,
                         coupling);
   zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_DT, dt);
+  if (observes) {
+    zorvindle_context_set(context, ZORVINDLE_OBSERVABLES, observed.observables);
+    zorvindle_context_set(context, ZORVINDLE_TRACE, observed.trace ? 1 : 0);
+    zorvindle_context_set(context, ZORVINDLE_SEPARATION, observed.separation);
+  }
+  const std::size_t width = zorvindle_context_values_per_number(context, kind);
+  if (width == 0) throw py::value_error("no such kind, or observables the lattice lacks");
+  std::size_t values = 0;
+  if (__builtin_mul_overflow(count, width, &values) ||
+      values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
+    throw py::value_error("the result of " + std::to_string(count) + " starts of " + std::to_string(width) +
+                          " values each does not fit in memory");
+  }
   std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(width)};
-  if (kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY || kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY) {
-    shape = {static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(width / ZORVINDLE_STATE_WIDTH),
-             static_cast<py::ssize_t>(ZORVINDLE_STATE_WIDTH)};
+  const bool traced = kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY ||
+                      kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY || (observes && observed.trace);
+  if (traced) {
+    const auto rows = static_cast<std::size_t>(steps > 0 ? steps : 0) + 1;
+    shape = {static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(rows),
+             static_cast<py::ssize_t>(width / rows)};
   }
   py::array_t<double> rows(shape);
   compute_starts(context, kind, starts, rows.mutable_data(), values);
@@ -555,15 +587,17 @@ PYBIND11_MODULE(_core, m) {
       "compute",
       [](int kind, const py::object& numbers, const py::object& steps, const py::object& jobs,
          const py::object& coupling, const py::object& dt, int observables, bool trace,
-         const py::object& separation) {
+         const py::object& separation, const py::object& couplings, const py::object& dts) {
         const double coupling_value = read_real(coupling, "coupling");
         const double dt_value = read_real(dt, "dt");
         const observing observed{observables, trace, read_separation(separation)};
-        return compute(kind, numbers, read_steps(steps), read_jobs(jobs), coupling_value, dt_value, observed);
+        return compute(kind, numbers, read_steps(steps), read_jobs(jobs), coupling_value, dt_value, observed,
+                       couplings, dts);
       },
       py::arg("kind"), py::arg("numbers"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
       py::arg("dt"), py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
-      py::arg("separation") = py::float_(1e-9));
+      py::arg("separation") = py::float_(1e-9), py::arg("couplings") = py::none(),
+      py::arg("dts") = py::none());
   m.def("summarize", &summarize, py::arg("states"));
   // Runs from starts: starts(kind, numbers), and compute_from(kind, starts, ...) as compute.
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};
@@ -572,11 +606,15 @@ PYBIND11_MODULE(_core, m) {
   m.def(
       "compute_from",
       [](int kind, const py::object& starts, const py::object& steps, const py::object& jobs,
-         const py::object& coupling, const py::object& dt) {
+         const py::object& coupling, const py::object& dt, int observables, bool trace,
+         const py::object& separation) {
         const double coupling_value = read_real(coupling, "coupling");
         const double dt_value = read_real(dt, "dt");
-        return compute_from(kind, starts, read_steps(steps), read_jobs(jobs), coupling_value, dt_value);
+        const observing observed{observables, trace, read_separation(separation)};
+        return compute_from(kind, starts, read_steps(steps), read_jobs(jobs), coupling_value, dt_value,
+                            observed);
       },
       py::arg("kind"), py::arg("starts"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
-      py::arg("dt"));
+      py::arg("dt"), py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
+      py::arg("separation") = py::float_(1e-9));
 }

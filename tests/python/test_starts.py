@@ -155,3 +155,45 @@ def test_bad_starts_are_refused():
         zorvindle.oscillators_from(phases, frequencies, coupling=math.nan)
     with pytest.raises(ValueError, match=r"numbers\[1\] = -1"):
         zorvindle.oscillators_start([1, -1])
+
+
+@pytest.mark.parametrize("trace", [False, True])
+def test_every_observable_from_a_numbers_own_start_is_the_numbers(trace):
+    numbers = np.arange(1, 13, dtype=np.uint64).reshape(3, 4)
+    states, bias = zorvindle.lattice_start(numbers)
+    what = ("lyapunov", "state", "summary")
+    ours = zorvindle.lattice_from(states, bias, 7, 2, coupling=-0.9, what=what, trace=trace, separation=1e-6)
+    theirs = zorvindle.lattice(numbers, 7, 2, coupling=-0.9, what=what, trace=trace, separation=1e-6)
+    assert list(ours) == list(what)
+    for name in what:
+        assert ours[name].shape == theirs[name].shape and ours[name].tobytes() == theirs[name].tobytes()
+    phases, frequencies = zorvindle.oscillators_start(numbers)
+    what = ("order", "phases", "lyapunov", "state", "summary")
+    ours = zorvindle.oscillators_from(phases, frequencies, 7, 2, coupling=0.5, dt=0.03, what=what, trace=trace)
+    theirs = zorvindle.oscillators(numbers, 7, 2, coupling=0.5, dt=0.03, what=what, trace=trace)
+    for name in what:
+        assert ours[name].shape == theirs[name].shape and ours[name].tobytes() == theirs[name].tobytes()
+    one = zorvindle.oscillators_from(phases, frequencies, 7, what="lyapunov", trace=trace)
+    assert one.tobytes() == zorvindle.oscillators(numbers, 7, what="lyapunov", trace=trace).tobytes()
+
+
+def test_a_traced_perturbation_study():
+    # Two starts D apart: their distance over the trace, against a step-by-step reference of runs of as many steps.
+    states, bias = zorvindle.lattice_start(10)
+    offset = 1e-8 * (-1.0) ** np.arange(8)
+    pair = np.stack([states, states + offset])
+    traced = zorvindle.lattice_from(pair, bias, 20, what="state", trace=True)
+    assert traced.shape == (2, 21, 8)
+    for k in (0, 1, 20):
+        assert traced[:, k].tobytes() == zorvindle.lattice_from(pair, bias, k, what="state").tobytes()
+    distance = np.linalg.norm(traced[1] - traced[0], axis=-1)
+    assert distance[0] == pytest.approx(np.linalg.norm(offset))
+    assert np.all(np.isfinite(distance))
+
+
+def test_observing_from_starts_refuses_what_the_model_lacks():
+    states, bias = zorvindle.lattice_start([3, 4])
+    with pytest.raises(ValueError, match="the lattice has no 'order'"):
+        zorvindle.lattice_from(states, bias, what="order")
+    with pytest.raises(TypeError, match="trace must be a bool"):
+        zorvindle.oscillators_from(*zorvindle.oscillators_start(3), trace=1)

@@ -25,6 +25,13 @@ def every_function() -> list[npt.NDArray[np.float64]]:
     results.append(zorvindle.oscillators(numbers, what="order", trace=True))
     found: dict[str, npt.NDArray[np.float64]] = zorvindle.oscillators(listed, what=("phases", "lyapunov"))
     results.extend(found.values())
+    results.append(zorvindle.oscillators(numbers, coupling=np.linspace(0.0, 1.0, 3)[:, None], what="order"))
+    states, bias = zorvindle.lattice_start(numbers)
+    results.append(zorvindle.lattice_from(states, bias, what="state", trace=True))
+    traced: dict[str, npt.NDArray[np.float64]] = zorvindle.oscillators_from(
+        *zorvindle.oscillators_start(listed), what=("order", "lyapunov")
+    )
+    results.extend(traced.values())
     return results
 
 

@@ -87,6 +87,11 @@ SupportsIndex.__module__ = "builtins"
 #: anything numpy makes one of, such as a pandas Series).
 Numbers = typing.Union[SupportsIndex, typing.Sequence[typing.Any], npt.NDArray[np.integer[typing.Any]]]
 
+#: What coupling= and dt= take: a real number, or an array_like of them
+#: broadcast with the numbers by numpy's rules.
+Parameter = typing.Union[float, npt.ArrayLike]
+
+
 def _flat(numbers: Numbers) -> Tuple[typing.Any, typing.Optional[Tuple[int, ...]]]:
     """The numbers as one sequence, and the shape they came in (None: as it is)."""
     # A mask would be ignored without a word: the caller says which numbers count.
@@ -124,16 +129,20 @@ def _compute(
     numbers: Numbers,
     steps: SupportsIndex,
     jobs: SupportsIndex,
-    coupling: float,
-    dt: float,
+    coupling: Parameter,
+    dt: Parameter,
     observables: int = 1,
     trace: bool = False,
     separation: float = SEPARATION,
 ) -> npt.NDArray[np.float64]:
     """The kind's values of numbers of any shape: that shape, then the row's."""
+    if np.ndim(coupling) != 0 or np.ndim(dt) != 0:
+        return _broadcast(kind, numbers, steps, jobs, coupling, dt, observables, trace, separation)
     flat, shape = _flat(numbers)
+    # A scalar each here (a 0-d array too), which the core reads and checks.
+    one_coupling, one_dt = typing.cast(float, coupling), typing.cast(float, dt)
     try:
-        rows = _core.compute(kind, flat, steps, jobs, coupling, dt, observables, trace, separation)
+        rows = _core.compute(kind, flat, steps, jobs, one_coupling, one_dt, observables, trace, separation)
     except (TypeError, ValueError) as error:
         # The core names a bad number by its index in the flattened call,
         # which it carries: told here where it stands in the caller's shape.
@@ -144,6 +153,80 @@ def _compute(
         place = f"numbers[{where}]" if shape else "numbers"
         raise type(error)(f"{place} {getattr(error, 'detail')}") from None
     return rows if shape is None else rows.reshape(shape + rows.shape[1:])
+
+
+def _parameter(values: typing.Any, name: str) -> npt.NDArray[np.float64]:
+    """A parameter of the numbers' own as float64, its first value that is not finite named where it stands."""
+    array = _reals(values, name)
+    bad = np.flatnonzero(~np.isfinite(array))
+    if bad.size:
+        where = ", ".join(str(int(k)) for k in np.unravel_index(int(bad[0]), array.shape))
+        place = f"{name}[{where}]" if array.ndim else name
+        raise ValueError(f"{place} = {float(array.flat[int(bad[0])])!r} is not finite")
+    return array
+
+
+def _broadcast(
+    kind: int,
+    numbers: Numbers,
+    steps: SupportsIndex,
+    jobs: SupportsIndex,
+    coupling: typing.Any,
+    dt: typing.Any,
+    observables: int,
+    trace: bool,
+    separation: float,
+) -> npt.NDArray[np.float64]:
+    """The kind's values with coupling and dt broadcast with the numbers by numpy's rules, in one batch."""
+    flat, shape = _flat(numbers)
+    if shape is None:
+        if isinstance(flat, (str, bytes, bytearray)) or not isinstance(flat, typing.Sequence):
+            raise TypeError(
+                "numbers must be an integer, a sequence of integers or an integer array, not "
+                f"{type(flat).__name__}"
+            )
+        shape = (len(flat),)
+    if isinstance(flat, np.ndarray):
+        own = flat.reshape(shape)
+    else:
+        # Python's ints kept as they are: no float or wrapped integer on the way.
+        own = np.empty(len(flat), dtype=object)
+        own[:] = list(flat)
+        own = own.reshape(shape)
+    couplings = _parameter(coupling, "coupling")
+    dts = _parameter(dt, "dt")
+    try:
+        full = np.broadcast_shapes(shape, couplings.shape, dts.shape)
+    except ValueError:
+        raise ValueError(
+            f"numbers of shape {shape}, coupling of shape {couplings.shape} and dt of shape {dts.shape} "
+            "do not broadcast together"
+        ) from None
+    items, couplings, dts = (np.broadcast_to(a, full).reshape(-1) for a in (own, couplings, dts))
+    try:
+        rows = _core.compute(
+            kind,
+            items,
+            steps,
+            jobs,
+            LATTICE_COUPLING,
+            OSCILLATORS_DT,
+            observables,
+            trace,
+            separation,
+            np.ascontiguousarray(couplings),
+            np.ascontiguousarray(dts),
+        )
+    except (TypeError, ValueError) as error:
+        # A bad number named where it stands in the numbers' own shape, not in the broadcast one.
+        index = getattr(error, "index", None)
+        if index is None:
+            raise
+        at = np.unravel_index(index, full)[len(full) - len(shape) :]
+        where = ", ".join(str(int(k)) if size > 1 else "0" for k, size in zip(at, shape))
+        place = f"numbers[{where}]" if shape else "numbers"
+        raise type(error)(f"{place} {getattr(error, 'detail')}") from None
+    return rows.reshape(full + rows.shape[1:])
 
 
 def _asked(what: typing.Any, has: Tuple[str, ...], model: str) -> Tuple[Tuple[str, ...], bool]:
@@ -172,27 +255,21 @@ _LATTICE_HAS = ("summary", "state", "lyapunov")
 _OSCILLATORS_HAS = ("summary", "state", "phases", "order", "lyapunov")
 
 
-def _observe(
-    kind: int,
-    has: Tuple[str, ...],
-    model: str,
-    numbers: Numbers,
-    steps: SupportsIndex,
-    jobs: SupportsIndex,
-    coupling: float,
-    dt: float,
-    what: typing.Any,
-    trace: typing.Any,
-    separation: float,
-) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
-    """The observables ``what`` names from one run, split into one array each."""
+def _what_bits(what: typing.Any, trace: typing.Any, has: Tuple[str, ...], model: str) -> Tuple[Tuple[str, ...], bool, int]:
+    """The names ``what`` asks for, whether it is one name, and their bits; trace checked."""
     names, one = _asked(what, has, model)
     if not isinstance(trace, (bool, np.bool_)):
         raise TypeError(f"trace must be a bool, not {type(trace).__name__}")
     bits = 0
     for name in names:
         bits |= _core.OBSERVABLES[name][0]
-    rows = _compute(kind, numbers, steps, jobs, coupling, dt, bits, bool(trace), separation)
+    return names, one, bits
+
+
+def _split(
+    rows: npt.NDArray[np.float64], names: Tuple[str, ...], one: bool, bits: int
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """An observing run's rows split into one array per observable ``what`` named."""
     if one:
         # The row is the one observable's: the array as it came, the exponent without its axis of one.
         return rows[..., 0].copy() if names[0] == "lyapunov" else rows
@@ -209,13 +286,32 @@ def _observe(
     return {name: arrays[name] for name in names}
 
 
+def _observe(
+    kind: int,
+    has: Tuple[str, ...],
+    model: str,
+    numbers: Numbers,
+    steps: SupportsIndex,
+    jobs: SupportsIndex,
+    coupling: Parameter,
+    dt: Parameter,
+    what: typing.Any,
+    trace: typing.Any,
+    separation: float,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The observables ``what`` names from one run, split into one array each."""
+    names, one, bits = _what_bits(what, trace, has, model)
+    rows = _compute(kind, numbers, steps, jobs, coupling, dt, bits, bool(trace), separation)
+    return _split(rows, names, one, bits)
+
+
 @typing.overload
 def lattice(
     numbers: Numbers,
     steps: SupportsIndex = ...,
     jobs: SupportsIndex = ...,
     *,
-    coupling: float = ...,
+    coupling: Parameter = ...,
     what: Literal["summary", "state", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
@@ -226,7 +322,7 @@ def lattice(
     steps: SupportsIndex = ...,
     jobs: SupportsIndex = ...,
     *,
-    coupling: float = ...,
+    coupling: Parameter = ...,
     what: Tuple[Literal["summary", "state", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
@@ -236,7 +332,7 @@ def lattice(
     steps: SupportsIndex = 30,
     jobs: SupportsIndex = 1,
     *,
-    coupling: float = LATTICE_COUPLING,
+    coupling: Parameter = LATTICE_COUPLING,
     what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
@@ -259,9 +355,15 @@ def lattice(
         this process may run on, and at most 256 are used. The threads are
         kept for the next call with the same count. The values do not
         depend on it.
-    coupling : real number, default LATTICE_COUPLING (0.4812118250596035)
+    coupling : real number or array_like of them, default LATTICE_COUPLING (0.4812118250596035)
         The factor inside each of the lattice's coupling terms,
         tanh((x[a] x[c]) coupling); finite, of any sign; a 0-d array too.
+        An array is broadcast with the numbers by numpy's rules, each
+        element of the result that of its number with its own coupling, in
+        one batch: the result's shape is ``np.broadcast_shapes(
+        numbers.shape, coupling.shape)`` followed by the row's axes (so
+        ``lattice(x[None, :], coupling=K[:, None])`` is ``(len(K),
+        len(x), 8)``). A value not finite is named by its index.
     what : str or tuple of str, default "summary"
         What each number gives: "summary", "state" (the ring itself, as
         ``lattice_states``) or "lyapunov", or a tuple of them, computed in
@@ -338,8 +440,8 @@ def oscillators(
     steps: SupportsIndex = ...,
     jobs: SupportsIndex = ...,
     *,
-    coupling: float = ...,
-    dt: float = ...,
+    coupling: Parameter = ...,
+    dt: Parameter = ...,
     what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
@@ -350,8 +452,8 @@ def oscillators(
     steps: SupportsIndex = ...,
     jobs: SupportsIndex = ...,
     *,
-    coupling: float = ...,
-    dt: float = ...,
+    coupling: Parameter = ...,
+    dt: Parameter = ...,
     what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
@@ -361,8 +463,8 @@ def oscillators(
     steps: SupportsIndex = 30,
     jobs: SupportsIndex = 1,
     *,
-    coupling: float = OSCILLATORS_COUPLING,
-    dt: float = OSCILLATORS_DT,
+    coupling: Parameter = OSCILLATORS_COUPLING,
+    dt: Parameter = OSCILLATORS_DT,
     what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
@@ -382,7 +484,10 @@ def oscillators(
         coupling * sum(sin(theta_j - theta_i)); finite, of any sign.
     dt : real number, default OSCILLATORS_DT (0.01)
         The integration step h of each Runge-Kutta step, which uses h / 2
-        and h / 6; finite, of any sign.
+        and h / 6; finite, of any sign. ``coupling`` and ``dt`` may be
+        arrays: as for ``lattice``, broadcast with the numbers and each
+        other, the shape ``np.broadcast_shapes(numbers.shape,
+        coupling.shape, dt.shape)`` before the row's axes.
     what : str or tuple of str, default "summary"
         What each number gives: "summary", "state" (the cosines, as
         ``oscillators_states``), "phases", "order" or "lyapunov", or a
@@ -472,7 +577,7 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
 
 
 def lattice_states(
-    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1, *, coupling: float = LATTICE_COUPLING
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1, *, coupling: Parameter = LATTICE_COUPLING
 ) -> npt.NDArray[np.float64]:
     """The tanh ring lattice's final ring itself for each number.
 
@@ -513,8 +618,8 @@ def oscillators_states(
     steps: SupportsIndex = 30,
     jobs: SupportsIndex = 1,
     *,
-    coupling: float = OSCILLATORS_COUPLING,
-    dt: float = OSCILLATORS_DT,
+    coupling: Parameter = OSCILLATORS_COUPLING,
+    dt: Parameter = OSCILLATORS_DT,
 ) -> npt.NDArray[np.float64]:
     """The cosines of the Kuramoto oscillators' final phases for each number.
 
@@ -550,7 +655,7 @@ def oscillators_states(
 
 
 def lattice_trajectory(
-    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1, *, coupling: float = LATTICE_COUPLING
+    numbers: Numbers, steps: SupportsIndex = 30, jobs: SupportsIndex = 1, *, coupling: Parameter = LATTICE_COUPLING
 ) -> npt.NDArray[np.float64]:
     """The tanh ring lattice's ring after each step count, in one pass.
 
@@ -597,8 +702,8 @@ def oscillators_trajectory(
     steps: SupportsIndex = 30,
     jobs: SupportsIndex = 1,
     *,
-    coupling: float = OSCILLATORS_COUPLING,
-    dt: float = OSCILLATORS_DT,
+    coupling: Parameter = OSCILLATORS_COUPLING,
+    dt: Parameter = OSCILLATORS_DT,
 ) -> npt.NDArray[np.float64]:
     """The Kuramoto oscillators' cosines after each step count, in one pass.
 
@@ -770,6 +875,9 @@ def _run_from(
     jobs: SupportsIndex,
     coupling: float,
     dt: float,
+    observables: int = 1,
+    trace: bool = False,
+    separation: float = SEPARATION,
 ) -> npt.NDArray[np.float64]:
     """The kind's rows from starts put together of parts (name, values, width), broadcast to shape."""
     width = sum(part_width for _, _, part_width in parts)
@@ -783,7 +891,7 @@ def _run_from(
         column += part_width
     flat = starts.reshape(-1, width)
     try:
-        rows = _core.compute_from(kind, flat, steps, jobs, coupling, dt)
+        rows = _core.compute_from(kind, flat, steps, jobs, coupling, dt, observables, trace, separation)
     except ValueError as error:
         index = getattr(error, "index", None)
         if index is None:
@@ -812,6 +920,30 @@ def _states_of(values: npt.ArrayLike, name: str) -> npt.NDArray[np.float64]:
     return array
 
 
+@typing.overload
+def lattice_from(
+    states: npt.ArrayLike,
+    bias: npt.ArrayLike,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    what: Literal["summary", "state", "lyapunov"] = ...,
+    trace: bool = ...,
+    separation: float = ...,
+) -> npt.NDArray[np.float64]: ...
+@typing.overload
+def lattice_from(
+    states: npt.ArrayLike,
+    bias: npt.ArrayLike,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    what: Tuple[Literal["summary", "state", "lyapunov"], ...],
+    trace: bool = ...,
+    separation: float = ...,
+) -> Dict[str, npt.NDArray[np.float64]]: ...
 def lattice_from(
     states: npt.ArrayLike,
     bias: npt.ArrayLike,
@@ -819,8 +951,11 @@ def lattice_from(
     jobs: SupportsIndex = 1,
     *,
     coupling: float = LATTICE_COUPLING,
-) -> npt.NDArray[np.float64]:
-    """The summary of the tanh ring lattice's final state from each start of your own.
+    what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
+    trace: bool = False,
+    separation: float = SEPARATION,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The summary of the tanh ring lattice's final state from each start of your own, or what ``what`` names.
 
     Parameters
     ----------
@@ -829,15 +964,17 @@ def lattice_from(
     bias : array_like of float
         Each start's bias b, broadcast with ``states.shape[:-1]`` by
         numpy's rules (a float is one bias for every start); finite.
-    steps, jobs, coupling
+    steps, jobs, coupling, what, trace, separation
         As for ``lattice``.
 
     Returns
     -------
-    numpy.ndarray
+    numpy.ndarray or dict of str to numpy.ndarray
         float64 of shape ``np.broadcast_shapes(states.shape[:-1],
-        bias.shape) + (8,)``, in the order of ``SUMMARY_COLUMNS``. From
-        ``lattice_start(numbers)`` it is ``lattice(numbers)`` bit for bit.
+        bias.shape) + (8,)``, in the order of ``SUMMARY_COLUMNS``; with
+        ``what`` and ``trace``, the shapes of ``lattice`` with this shape in
+        place of ``numbers.shape``. From ``lattice_start(numbers)`` every
+        observable is ``lattice(numbers)``'s bit for bit.
 
     Raises
     ------
@@ -861,9 +998,39 @@ def lattice_from(
     b = _reals(bias, "bias")
     shape = np.broadcast_shapes(x.shape[:-1], b.shape)
     parts = [("states", x, 8), ("bias", b, 1)]
-    return _run_from(_core.LATTICE, parts, shape, steps, jobs, coupling, OSCILLATORS_DT)
+    names, one, bits = _what_bits(what, trace, _LATTICE_HAS, "lattice")
+    rows = _run_from(
+        _core.LATTICE_OBSERVE, parts, shape, steps, jobs, coupling, OSCILLATORS_DT, bits, bool(trace), separation
+    )
+    return _split(rows, names, one, bits)
 
 
+@typing.overload
+def oscillators_from(
+    phases: npt.ArrayLike,
+    frequencies: npt.ArrayLike,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    dt: float = ...,
+    what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
+    trace: bool = ...,
+    separation: float = ...,
+) -> npt.NDArray[np.float64]: ...
+@typing.overload
+def oscillators_from(
+    phases: npt.ArrayLike,
+    frequencies: npt.ArrayLike,
+    steps: SupportsIndex = ...,
+    jobs: SupportsIndex = ...,
+    *,
+    coupling: float = ...,
+    dt: float = ...,
+    what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
+    trace: bool = ...,
+    separation: float = ...,
+) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators_from(
     phases: npt.ArrayLike,
     frequencies: npt.ArrayLike,
@@ -872,8 +1039,11 @@ def oscillators_from(
     *,
     coupling: float = OSCILLATORS_COUPLING,
     dt: float = OSCILLATORS_DT,
-) -> npt.NDArray[np.float64]:
-    """The summary of the Kuramoto oscillators' final cosines from each start of your own.
+    what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
+    trace: bool = False,
+    separation: float = SEPARATION,
+) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
+    """The summary of the Kuramoto oscillators' final cosines from each start of your own, or what ``what`` names.
 
     Parameters
     ----------
@@ -884,16 +1054,18 @@ def oscillators_from(
     frequencies : array_like of float, of shape (..., 8)
         Each start's eight natural frequencies, broadcast with ``phases``
         (one (8,) row for every start, say); finite.
-    steps, jobs, coupling, dt
+    steps, jobs, coupling, dt, what, trace, separation
         As for ``oscillators``.
 
     Returns
     -------
-    numpy.ndarray
+    numpy.ndarray or dict of str to numpy.ndarray
         float64 of shape ``np.broadcast_shapes(phases.shape,
         frequencies.shape)[:-1] + (8,)``, in the order of
-        ``SUMMARY_COLUMNS``. From ``oscillators_start(numbers)`` it is
-        ``oscillators(numbers)`` bit for bit.
+        ``SUMMARY_COLUMNS``; with ``what`` and ``trace``, the shapes of
+        ``oscillators`` with this shape in place of ``numbers.shape``. From
+        ``oscillators_start(numbers)`` every observable is
+        ``oscillators(numbers)``'s bit for bit.
 
     Raises
     ------
@@ -911,6 +1083,7 @@ def oscillators_from(
     theta = _states_of(phases, "phases")
     omega = _states_of(frequencies, "frequencies")
     shape = np.broadcast_shapes(theta.shape[:-1], omega.shape[:-1])
-    return _run_from(
-        _core.OSCILLATORS, [("phases", theta, 8), ("frequencies", omega, 8)], shape, steps, jobs, coupling, dt
-    )
+    names, one, bits = _what_bits(what, trace, _OSCILLATORS_HAS, "oscillators")
+    parts = [("phases", theta, 8), ("frequencies", omega, 8)]
+    rows = _run_from(_core.OSCILLATORS_OBSERVE, parts, shape, steps, jobs, coupling, dt, bits, bool(trace), separation)
+    return _split(rows, names, one, bits)

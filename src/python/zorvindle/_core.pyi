@@ -1,7 +1,9 @@
 # The compiled part of zorvindle, as the package's functions call it. A bad
 # number's ValueError or TypeError carries its index in the flattened call
-# (index: int) and the words after "numbers[index] " (detail: str).
-from typing import Any, Dict, Sequence, SupportsIndex, Tuple, Union
+# (index: int) and the words after "numbers[index] " (detail: str). compute's
+# couplings and dts, when given, are each number's own coupling and dt: one
+# float64 value per number, which the package broadcasts.
+from typing import Any, Dict, Optional, Sequence, SupportsIndex, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -38,6 +40,8 @@ def compute(
     observables: int = 1,
     trace: bool = False,
     separation: float = 1e-09,
+    couplings: Optional[npt.NDArray[np.float64]] = None,
+    dts: Optional[npt.NDArray[np.float64]] = None,
 ) -> npt.NDArray[np.float64]: ...
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
 def starts(
@@ -52,4 +56,7 @@ def compute_from(
     jobs: SupportsIndex,
     coupling: float,
     dt: float,
+    observables: int = 1,
+    trace: bool = False,
+    separation: float = 1e-09,
 ) -> npt.NDArray[np.float64]: ...
