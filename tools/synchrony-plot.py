@@ -22,10 +22,11 @@ OSCILLATOR_NUMBERS = [str(n) for n in range(1, 201)]
 OSCILLATOR_STEPS = 5000  # 50 units of time at the default step of 0.01
 LATTICE_NUMBERS = [str(n) for n in range(1, 2001)]
 LATTICE_STEPS = 1000
-# Each sweep's title, couplings, and where its legend hides no line.
+# Each sweep's title, its --coupling range (one run each), and where its
+# legend hides no line.
 SWEEPS = [
-    ("K from 0 to 3", [k / 20 for k in range(0, 61)], "lower left"),
-    ("K from 0 to 0.1, where they lock", [k / 500 for k in range(0, 51)], "center right"),
+    ("K from 0 to 3", "0:0.05:3", "lower left"),
+    ("K from 0 to 0.1, where they lock", "0:0.002:0.1", "center right"),
 ]
 
 
@@ -48,13 +49,13 @@ def mean(values):
 
 
 figure, axes = plt.subplots(1, 3, figsize=(15, 4.2), dpi=80)
-for axis, (title, couplings, place) in zip(axes, SWEEPS):
-    r, exponent = [], []
-    for coupling in couplings:
-        args = ["--kuramoto", "--order", "--lyapunov", "--steps", str(OSCILLATOR_STEPS), "--coupling", repr(coupling)]
-        order_r, lyapunov = columns(args, OSCILLATOR_NUMBERS, ["order_r", "lyapunov"])
-        r.append(mean(order_r))
-        exponent.append(mean(lyapunov))
+for axis, (title, sweep, place) in zip(axes, SWEEPS):
+    args = ["--kuramoto", "--order", "--lyapunov", "--steps", str(OSCILLATOR_STEPS), "--coupling", sweep]
+    swept, order_r, lyapunov = columns(args, OSCILLATOR_NUMBERS, ["coupling", "order_r", "lyapunov"])
+    # Each number's lines hold every coupling in the range's order.
+    couplings = sorted(set(swept), key=swept.index)
+    r = [mean(order_r[k :: len(couplings)]) for k in range(len(couplings))]
+    exponent = [mean(lyapunov[k :: len(couplings)]) for k in range(len(couplings))]
     axis.plot(couplings, r, color="#1f5f8b", linewidth=1.5, label="mean order_r")
     axis.set_ylim(0, 1.05)
     axis.set_xlabel("--coupling K")
