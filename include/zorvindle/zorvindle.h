@@ -47,8 +47,8 @@ extern "C" {
 #endif
 
 /* The version, as `zorvindle --version` prints it. */
-#define ZORVINDLE_VERSION_MAJOR 0
-#define ZORVINDLE_VERSION_MINOR 9
+#define ZORVINDLE_VERSION_MAJOR 1
+#define ZORVINDLE_VERSION_MINOR 0
 #define ZORVINDLE_VERSION_PATCH 0
 
 /* The doubles of one number's row: a summary, a state, the circle mode's
@@ -368,7 +368,7 @@ ZORVINDLE_API int zorvindle_context_start_from(zorvindle_context* ctx, int kind,
                                                const int* cancel, size_t* bad_start);
 
 /* The version of the library that runs, as `zorvindle --version` prints it,
- * e.g. "0.9.0"; the macros above are the version the caller was built with. */
+ * e.g. "1.0.0"; the macros above are the version the caller was built with. */
 ZORVINDLE_API const char* zorvindle_version(void);
 
 /* A short English text for a status code, e.g. "null pointer". */
