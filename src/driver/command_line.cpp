@@ -211,7 +211,13 @@ std::string wrapped(std::string_view text, std::size_t width) {
 std::string joined(const std::string* names, std::size_t count, std::string_view last) {
   std::string text;
   for (std::size_t k = 0; k < count; ++k) {
-    if (k > 0) text += k + 1 == count ? " " + std::string(last) + " " : ", ";
+    if (k > 0 && k + 1 == count) {
+      text += ' ';
+      text += last;
+      text += ' ';
+    } else if (k > 0) {
+      text += ", ";
+    }
     text += names[k];
   }
   return text;
@@ -323,11 +329,13 @@ std::string after_options() {
   }
   const std::string example = std::string(valued->name);
   const std::string all = name(option_id::all), strict = name(option_id::strict);
-  return "\n" +
-         wrapped("An option's value is the next word, or follows an '=' in the same word: " + example +
-                     " 5 or " + example + "=5.",
-                 79) +
-         "\n" +
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) on a literal
+  // put before a temporary string.
+  std::string text(1, '\n');
+  text += wrapped("An option's value is the next word, or follows an '=' in the same word: " + example +
+                      " 5 or " + example + "=5.",
+                  79);
+  return text + "\n" +
          wrapped(
              "The numbers come from the arguments or, when these hold no number, from standard input, "
              "separated by spaces, tabs, line ends, commas or semicolons. Without " +

@@ -167,7 +167,8 @@ std::string hint_text(const char* word, const noted_word& note) {
   std::string hint(note.option->name);
   if (note.option->kind != value_kind::none && note.value_at > 0) {
     const std::string_view value = word + note.value_at;
-    hint += "=" + std::string(value.empty() ? note.option->placeholder : value);
+    hint += '=';
+    hint += value.empty() ? note.option->placeholder : value;
   }
   return hint == word ? std::string() : hint;
 }
