@@ -35,7 +35,7 @@ std::string bash_lines() {
          "\n  local -A choices=(" + choices + ")\n";
 }
 
-// _arguments' specification of each option, the description's brackets escaped.
+// _arguments' entry for each option, the description's brackets escaped.
 std::string zsh_lines() {
   std::string lines;
   for (const option_row& row : zorvindle::option_rows()) {
@@ -44,13 +44,13 @@ std::string zsh_lines() {
       if (c == '[' || c == ']' || c == ':' || c == '\\') summary += '\\';
       summary += c;
     }
-    std::string spec = row.info != zorvindle::info_request::none ? "(- *)" : "*";
-    spec += std::string(row.name) + (row.kind != value_kind::none ? "=" : "") + "[" + summary + "]";
+    std::string entry = row.info != zorvindle::info_request::none ? "(- *)" : "*";
+    entry += std::string(row.name) + (row.kind != value_kind::none ? "=" : "") + "[" + summary + "]";
     if (row.kind != value_kind::none) {
-      spec += ":" + std::string(row.placeholder) + ":";
-      spec += row.kind == value_kind::choice ? "(" + std::string(row.choices) + ")" : " ";
+      entry += ":" + std::string(row.placeholder) + ":";
+      entry += row.kind == value_kind::choice ? "(" + std::string(row.choices) + ")" : " ";
     }
-    lines += "  " + quoted(spec) + " \\\n";
+    lines += "  " + quoted(entry) + " \\\n";
   }
   return lines;
 }
