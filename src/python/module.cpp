@@ -277,6 +277,22 @@ struct call_context {
   }
 };
 
+// With the GIL released: waits for the run a start call began (status is
+// what that call returned) in waits of WATCH_MILLISECONDS, looking for a
+// signal (Ctrl-C) between them; on one, sets the run's cancel flag and
+// interrupted, and waits for the slices under way. The run's status.
+int wait_watching(zorvindle_context* context, int status, int& cancel, bool& interrupted) {
+  if (status == ZORVINDLE_OK) status = zorvindle_context_wait(context, WATCH_MILLISECONDS);
+  for (; status == ZORVINDLE_RUNNING; status = zorvindle_context_wait(context, WATCH_MILLISECONDS)) {
+    const py::gil_scoped_acquire gil;
+    if (!interrupted && PyErr_CheckSignals() != 0) {
+      interrupted = true;
+      __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    }
+  }
+  return status;
+}
+
 // Computes one chunk with the GIL released, on the pool's threads, this
 // thread computing too. Between waits of WATCH_MILLISECONDS it looks for
 // a signal (Ctrl-C); on one, the run stops within a slice's work, the
@@ -291,14 +307,7 @@ void compute_chunk(zorvindle_context* context, int kind, std::span<const std::ui
     const py::gil_scoped_release released;
     status = zorvindle_context_start_items(context, kind, numbers.data(), couplings, dts, numbers.size(),
                                            rows, capacity, &cancel);
-    if (status == ZORVINDLE_OK) status = zorvindle_context_wait(context, WATCH_MILLISECONDS);
-    for (; status == ZORVINDLE_RUNNING; status = zorvindle_context_wait(context, WATCH_MILLISECONDS)) {
-      const py::gil_scoped_acquire gil;
-      if (!interrupted && PyErr_CheckSignals() != 0) {
-        interrupted = true;
-        __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
-      }
-    }
+    status = wait_watching(context, status, cancel, interrupted);
   }
   if (interrupted) throw py::error_already_set();
   if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
@@ -486,14 +495,7 @@ void compute_starts(zorvindle_context* context, int kind, const start_array& sta
   {
     const py::gil_scoped_release released;
     status = zorvindle_context_start_from(context, kind, given, count, rows, capacity, &cancel, &bad);
-    if (status == ZORVINDLE_OK) status = zorvindle_context_wait(context, WATCH_MILLISECONDS);
-    for (; status == ZORVINDLE_RUNNING; status = zorvindle_context_wait(context, WATCH_MILLISECONDS)) {
-      const py::gil_scoped_acquire gil;
-      if (!interrupted && PyErr_CheckSignals() != 0) {
-        interrupted = true;
-        __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
-      }
-    }
+    status = wait_watching(context, status, cancel, interrupted);
   }
   if (interrupted) throw py::error_already_set();
   if (status == ZORVINDLE_BAD_START) {
