@@ -8,8 +8,9 @@
 // observables; or only the help or version text where the argument loop
 // meets --help or --version. Status 2, with no output, exactly where it
 // must come: with --shard (standard input is no regular file here), with a
-// bad value of --coupling, --dt (or a bad list), --separation or --format,
-// and with --strict for an unknown option or one the mode does not use;
+// bad value of --coupling, --dt (or a bad list), --separation, --shard or
+// --format before any --help or --version, and with --strict for an
+// unknown option or one the mode does not use;
 // with --strict every line's number one of the words that show a whole
 // number; otherwise status 0, with something told exactly when a word's
 // result is another than the one asked for (a word meant as an option that
@@ -66,6 +67,21 @@ bool is_whole_count(const std::string& word) {
   errno = 0;
   const long long value = std::strtoll(word.c_str(), nullptr, 10);
   return errno != ERANGE && value >= -2147483648LL && value <= 2147483647LL;
+}
+
+// A part K/N as --shard takes it: whole decimal numbers that fit in 64
+// bits, nothing around them, and K < N.
+bool is_part(const std::string& word) {
+  const std::size_t slash = word.find('/');
+  if (slash == std::string::npos) return false;
+  const auto whole = [](const std::string& digits, unsigned long long& value) {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    value = std::strtoull(digits.c_str(), nullptr, 10);
+    return errno != ERANGE;
+  };
+  unsigned long long index = 0, count = 0;
+  return whole(word.substr(0, slash), index) && whole(word.substr(slash + 1), count) && index < count;
 }
 
 // A finite real that strtod reads from the whole text.
@@ -199,7 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (jobs <= 0 || jobs > 4) return 0;
       value_note = value_note || !is_whole_count(value);
     } else if (word == "--shard") {
+      // A bad part is a usage error where it stands, before a later --help or --version.
       shard = true;
+      bad_value = bad_value || !is_part(value);
     } else if (word == "--format") {
       bad_value = bad_value || (value != "fixed" && value != "exact" && value != "hex");
     } else if (word == "--coupling" || word == "--dt") {
