@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   plan.steps = static_cast<std::int32_t>(std::atoi(argv[3]));
   std::vector<std::uint64_t> numbers(std::strtoull(argv[4], nullptr, 10));
   for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k] = k + 1;
-  std::vector<double> rows(numbers.size() * zorvindle::batch_values(plan));
+  std::vector<double> rows(numbers.size() * zorvindle::item_values(plan));
   if (!zorvindle::run_batch(plan, numbers, rows.data(), 1)) return 1;
   double sum = 0.0;
   for (const double v : rows) sum += v;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "models/types.hpp"
+#include "library/plan.hpp"
 #include "run_program.hpp"
 #include "test_words.hpp"
 

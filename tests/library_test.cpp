@@ -144,8 +144,8 @@ TEST(Library, AStartedRunEqualsTheModelsAndAFlagSetBetweenWaitsEndsANumberUnderW
 // from outside, as a signal does during a write.
 struct stopping_sink {
   static constexpr bool ordered = true;
-  std::size_t most_numbers = 1;
-  std::size_t window = 0;
+  std::size_t most_items = 1;
+  std::size_t window = 4;
   std::mutex lock;
   std::condition_variable changed;
   std::size_t computed = 0;
@@ -169,6 +169,8 @@ struct stopping_sink {
     }
     return true;
   }
+  static bool room_left(std::size_t /*out*/) { return true; }
+  static bool commit_part(std::size_t /*slice*/) { return true; }
   bool stopped() const { return stop; }
   void add_work(std::uint64_t /*units*/, bool /*by_caller*/) {}
   void tick() {}
@@ -178,14 +180,14 @@ TEST(Engine, SlicesComputedWholeBeforeAStopAreStillCommittedInOrder) {
   engine<stopping_sink> threads;
   open_engine(threads, 1);
   stopping_sink sink;
-  sink.window = threads.window;
+  batch<stopping_sink> run;
   const std::vector<std::uint64_t> numbers(100, 7);
   run_plan plan;
   plan.steps = 3;
-  start_numbers(threads, sink, plan, std::span<const std::uint64_t>(numbers), 1);
+  start_batch(threads, run, sink, plan, {numbers, {}, numbers.size()}, 1);
   ASSERT_EQ(threads.helpers, 1U);
-  EXPECT_FALSE(finish_numbers(threads));
-  std::vector<std::size_t> in_order(threads.window);
+  EXPECT_FALSE(finish_batch(threads, run));
+  std::vector<std::size_t> in_order(sink.window);
   std::iota(in_order.begin(), in_order.end(), std::size_t{0});
   EXPECT_EQ(sink.commits, in_order) << "the slices done when the stop came";
   stop_engine(threads);
@@ -342,8 +344,9 @@ TEST(Library, AContextRefusesBadParametersAndChangesNothing) {
 
 // One context from several threads at once: their runs take turns, and
 // each gets exactly its own batch's values with the parameters it set.
-TEST(Library, RunsOnOneContextFromSeveralThreadsTakeTurns) {
+TEST(Library, ContextsOfSeveralThreadsOnOnePoolRunAtOnceEachItsOwnRun) {
   const std::vector<std::uint64_t> numbers = sample_numbers();
+  zorvindle::pool threads(4);
   zorvindle::context shared(2);
   shared.set(ZORVINDLE_STEPS, 5);
   std::vector<double> lattice(numbers.size() * 8), oscillators(numbers.size() * 8);
@@ -354,10 +357,13 @@ TEST(Library, RunsOnOneContextFromSeveralThreadsTakeTurns) {
   std::atomic<int> wrong{0};
   for (int t = 0; t < 4; ++t) {
     callers.emplace_back([&, t] {
+      zorvindle::context own(2);
+      own.use(threads);
+      own.set(ZORVINDLE_STEPS, 5);
       std::vector<double> rows(numbers.size() * 8);
       const int kind = t % 2 == 0 ? ZORVINDLE_KIND_LATTICE : ZORVINDLE_KIND_OSCILLATORS;
       for (int k = 0; k < 20; ++k) {
-        if (!shared.run(kind, numbers, rows)) ++wrong;
+        if (!own.run(kind, numbers, rows)) ++wrong;
         if (bits_of(rows) != bits_of(t % 2 == 0 ? lattice : oscillators)) ++wrong;
       }
     });

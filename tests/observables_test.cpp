@@ -57,7 +57,7 @@ run_plan plan_of(run_mode mode, std::uint8_t observables, std::int32_t steps, bo
 
 std::vector<double> rows_of(const run_plan& plan, const std::vector<std::uint64_t>& numbers,
                             std::size_t jobs = 1) {
-  std::vector<double> rows(numbers.size() * batch_values(plan), -12345.0);
+  std::vector<double> rows(numbers.size() * item_values(plan), -12345.0);
   EXPECT_TRUE(run_batch(plan, numbers, rows.data(), jobs));
   return rows;
 }
@@ -418,7 +418,7 @@ TEST(Observables, TheProgramsLinesHoldTheRowsColumns) {
       for (const std::string_view name : names) (expected += '\t') += name;
     }
     expected += '\n';
-    const std::size_t per_number = rows_of_number(plan);
+    const std::size_t per_number = rows_of_item(plan);
     for (std::size_t row = 0; row < numbers.size() * per_number; ++row) {
       expected += std::to_string(numbers[row / per_number]);
       if (trace) expected += "\t" + std::to_string(row % per_number);

@@ -25,12 +25,15 @@
  * Nothing is thrown and nothing is allocated on the heap; a call with
  * `jobs` other than 1 starts up to that many threads less one (the
  * calling thread computes too, and no more threads than the work has
- * slices of about 2048 number-steps) and joins them before it returns.
+ * slices of about 2048 item-steps) and joins them before it returns.
  * The functions are safe to call from several threads at once on
  * separate arrays. zorvindle_batch does any of their work with a flag that
  * another thread may set to cancel it. A zorvindle_context holds the
  * models' parameters and keeps its threads from one call to the next; a
- * zorvindle_pool is threads that several contexts share.
+ * zorvindle_pool is threads that several contexts share, whose runs it
+ * computes at the same time. Every run of a context is one form,
+ * zorvindle_context_run_with (items: numbers or starts, with or without
+ * parameters of their own); the other run calls are its short forms.
  * Link with `pkg-config --libs zorvindle` or the CMake target zorvindle::zorvindle. */
 #ifndef ZORVINDLE_H
 #define ZORVINDLE_H
@@ -112,9 +115,14 @@ enum zorvindle_status {
   ZORVINDLE_OUT_TOO_SMALL = 6,
   /* zorvindle_context_wait: the run is still under way */
   ZORVINDLE_RUNNING = 7,
-  /* zorvindle_context_run_from, zorvindle_context_start_from: a start holds
-   * a value that is not finite (its index in *bad_start); no run starts */
-  ZORVINDLE_BAD_START = 8
+  /* zorvindle_context_run_from, zorvindle_context_start_from,
+   * zorvindle_context_run_with: a start holds a value that is not finite
+   * (its index in *bad_start or *bad_index); no run starts */
+  ZORVINDLE_BAD_START = 8,
+  /* zorvindle_context_run, zorvindle_context_start (and every other run
+   * call), zorvindle_context_use_pool: the context's own run has started
+   * and no wait has yet returned its end; nothing starts, out is untouched */
+  ZORVINDLE_BUSY = 9
 };
 
 /* What zorvindle_batch computes: the work of the function of the same name. */
@@ -176,16 +184,23 @@ ZORVINDLE_API int zorvindle_summarize(const double* states, size_t count, double
  * zorvindle_context_create(jobs) makes one whose runs take up to jobs
  * threads (0: one per CPU, at most 256), the thread that runs or waits
  * included; NULL when its memory cannot be had. No thread starts then:
- * a run starts those it can use, never more than its numbers have slices
- * of about 2048 number-steps beside the calling thread's one, and they
- * are kept for the runs that follow. A thread that cannot be started
- * leaves its work to the others.
+ * a run starts those it can use, never more than its items have slices
+ * of about 2048 item-steps beside the calling thread's one, and they
+ * are kept for the runs that follow. A thread that cannot be started is
+ * no error: the others, and the thread that runs or waits, compute what
+ * it would have, and it is tried again at the next run; every run
+ * completes with no helper thread at all.
  *
- * One run is under way on a context at a time: zorvindle_context_run
- * calls from several threads at once are safe and take turns. A set
- * changes the runs started after it. For runs at the same time, use a
- * context each. A context does not survive fork(): a child process makes
- * its own. zorvindle_context_free joins the threads; NULL is fine. */
+ * One run is under way on a context at a time: a run call while its run
+ * is under way (started, and no wait has returned its end) returns
+ * ZORVINDLE_BUSY at once, from any thread. For runs at the same time, use
+ * a context each: on one pool (zorvindle_context_use_pool) they run at
+ * the same time, each within its own ZORVINDLE_JOBS. A set changes the
+ * runs started after it; a run reads every parameter once, when it
+ * starts, so sets from other threads during a run are safe. A context
+ * does not survive fork(): a child process makes its own.
+ * zorvindle_context_free joins the threads; NULL is fine; not while its
+ * run is under way. */
 typedef struct zorvindle_context zorvindle_context;
 
 /* The parameters, each with the program's default until it is set. */
@@ -275,11 +290,15 @@ ZORVINDLE_API size_t zorvindle_context_values_per_number(zorvindle_context* ctx,
  * (ZORVINDLE_OK or ZORVINDLE_CANCELLED; ZORVINDLE_OK with no run started).
  * The waiting thread computes slices too, looking at the time before each
  * (a slice is about a millisecond's work), except for numbers of more
- * steps than 2048, which only the helpers compute so that a wait ends on
- * time: such a run takes up to jobs helpers, not jobs - 1. Until a wait
- * has returned other than ZORVINDLE_RUNNING, numbers, out and *cancel
- * must stay, and another run on the context or its pool waits for it.
- * Start and wait from one thread at a time. */
+ * steps than 2048, which it leaves to the helpers so that a wait ends on
+ * time: such a run takes up to jobs helpers, not jobs - 1. While no
+ * helper computes one of them and none is free to (none could be started,
+ * or all serve other runs), the waiting thread computes them after all: a
+ * timed wait then returns after the slice it is computing, which may be
+ * later than `milliseconds`. Until a wait has returned other than
+ * ZORVINDLE_RUNNING, numbers, out and *cancel must stay, and a second
+ * start on the context returns ZORVINDLE_BUSY. Start and wait from one
+ * thread at a time. */
 ZORVINDLE_API int zorvindle_context_start(zorvindle_context* ctx, int kind, const uint64_t* numbers,
                                           size_t count, double* out, size_t out_capacity, const int* cancel);
 ZORVINDLE_API int zorvindle_context_wait(zorvindle_context* ctx, int milliseconds);
@@ -304,18 +323,20 @@ ZORVINDLE_API int zorvindle_context_start_items(zorvindle_context* ctx, int kind
 /* A pool: threads that the runs of several contexts share, as each
  * context would otherwise have its own. zorvindle_pool_create(jobs) makes
  * one of up to jobs threads (0: one per CPU, at most 256), started as runs
- * need them and kept; NULL when its memory cannot be had. A run on it
- * takes no more of them than its context's ZORVINDLE_JOBS allows; runs on
- * a pool take turns. zorvindle_pool_free joins its threads; every context
- * that uses it must be freed or given another before; NULL is fine. */
+ * need them and kept; NULL when its memory cannot be had. Runs of several
+ * contexts on it run at the same time: each thread takes the next slice
+ * of the run that has the fewest threads and room under its context's
+ * ZORVINDLE_JOBS, and each run's own calling thread computes its slices
+ * too. zorvindle_pool_free joins its threads; every context that uses it
+ * must be freed or given another before; NULL is fine. */
 typedef struct zorvindle_pool zorvindle_pool;
 
 ZORVINDLE_API zorvindle_pool* zorvindle_pool_create(size_t jobs);
 ZORVINDLE_API void zorvindle_pool_free(zorvindle_pool* pool);
 
 /* The context's runs take their threads from the pool from now on (NULL:
- * from its own again). ZORVINDLE_NULL_POINTER for a null ctx. Not while a
- * run of the context is under way. */
+ * from its own again). ZORVINDLE_NULL_POINTER for a null ctx;
+ * ZORVINDLE_BUSY, and nothing changed, while its run is under way. */
 ZORVINDLE_API int zorvindle_context_use_pool(zorvindle_context* ctx, zorvindle_pool* pool);
 
 /* Runs from starts of the caller's own in place of numbers: a perturbed
@@ -366,6 +387,46 @@ ZORVINDLE_API int zorvindle_context_run_from(zorvindle_context* ctx, int kind, c
 ZORVINDLE_API int zorvindle_context_start_from(zorvindle_context* ctx, int kind, const double* starts,
                                                size_t count, double* out, size_t out_capacity,
                                                const int* cancel, size_t* bad_start);
+
+/* A run's items, the one form of every run of a context: count numbers
+ * or count starts (exactly one of the two; starts of
+ * zorvindle_start_width(kind) doubles each, as for
+ * zorvindle_context_run_from), and for each item its own coupling (the
+ * lattice's for the lattice's kinds, the oscillators' for theirs) and time
+ * step (the oscillators' kinds), or NULL for the context's value. Item k
+ * runs as a run of number or start k alone with those parameters set
+ * would, bit for bit. The arrays must stay until the run's wait returns. */
+typedef struct zorvindle_items {
+  const uint64_t* numbers; /* count numbers, or NULL when starts are given */
+  const double* starts;    /* count starts of zorvindle_start_width(kind) doubles, or NULL */
+  const double* couplings; /* count couplings, or NULL: the context's */
+  const double* dts;       /* count time steps, or NULL: the context's */
+  size_t count;
+} zorvindle_items;
+
+/* The run of the items (see zorvindle_context_run for kinds, output,
+ * parameters and the cancel flag), in one call or in two halves as
+ * zorvindle_context_start and zorvindle_context_wait. Every check is made
+ * before any run starts, in this order: ZORVINDLE_NULL_POINTER for a null
+ * ctx or items; ZORVINDLE_BUSY; ZORVINDLE_UNKNOWN_KIND (and for starts of
+ * the circle, which has none); ZORVINDLE_BAD_PARAMETER for numbers and
+ * starts both given, or observables the lattice lacks; the pointers,
+ * count and capacity as for zorvindle_context_run; ZORVINDLE_BAD_START for
+ * a start that is not finite, then ZORVINDLE_BAD_PARAMETER for a coupling
+ * or time step that is not finite, each with the first bad item's index in
+ * *bad_index (bad_index may be NULL). A count of 0 runs nothing and needs
+ * no pointer but ctx and items. */
+ZORVINDLE_API int zorvindle_context_run_with(zorvindle_context* ctx, int kind, const zorvindle_items* items,
+                                             double* out, size_t out_capacity, const int* cancel,
+                                             size_t* bad_index);
+ZORVINDLE_API int zorvindle_context_start_with(zorvindle_context* ctx, int kind, const zorvindle_items* items,
+                                               double* out, size_t out_capacity, const int* cancel,
+                                               size_t* bad_index);
+
+/* The observables (ZORVINDLE_OBSERVE_* bits) the model of the kind has:
+ * all five for the oscillators', SUMMARY | STATE | LYAPUNOV for the
+ * lattice's, 0 for the circle and an unknown kind. */
+ZORVINDLE_API int zorvindle_observables_of(int kind);
 
 /* The version of the library that runs, as `zorvindle --version` prints it,
  * e.g. "1.0.0"; the macros above are the version the caller was built with. */

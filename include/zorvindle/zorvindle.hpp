@@ -9,6 +9,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -94,8 +95,19 @@ class pool {
   zorvindle_pool* handle_;
 };
 
-// A zorvindle_context (see zorvindle.h), freed by the destructor. Runs on
-// one context take turns; for runs at the same time, use a context each.
+// A run's items (see zorvindle_items in zorvindle.h): numbers, or starts
+// of zorvindle_start_width(kind) doubles each in their place, and each
+// item's own coupling and time step, or none (empty: the context's).
+struct items {
+  std::span<const std::uint64_t> numbers = {};
+  std::span<const double> starts = {};
+  std::span<const double> couplings = {};
+  std::span<const double> dts = {};
+};
+
+// A zorvindle_context (see zorvindle.h), freed by the destructor. One run
+// is under way on a context at a time; for runs at the same time, use a
+// context each (on one pool, they share its threads).
 class context {
  public:
   // Runs of up to jobs threads (0: one per CPU), started as they need
@@ -153,18 +165,61 @@ class context {
   //   ctx.run(ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, out);
   bool run(int kind, std::span<const std::uint64_t> numbers, std::span<double> out,
            const int* cancel = nullptr) {
+    return run(kind, items{.numbers = numbers}, out, cancel);
+  }
+
+  // The run of the items: from numbers or from starts, with each item's
+  // own coupling and time step where given. Throws as run above, and
+  // std::invalid_argument that names the item for a start, coupling or
+  // time step that is not finite, arrays of parameters not of one value
+  // per item, starts not of whole rows, or numbers and starts both given;
+  // std::logic_error while the context's run started by another thread is
+  // under way. E.g. one number's order parameter at m couplings:
+  //   std::vector<std::uint64_t> same(m, 7);
+  //   ctx.run(ZORVINDLE_KIND_OSCILLATORS_OBSERVE, {.numbers = same, .couplings = couplings}, out);
+  bool run(int kind, const items& given, std::span<double> out, const int* cancel = nullptr) {
+    const std::size_t width = zorvindle_start_width(kind);
+    const bool from_starts = !given.starts.empty();
+    if (from_starts && !given.numbers.empty())
+      throw std::invalid_argument("zorvindle: a run takes numbers or starts, not both");
+    if (from_starts && (width == 0 || given.starts.size() % width != 0)) {
+      throw std::invalid_argument(width == 0 ? "zorvindle: there are no starts for kind " + std::to_string(kind)
+                                             : "zorvindle: the starts' " + std::to_string(given.starts.size()) +
+                                                   " values are no whole rows of " + std::to_string(width));
+    }
+    const std::size_t count = from_starts ? given.starts.size() / width : given.numbers.size();
+    for (const auto& [values, name] : {std::pair{given.couplings, "couplings"}, std::pair{given.dts, "dts"}}) {
+      if (!values.empty() && values.size() != count) {
+        throw std::invalid_argument(std::string("zorvindle: ") + name + " holds " + std::to_string(values.size()) +
+                                    " values, not one for each of the " + std::to_string(count) + " items");
+      }
+    }
+    const zorvindle_items c_items{given.numbers.empty() ? nullptr : given.numbers.data(),
+                                  from_starts ? given.starts.data() : nullptr,
+                                  given.couplings.empty() ? nullptr : given.couplings.data(),
+                                  given.dts.empty() ? nullptr : given.dts.data(), count};
+    std::size_t bad = 0;
     const int status =
-        zorvindle_context_run(handle_, kind, numbers.data(), numbers.size(), out.data(), out.size(), cancel);
+        zorvindle_context_run_with(handle_, kind, &c_items, out.data(), out.size(), cancel, &bad);
     if (status == ZORVINDLE_CANCELLED) return false;
     if (status == ZORVINDLE_OUT_TOO_SMALL) {
       throw std::length_error("zorvindle: the output's " + std::to_string(out.size()) +
-                              " values are too few for " + std::to_string(numbers.size()) +
-                              " numbers of this kind at these steps");
+                              " values are too few for " + std::to_string(count) +
+                              " items of this kind at these steps");
     }
     if (status == ZORVINDLE_UNKNOWN_KIND)
       throw std::invalid_argument("zorvindle: there is no kind numbered " + std::to_string(kind));
+    if (status == ZORVINDLE_BAD_START)
+      throw std::invalid_argument("zorvindle: start " + std::to_string(bad) + " holds a value that is not finite");
+    if (status == ZORVINDLE_BAD_PARAMETER && (!given.couplings.empty() || !given.dts.empty()) &&
+        bad < count && !all_finite(given, bad)) {
+      throw std::invalid_argument("zorvindle: the coupling or time step of item " + std::to_string(bad) +
+                                  " is not finite");
+    }
     if (status == ZORVINDLE_BAD_PARAMETER)
       throw std::invalid_argument("zorvindle: the lattice has no phases and no order parameter to observe");
+    if (status == ZORVINDLE_BUSY)
+      throw std::logic_error("zorvindle: the context's run started by another call is under way");
     if (status != ZORVINDLE_OK)
       throw std::invalid_argument(std::string("zorvindle: ") + zorvindle_status_text(status));
     return true;
@@ -173,6 +228,11 @@ class context {
   zorvindle_context* get() const noexcept { return handle_; }
 
  private:
+  // Whether item k's own coupling and time step, where given, are finite.
+  static bool all_finite(const items& given, std::size_t k) {
+    return (given.couplings.empty() || std::isfinite(given.couplings[k])) &&
+           (given.dts.empty() || std::isfinite(given.dts[k]));
+  }
   static std::string shown(double value) {
     char text[32];
     return {text, std::to_chars(text, text + sizeof text, value).ptr};

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../models/types.hpp"
+#include "../library/plan.hpp"
 #include "number_input.hpp"
 #include "output.hpp"
 #include "value_list.hpp"

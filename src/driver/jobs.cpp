@@ -22,11 +22,17 @@ bool line_sink::commit(std::size_t slice) {
   return print_text(*out, {lines.data, lines.used}) && (!out->flush_each_line || flush_output(*out));
 }
 
+bool line_sink::commit_part(std::size_t slice) {
+  if (!commit(slice)) return false;
+  slots[slice % window].used = 0;
+  return true;
+}
+
 bool line_sink::stopped() { return ending_signal() != 0; }
 
 std::uint64_t work_per_number(const run_options& options) {
   const run_plan plan = plan_of(options);
-  return work_of_number(plan.mode, plan.steps) * items_of_number(plan);
+  return work_of_item(plan) * items_of_source(plan);
 }
 
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out) {
@@ -39,16 +45,16 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, valu
   // sweep's columns are values of the line too.
   const std::size_t width = row_width(plan) + sweep_columns(plan);
   const std::size_t line = plan.mode == run_mode::circle ? MAX_LINE_CHARS : line_chars(width);
-  const bool long_trace = plan.trace && plan.steps > most_shared_trace_steps(width);
-  jobs = long_trace ? 1 : std::clamp<std::size_t>(jobs, 1, MAX_JOBS);
+  jobs = std::clamp<std::size_t>(jobs, 1, MAX_JOBS);
   lines.jobs = jobs;
   line_sink& sink = lines.sink;
   sink.out = &out;
   sink.trace = plan.trace;
   sink.format = format;
-  // Items of a slot, each of rows_of_number lines; at least one: a long
-  // trace, which one job writes as it comes.
-  sink.most_numbers = std::max<std::size_t>(SLOT_BYTES / (line * rows_of_number(plan)), 1);
+  sink.line = line;
+  // Items of a slot, each of rows_of_item lines; at least one: a long
+  // trace, whose lines go out in parts.
+  sink.most_items = std::max<std::size_t>(SLOT_BYTES / (line * rows_of_item(plan)), 1);
   if (jobs > 1) {
     // Pages are touched only as lines are written into them.
     lines.storage = static_cast<char*>(std::malloc(2 * jobs * SLOT_BYTES));
@@ -61,21 +67,21 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, valu
   lines.plan = plan;
   open_engine(lines.threads, jobs - 1);
   sink.direct = jobs == 1;
-  sink.window = lines.threads.window;
+  sink.window = 2 * jobs;
   return true;
 }
 
 void count_work(line_engine& lines, progress_meter& meter) { lines.sink.meter = &meter; }
 
 bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers) {
-  start_numbers(lines.threads, lines.sink, lines.plan, numbers, lines.jobs - 1);
+  start_batch(lines.threads, lines.lines, lines.sink, lines.plan, {numbers, {}, numbers.size()}, lines.jobs - 1);
   if (lines.tell_fd >= 0 && lines.threads.start_error != 0) {
     tell_jobs_started(lines.tell_fd, lines.threads.helpers + 1, lines.jobs, lines.threads.start_error);
     lines.tell_fd = -1;
   }
   const auto look_every = lines.sink.meter != nullptr ? std::chrono::nanoseconds(PROGRESS_REDRAW_NS)
                                                       : std::chrono::nanoseconds::max();
-  const bool whole = finish_numbers(lines.threads, look_every);
+  const bool whole = finish_batch(lines.threads, lines.lines, look_every);
   // Lines committed before a stop are done work: they go out whole too.
   return flush_output(*lines.sink.out) && whole;
 }

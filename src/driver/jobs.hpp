@@ -17,22 +17,17 @@
 
 namespace zorvindle {
 
-// One slice's lines, kept until the slices before it are written. Every
-// line of a slice fits: a slice holds at most as many items as have
-// SLOT_BYTES / line_chars(width) lines of a row's width, a sweep's columns
-// counted in it.
+// One slice's lines, kept until the slices before it are written. A slice
+// holds at most as many items as have SLOT_BYTES / line_chars(width) lines
+// of a row's width, a sweep's columns counted in it, and at least one; the
+// lines of a longer trace go out in parts, each once its slot is full and
+// the slices before it are written.
 inline constexpr std::size_t SLOT_BYTES = 1 << 20;
-
-// The longest trace of rows of `width` whose lines a slot holds for one
-// item: a longer one is written by one job, as it comes, since the lines
-// of the items after it could only wait in memory until it ends.
-constexpr std::int32_t most_shared_trace_steps(std::size_t width) {
-  return static_cast<std::int32_t>(SLOT_BYTES / line_chars(width) - 1);
-}
 
 struct line_sink {
   static constexpr bool ordered = true;
-  std::size_t most_numbers = SLOT_BYTES / MAX_LINE_CHARS;
+  std::size_t most_items = SLOT_BYTES / MAX_LINE_CHARS;
+  std::size_t line = MAX_LINE_CHARS;  // the longest line of the run
   output_stream* out = nullptr;
   bool trace = false;  // each line holds the step count after the number
   value_format format = value_format::fixed;
@@ -52,6 +47,11 @@ struct line_sink {
                  : print_values_line(*lines, format, n, swept, values);
   }
   bool commit(std::size_t slice);
+  // Room for one more line; one job writes straight to the output, which always has it.
+  bool room_left(const output_stream* lines) const {
+    return direct || lines->capacity - lines->used >= line;
+  }
+  bool commit_part(std::size_t slice);
   static bool stopped();
   void add_work(std::uint64_t units, bool by_caller) {
     if (meter == nullptr) return;
@@ -67,6 +67,7 @@ struct line_engine {
   line_sink sink;
   run_plan plan;
   engine<line_sink> threads;
+  batch<line_sink> lines;  // the list under way
   std::size_t jobs = 1;     // the threads wanted, the calling one included
   int tell_fd = -1;         // where threads that could not be started are told, once; -1: nowhere
   char* storage = nullptr;  // the slots' memory
@@ -76,9 +77,8 @@ struct line_engine {
 std::uint64_t work_per_number(const run_options& options);
 
 // Readies up to jobs - 1 threads beside the calling one, which takes part
-// in every list, writing the lines to out; one job for a trace of more
-// than most_shared_trace_steps steps (lines.jobs says how many are
-// wanted). A thread starts when a list first has a slice for it. Returns
+// in every list, writing the lines to out. A thread starts when a list
+// first has a slice for it. Returns
 // false if the slots' memory could not be had; a thread that cannot be
 // started leaves the work to those that did (told at tell_fd).
 bool start_jobs(line_engine& lines, std::size_t jobs, const run_options& options, output_stream& out);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "../models/types.hpp"
+#include "../library/plan.hpp"
 #include "terminal.hpp"
 
 namespace zorvindle {

@@ -36,9 +36,6 @@ static_assert(ZORVINDLE_OBSERVE_SUMMARY == SUMMARY && ZORVINDLE_OBSERVE_STATE ==
               ZORVINDLE_OBSERVE_PHASES == PHASES && ZORVINDLE_OBSERVE_ORDER == ORDER &&
               ZORVINDLE_OBSERVE_LYAPUNOV == LYAPUNOV);
 
-// The observables each model has.
-constexpr std::uint8_t LATTICE_OBSERVABLES = SUMMARY | STATE | LYAPUNOV;
-
 constexpr run_plan plan_with(run_mode mode, std::int32_t steps, bool state, bool trace) {
   run_plan plan;
   plan.mode = mode;
@@ -62,11 +59,11 @@ std::string count_text(std::size_t count) {
   return text;
 }
 
-// The C++ forms: rows_of_number(plan) rows of out per number, else std::invalid_argument.
+// The C++ forms: rows_of_item(plan) rows of out per number, else std::invalid_argument.
 template <typename row>
 void run_rows(const run_plan& plan, std::span<const std::uint64_t> numbers, std::span<row> out,
               std::size_t jobs) {
-  const std::size_t rows = rows_of_number(plan);
+  const std::size_t rows = rows_of_item(plan);
   if (numbers.size() > out.size() / rows || numbers.size() * rows != out.size()) {
     throw std::invalid_argument("zorvindle: the output holds " + count_text(out.size()) +
                                 (out.size() == 1 ? " row" : " rows") + ", not " +
@@ -97,111 +94,162 @@ int check_capacity(const void* in, std::size_t count, const double* out, std::si
 int run_c_batch(const run_plan& plan, const std::uint64_t* numbers, std::size_t count, double* out,
                 std::size_t jobs, const int* cancel = nullptr,
                 std::size_t capacity = std::numeric_limits<std::size_t>::max()) {
-  const int status = check_capacity(numbers, count, out, batch_values(plan), capacity);
+  const int status = check_capacity(numbers, count, out, item_values(plan), capacity);
   if (status != ZORVINDLE_OK || count == 0) return status;
   return run_batch(plan, {numbers, count}, out, jobs, cancel) ? ZORVINDLE_OK : ZORVINDLE_CANCELLED;
 }
 
-// Where a parameter is kept in a context, or null for an unknown one; the
-// step count is an integer and has a place of its own.
-double* real_parameter(zorvindle_context& context, int parameter) {
-  switch (parameter) {
-    case ZORVINDLE_LATTICE_COUPLING:
-      return &context.parameters.lattice_coupling;
-    case ZORVINDLE_OSCILLATORS_COUPLING:
-      return &context.parameters.oscillators_coupling;
-    case ZORVINDLE_OSCILLATORS_DT:
-      return &context.parameters.dt;
-    default:
-      return nullptr;
+// How a parameter's value is checked, and kept.
+enum class value_rule : std::uint8_t {
+  whole,     // a whole number in [low, high]
+  real,      // any finite value
+  positive,  // a finite value above 0
+  threads,   // a whole number from 0 up: kept as the threads it stands for (jobs_for)
+};
+
+// One parameter of a context: every fact of it, read by set, get and its name.
+struct parameter_row {
+  int id;
+  const char* name;
+  value_rule rule;
+  double low;
+  double high;
+  double run_settings::*field;
+};
+
+constexpr double LOWEST_STEPS = std::numeric_limits<std::int32_t>::min();
+constexpr double HIGHEST_STEPS = std::numeric_limits<std::int32_t>::max();
+constexpr parameter_row PARAMETERS[] = {
+    {ZORVINDLE_STEPS, "steps", value_rule::whole, LOWEST_STEPS, HIGHEST_STEPS, &run_settings::steps},
+    {ZORVINDLE_LATTICE_COUPLING, "lattice coupling", value_rule::real, 0, 0, &run_settings::lattice_coupling},
+    {ZORVINDLE_OSCILLATORS_COUPLING, "oscillators coupling", value_rule::real, 0, 0,
+     &run_settings::oscillators_coupling},
+    {ZORVINDLE_OSCILLATORS_DT, "oscillators dt", value_rule::real, 0, 0, &run_settings::dt},
+    {ZORVINDLE_JOBS, "jobs", value_rule::threads, 0, 0, &run_settings::jobs},
+    {ZORVINDLE_OBSERVABLES, "observables", value_rule::whole, 1, EVERY_OBSERVABLE, &run_settings::observables},
+    {ZORVINDLE_TRACE, "trace", value_rule::whole, 0, 1, &run_settings::trace},
+    {ZORVINDLE_SEPARATION, "separation", value_rule::positive, 0, 0, &run_settings::separation},
+};
+
+const parameter_row* parameter_of(int id) {
+  for (const parameter_row& row : PARAMETERS) {
+    if (row.id == id) return &row;
   }
+  return nullptr;
 }
 
-bool is_step_count(double value) {
-  return std::trunc(value) == value && value >= std::numeric_limits<std::int32_t>::min() &&
-         value <= std::numeric_limits<std::int32_t>::max();
+// The value the parameter keeps for `value`, or false when it cannot take it.
+bool kept_value(const parameter_row& row, double value, double& kept) {
+  switch (row.rule) {
+    case value_rule::whole:
+      if (std::trunc(value) != value || !(value >= row.low && value <= row.high)) return false;
+      break;
+    case value_rule::real:
+      if (!std::isfinite(value)) return false;
+      break;
+    case value_rule::positive:
+      if (!std::isfinite(value) || !(value > 0)) return false;
+      break;
+    case value_rule::threads:
+      if (!(value >= 0) || std::trunc(value) != value) return false;
+      value = static_cast<double>(jobs_for(value >= MAX_JOBS ? MAX_JOBS : static_cast<std::size_t>(value)));
+      break;
+  }
+  kept = value;
+  return true;
 }
 
-// Under the context's lock: the plan of a run of the kind, read once, so
-// that the same parameters size the check of the caller's capacity and
-// run. An observing kind takes the context's observables, refused where
-// its model lacks one.
-int context_plan(zorvindle_context& context, int kind, run_plan& plan) {
-  const std::lock_guard held(context.lock);
-  if (!plan_of_kind(kind, context.steps, plan)) return ZORVINDLE_UNKNOWN_KIND;
-  plan.parameters = context.parameters;
+// The plan of a run of the kind with the settings. An observing kind takes
+// the observables, refused where its model lacks one.
+int plan_of_settings(const run_settings& settings, int kind, run_plan& plan) {
+  if (!plan_of_kind(kind, static_cast<std::int32_t>(settings.steps), plan)) return ZORVINDLE_UNKNOWN_KIND;
+  plan.parameters = {settings.lattice_coupling, settings.oscillators_coupling, settings.dt};
   if (is_observing_kind(kind)) {
-    if (plan.mode == run_mode::lattice && (context.observables & ~LATTICE_OBSERVABLES) != 0)
-      return ZORVINDLE_BAD_PARAMETER;
-    plan.observables = context.observables;
-    plan.trace = context.trace;
-    plan.separation = context.separation;
+    const auto observables = static_cast<std::uint8_t>(settings.observables);
+    if ((observables & ~observables_of_mode(plan.mode)) != 0) return ZORVINDLE_BAD_PARAMETER;
+    plan.observables = observables;
+    plan.trace = settings.trace != 0;
+    plan.separation = settings.separation;
   }
   return ZORVINDLE_OK;
 }
 
-int checked_plan(zorvindle_context* ctx, int kind, const std::uint64_t* numbers, std::size_t count,
-                 const double* out, std::size_t capacity, run_plan& plan) {
-  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
-  const int status = context_plan(*ctx, kind, plan);
-  if (status != ZORVINDLE_OK) return status;
-  return check_capacity(numbers, count, out, batch_values(plan), capacity);
+// The index of the first of count items whose `width` values hold one that
+// is not finite; count when none does, or when values is null (none given).
+std::size_t first_not_finite(const double* values, std::size_t count, std::size_t width) {
+  if (values == nullptr) return count;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double* item = values + k * width;
+    if (!std::all_of(item, item + width, [](double value) { return std::isfinite(value); })) return k;
+  }
+  return count;
 }
 
-// A whole number in [low, high].
-bool is_whole_in(double value, double low, double high) {
-  return std::trunc(value) == value && value >= low && value <= high;
+// The checks of a run of the items, all made before it starts, in this
+// order: the plan, the pointers and sizes, the output's capacity, the
+// starts, the items' parameters. The first bad item's index goes to
+// *bad_index (may be null).
+int check_items(int kind, const run_plan& plan, const zorvindle_items& items, const double* out,
+                std::size_t capacity, std::size_t* bad_index) {
+  const bool from_starts = items.starts != nullptr;
+  if (from_starts && items.numbers != nullptr) return ZORVINDLE_BAD_PARAMETER;
+  const std::size_t width = from_starts ? zorvindle_start_width(kind) : 1;
+  if (width == 0) return ZORVINDLE_UNKNOWN_KIND;
+  const void* in = from_starts ? static_cast<const void*>(items.starts) : items.numbers;
+  const std::size_t values = item_values(plan);
+  int status = check_arguments(in, items.count, out, std::max(width, values));
+  if (status == ZORVINDLE_OK) status = check_capacity(in, items.count, out, values, capacity);
+  if (status != ZORVINDLE_OK || items.count == 0) return status;
+  std::size_t bad = first_not_finite(items.starts, items.count, width);
+  if (bad == items.count) {
+    bad = std::min(first_not_finite(items.couplings, items.count, 1), first_not_finite(items.dts, items.count, 1));
+    if (bad == items.count) return ZORVINDLE_OK;
+    status = ZORVINDLE_BAD_PARAMETER;
+  } else {
+    status = ZORVINDLE_BAD_START;
+  }
+  if (bad_index != nullptr) *bad_index = bad;
+  return status;
 }
 
-int start_checked(zorvindle_context* ctx, int kind, const std::uint64_t* numbers, std::size_t count,
-                  double* out, std::size_t capacity, const int* cancel, bool may_watch) {
+// The plan's axes of the items' own couplings and time steps, where given
+// and the mode has them.
+void add_item_parameters(const zorvindle_items& items, run_plan& plan) {
+  if (plan.mode == run_mode::circle) return;
+  if (items.couplings != nullptr) {
+    plan.sweep[0].values = {items.couplings, items.count};
+    plan.sweep[0].targets[0] = plan.mode == run_mode::lattice ? &model_parameters::lattice_coupling
+                                                              : &model_parameters::oscillators_coupling;
+    plan.sweep[0].per_source = true;
+  }
+  if (items.dts != nullptr && plan.mode == run_mode::oscillators) {
+    plan.sweep[1].values = {items.dts, items.count};
+    plan.sweep[1].targets[0] = &model_parameters::dt;
+    plan.sweep[1].per_source = true;
+  }
+}
+
+// The one start of a context's run: the parameters read once under its
+// lock, every check, then the run on the pool (none for no item). With
+// `watched`, the caller waits with a time limit.
+int start_run_with(zorvindle_context* ctx, int kind, const zorvindle_items* items, double* out,
+                   std::size_t capacity, const int* cancel, std::size_t* bad_index, bool watched) {
+  if (ctx == nullptr || items == nullptr) return ZORVINDLE_NULL_POINTER;
+  const std::lock_guard held(ctx->lock);
+  if (ctx->running) return ZORVINDLE_BUSY;
   run_plan plan;
-  const int status = checked_plan(ctx, kind, numbers, count, out, capacity, plan);
+  int status = plan_of_settings(ctx->settings, kind, plan);
+  if (status == ZORVINDLE_OK) status = check_items(kind, plan, *items, out, capacity, bad_index);
   if (status != ZORVINDLE_OK) return status;
-  if (count == 0) {
-    // No run: the wait that follows has nothing to wait for.
-    const std::lock_guard held(ctx->pool->turn);
-    ctx->status = ZORVINDLE_OK;
-    return ZORVINDLE_OK;
-  }
-  start_context_run(*ctx, plan, {numbers, count}, out, cancel, may_watch);
-  return ZORVINDLE_OK;
-}
-
-// Whether every one of the count values is finite; none given (NULL) is the context's own.
-bool all_finite(const double* values, std::size_t count) {
-  return values == nullptr || std::all_of(values, values + count, [](double v) { return std::isfinite(v); });
-}
-
-// The run of start_checked with each number's own coupling and time step,
-// where they are given: the plan's axes per number, read once an item.
-int start_checked_items(zorvindle_context* ctx, int kind, const std::uint64_t* numbers,
-                        const double* couplings, const double* dts, std::size_t count, double* out,
-                        std::size_t capacity, const int* cancel, bool may_watch) {
-  run_plan plan;
-  const int status = checked_plan(ctx, kind, numbers, count, out, capacity, plan);
-  if (status != ZORVINDLE_OK) return status;
-  if (count != 0 && (!all_finite(couplings, count) || !all_finite(dts, count)))
-    return ZORVINDLE_BAD_PARAMETER;
-  if (count == 0) {
-    const std::lock_guard held(ctx->pool->turn);
-    ctx->status = ZORVINDLE_OK;
-    return ZORVINDLE_OK;
-  }
-  if (plan.mode != run_mode::circle) {
-    if (couplings != nullptr) {
-      plan.sweep[0].values = {couplings, count};
-      plan.sweep[0].targets[0] = plan.mode == run_mode::lattice ? &model_parameters::lattice_coupling
-                                                                : &model_parameters::oscillators_coupling;
-      plan.sweep[0].per_number = true;
-    }
-    if (dts != nullptr && plan.mode == run_mode::oscillators) {
-      plan.sweep[1].values = {dts, count};
-      plan.sweep[1].targets[0] = &model_parameters::dt;
-      plan.sweep[1].per_number = true;
-    }
-  }
-  start_context_run(*ctx, plan, {numbers, count}, out, cancel, may_watch);
+  ctx->status = ZORVINDLE_OK;
+  if (items->count == 0) return ZORVINDLE_OK;
+  add_item_parameters(*items, plan);
+  const std::size_t width = zorvindle_start_width(kind);
+  const item_sources sources{{items->numbers, items->numbers != nullptr ? items->count : 0},
+                             {items->starts, items->starts != nullptr ? items->count * width : 0},
+                             items->count};
+  ctx->running = true;
+  start_context_run(*ctx, plan, sources, static_cast<std::size_t>(ctx->settings.jobs), out, cancel, watched);
   return ZORVINDLE_OK;
 }
 
@@ -216,46 +264,6 @@ int starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::size_t c
   const int status = check_capacity(numbers, count, out, width, capacity);
   if (status != ZORVINDLE_OK) return status;
   for (std::size_t k = 0; k < count; ++k) start_of_number(mode, numbers[k], out + k * width);
-  return ZORVINDLE_OK;
-}
-
-// The index of the first start holding a value that is not finite; count when none does.
-std::size_t first_bad_start(const double* starts, std::size_t count, std::size_t width) {
-  for (std::size_t k = 0; k < count; ++k) {
-    const double* start = starts + k * width;
-    if (!std::all_of(start, start + width, [](double value) { return std::isfinite(value); })) return k;
-  }
-  return count;
-}
-
-// The checks of a run from starts, and its plan, read once as checked_plan reads it.
-int checked_plan_from(zorvindle_context* ctx, int kind, const double* starts, std::size_t count,
-                      const double* out, std::size_t capacity, std::size_t* bad_start, run_plan& plan) {
-  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
-  const std::size_t width = zorvindle_start_width(kind);
-  if (width == 0) return ZORVINDLE_UNKNOWN_KIND;
-  int status = checked_plan(ctx, kind, nullptr, 0, out, capacity, plan);
-  if (status == ZORVINDLE_OK)
-    status = check_arguments(starts, count, out, std::max(width, batch_values(plan)));
-  if (status == ZORVINDLE_OK) status = check_capacity(starts, count, out, batch_values(plan), capacity);
-  if (status != ZORVINDLE_OK || count == 0) return status;
-  const std::size_t bad = first_bad_start(starts, count, width);
-  if (bad == count) return ZORVINDLE_OK;
-  if (bad_start != nullptr) *bad_start = bad;
-  return ZORVINDLE_BAD_START;
-}
-
-int start_checked_from(zorvindle_context* ctx, int kind, const double* starts, std::size_t count, double* out,
-                       std::size_t capacity, const int* cancel, std::size_t* bad_start, bool may_watch) {
-  run_plan plan;
-  const int status = checked_plan_from(ctx, kind, starts, count, out, capacity, bad_start, plan);
-  if (status != ZORVINDLE_OK) return status;
-  if (count == 0) {
-    const std::lock_guard held(ctx->pool->turn);
-    ctx->status = ZORVINDLE_OK;
-    return ZORVINDLE_OK;
-  }
-  start_context_run_from(*ctx, plan, {starts, count * zorvindle_start_width(kind)}, out, cancel, may_watch);
   return ZORVINDLE_OK;
 }
 
@@ -394,13 +402,13 @@ int zorvindle_batch(int kind, const uint64_t* numbers, size_t count, int32_t ste
 
 size_t zorvindle_values_per_number(int kind, int32_t steps) {
   zorvindle::run_plan plan;
-  return zorvindle::plan_of_kind(kind, steps, plan) ? zorvindle::batch_values(plan) : 0;
+  return zorvindle::plan_of_kind(kind, steps, plan) ? zorvindle::item_values(plan) : 0;
 }
 
 zorvindle_context* zorvindle_context_create(size_t jobs) {
   auto* context = new (std::nothrow) zorvindle_context;
   if (context == nullptr) return nullptr;
-  context->jobs = zorvindle::jobs_for(jobs);
+  context->settings.jobs = static_cast<double>(zorvindle::jobs_for(jobs));
   // Its threads start as its runs need them, as many as ZORVINDLE_JOBS says.
   zorvindle::open_pool(context->own, zorvindle::MAX_JOBS);
   return context;
@@ -414,120 +422,83 @@ void zorvindle_context_free(zorvindle_context* ctx) {
 
 int zorvindle_context_set(zorvindle_context* ctx, int parameter, double value) {
   if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  const zorvindle::parameter_row* row = zorvindle::parameter_of(parameter);
+  double kept = 0;
+  if (row == nullptr || !zorvindle::kept_value(*row, value, kept)) return ZORVINDLE_BAD_PARAMETER;
   const std::lock_guard held(ctx->lock);
-  if (parameter == ZORVINDLE_STEPS) {
-    if (!zorvindle::is_step_count(value)) return ZORVINDLE_BAD_PARAMETER;
-    ctx->steps = static_cast<std::int32_t>(value);
-    return ZORVINDLE_OK;
-  }
-  if (parameter == ZORVINDLE_JOBS) {
-    if (!(value >= 0) || std::trunc(value) != value) return ZORVINDLE_BAD_PARAMETER;
-    ctx->jobs = zorvindle::jobs_for(value >= zorvindle::MAX_JOBS ? zorvindle::MAX_JOBS
-                                                                 : static_cast<std::size_t>(value));
-    return ZORVINDLE_OK;
-  }
-  if (parameter == ZORVINDLE_OBSERVABLES) {
-    if (!zorvindle::is_whole_in(value, 1, zorvindle::EVERY_OBSERVABLE)) return ZORVINDLE_BAD_PARAMETER;
-    ctx->observables = static_cast<std::uint8_t>(value);
-    return ZORVINDLE_OK;
-  }
-  if (parameter == ZORVINDLE_TRACE) {
-    if (value != 0 && value != 1) return ZORVINDLE_BAD_PARAMETER;
-    ctx->trace = value == 1;
-    return ZORVINDLE_OK;
-  }
-  if (parameter == ZORVINDLE_SEPARATION) {
-    if (!std::isfinite(value) || !(value > 0)) return ZORVINDLE_BAD_PARAMETER;
-    ctx->separation = value;
-    return ZORVINDLE_OK;
-  }
-  double* kept = zorvindle::real_parameter(*ctx, parameter);
-  if (kept == nullptr || !std::isfinite(value)) return ZORVINDLE_BAD_PARAMETER;
-  *kept = value;
+  ctx->settings.*row->field = kept;
   return ZORVINDLE_OK;
 }
 
 int zorvindle_context_get(zorvindle_context* ctx, int parameter, double* value) {
   if (ctx == nullptr || value == nullptr) return ZORVINDLE_NULL_POINTER;
+  const zorvindle::parameter_row* row = zorvindle::parameter_of(parameter);
+  if (row == nullptr) return ZORVINDLE_BAD_PARAMETER;
   const std::lock_guard held(ctx->lock);
-  switch (parameter) {
-    case ZORVINDLE_STEPS:
-      *value = ctx->steps;
-      return ZORVINDLE_OK;
-    case ZORVINDLE_JOBS:
-      *value = static_cast<double>(ctx->jobs);
-      return ZORVINDLE_OK;
-    case ZORVINDLE_OBSERVABLES:
-      *value = ctx->observables;
-      return ZORVINDLE_OK;
-    case ZORVINDLE_TRACE:
-      *value = ctx->trace ? 1 : 0;
-      return ZORVINDLE_OK;
-    case ZORVINDLE_SEPARATION:
-      *value = ctx->separation;
-      return ZORVINDLE_OK;
-    default:
-      break;
-  }
-  const double* kept = zorvindle::real_parameter(*ctx, parameter);
-  if (kept == nullptr) return ZORVINDLE_BAD_PARAMETER;
-  *value = *kept;
+  *value = ctx->settings.*row->field;
   return ZORVINDLE_OK;
 }
 
 const char* zorvindle_parameter_name(int parameter) {
-  switch (parameter) {
-    case ZORVINDLE_STEPS:
-      return "steps";
-    case ZORVINDLE_LATTICE_COUPLING:
-      return "lattice coupling";
-    case ZORVINDLE_OSCILLATORS_COUPLING:
-      return "oscillators coupling";
-    case ZORVINDLE_OSCILLATORS_DT:
-      return "oscillators dt";
-    case ZORVINDLE_JOBS:
-      return "jobs";
-    case ZORVINDLE_OBSERVABLES:
-      return "observables";
-    case ZORVINDLE_TRACE:
-      return "trace";
-    case ZORVINDLE_SEPARATION:
-      return "separation";
-    default:
-      return "unknown parameter";
-  }
+  const zorvindle::parameter_row* row = zorvindle::parameter_of(parameter);
+  return row != nullptr ? row->name : "unknown parameter";
+}
+
+int zorvindle_context_run_with(zorvindle_context* ctx, int kind, const zorvindle_items* items, double* out,
+                               size_t out_capacity, const int* cancel, size_t* bad_index) {
+  const int status = zorvindle::start_run_with(ctx, kind, items, out, out_capacity, cancel, bad_index, false);
+  return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
+}
+
+int zorvindle_context_start_with(zorvindle_context* ctx, int kind, const zorvindle_items* items, double* out,
+                                 size_t out_capacity, const int* cancel, size_t* bad_index) {
+  return zorvindle::start_run_with(ctx, kind, items, out, out_capacity, cancel, bad_index, true);
 }
 
 int zorvindle_context_run(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
                           double* out, size_t out_capacity, const int* cancel) {
-  const int status = zorvindle::start_checked(ctx, kind, numbers, count, out, out_capacity, cancel, false);
-  return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
+  const zorvindle_items items{numbers, nullptr, nullptr, nullptr, count};
+  return zorvindle_context_run_with(ctx, kind, &items, out, out_capacity, cancel, nullptr);
+}
+
+int zorvindle_context_start(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
+                            double* out, size_t out_capacity, const int* cancel) {
+  const zorvindle_items items{numbers, nullptr, nullptr, nullptr, count};
+  return zorvindle_context_start_with(ctx, kind, &items, out, out_capacity, cancel, nullptr);
 }
 
 int zorvindle_context_run_items(zorvindle_context* ctx, int kind, const uint64_t* numbers,
                                 const double* couplings, const double* dts, size_t count, double* out,
                                 size_t out_capacity, const int* cancel) {
-  const int status = zorvindle::start_checked_items(ctx, kind, numbers, couplings, dts, count, out,
-                                                    out_capacity, cancel, false);
-  return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
+  const zorvindle_items items{numbers, nullptr, couplings, dts, count};
+  return zorvindle_context_run_with(ctx, kind, &items, out, out_capacity, cancel, nullptr);
 }
 
 int zorvindle_context_start_items(zorvindle_context* ctx, int kind, const uint64_t* numbers,
                                   const double* couplings, const double* dts, size_t count, double* out,
                                   size_t out_capacity, const int* cancel) {
-  return zorvindle::start_checked_items(ctx, kind, numbers, couplings, dts, count, out, out_capacity, cancel,
-                                        true);
+  const zorvindle_items items{numbers, nullptr, couplings, dts, count};
+  return zorvindle_context_start_with(ctx, kind, &items, out, out_capacity, cancel, nullptr);
+}
+
+int zorvindle_context_run_from(zorvindle_context* ctx, int kind, const double* starts, size_t count,
+                               double* out, size_t out_capacity, const int* cancel, size_t* bad_start) {
+  const zorvindle_items items{nullptr, starts, nullptr, nullptr, count};
+  return zorvindle_context_run_with(ctx, kind, &items, out, out_capacity, cancel, bad_start);
+}
+
+int zorvindle_context_start_from(zorvindle_context* ctx, int kind, const double* starts, size_t count,
+                                 double* out, size_t out_capacity, const int* cancel, size_t* bad_start) {
+  const zorvindle_items items{nullptr, starts, nullptr, nullptr, count};
+  return zorvindle_context_start_with(ctx, kind, &items, out, out_capacity, cancel, bad_start);
 }
 
 size_t zorvindle_context_values_per_number(zorvindle_context* ctx, int kind) {
   if (ctx == nullptr) return 0;
   zorvindle::run_plan plan;
-  return zorvindle::context_plan(*ctx, kind, plan) == ZORVINDLE_OK ? zorvindle::batch_values(plan) : 0;
-}
-
-int zorvindle_context_start(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
-                            double* out, size_t out_capacity, const int* cancel) {
-  return zorvindle::start_checked(ctx, kind, numbers, count, out, out_capacity, cancel, true);
+  const std::lock_guard held(ctx->lock);
+  return zorvindle::plan_of_settings(ctx->settings, kind, plan) == ZORVINDLE_OK ? zorvindle::item_values(plan)
+                                                                               : 0;
 }
 
 int zorvindle_context_wait(zorvindle_context* ctx, int milliseconds) {
@@ -551,8 +522,15 @@ void zorvindle_pool_free(zorvindle_pool* pool) {
 
 int zorvindle_context_use_pool(zorvindle_context* ctx, zorvindle_pool* pool) {
   if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  const std::lock_guard held(ctx->lock);
+  if (ctx->running) return ZORVINDLE_BUSY;
   ctx->pool = pool != nullptr ? pool : &ctx->own;
   return ZORVINDLE_OK;
+}
+
+int zorvindle_observables_of(int kind) {
+  zorvindle::run_plan plan;
+  return zorvindle::plan_of_kind(kind, 0, plan) ? zorvindle::observables_of_mode(plan.mode) : 0;
 }
 
 int zorvindle_summarize(const double* states, size_t count, double* out) {
@@ -582,18 +560,6 @@ int zorvindle_oscillators_start(const uint64_t* numbers, size_t count, double* o
   return zorvindle::starts_of_numbers(run_mode::oscillators, numbers, count, out, out_capacity);
 }
 
-int zorvindle_context_run_from(zorvindle_context* ctx, int kind, const double* starts, size_t count,
-                               double* out, size_t out_capacity, const int* cancel, size_t* bad_start) {
-  const int status =
-      zorvindle::start_checked_from(ctx, kind, starts, count, out, out_capacity, cancel, bad_start, false);
-  return status != ZORVINDLE_OK ? status : zorvindle::wait_context_run(*ctx, nullptr);
-}
-
-int zorvindle_context_start_from(zorvindle_context* ctx, int kind, const double* starts, size_t count,
-                                 double* out, size_t out_capacity, const int* cancel, size_t* bad_start) {
-  return zorvindle::start_checked_from(ctx, kind, starts, count, out, out_capacity, cancel, bad_start, true);
-}
-
 const char* zorvindle_version(void) { return zorvindle::library_version(); }
 
 const char* zorvindle_status_text(int status) {
@@ -616,6 +582,8 @@ const char* zorvindle_status_text(int status) {
       return "still running";
     case ZORVINDLE_BAD_START:
       return "start not finite";
+    case ZORVINDLE_BUSY:
+      return "a run of the context is under way";
     default:
       return "unknown status";
   }

@@ -1,13 +1,12 @@
-// The library's runs: the engine's threads in a pool, kept from one batch
-// to the next and shared by the contexts that use it, and a context, the
-// parameters its batches run with; its batches are computed straight into
-// the caller's rows. The calling thread takes slices too, or only waits
-// for the others while their numbers are long, so that a timed wait ends
-// on time.
+// The library's runs: a pool of the engine's threads, kept from one batch
+// to the next and shared by the contexts that use it, each of whose runs
+// is a batch of its own on it; and a context, the parameters its runs read
+// when they start, and the one run of its own under way. Its batches are
+// computed straight into the caller's rows; several contexts' runs on one
+// pool run at the same time, each within its jobs.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -15,12 +14,13 @@
 #include <span>
 
 #include "engine.hpp"
+#include "plan.hpp"
 
 namespace zorvindle {
 
-// Each number's doubles go to its own rows; the threads write only their slices' rows.
+// Each item's doubles go to its own rows; the threads write only their slices' rows.
 struct row_sink {
-  static constexpr std::size_t most_numbers = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t most_items = std::numeric_limits<std::size_t>::max();
   static constexpr bool ordered = false;
   double* rows = nullptr;
   std::size_t width = NODE_COUNT;
@@ -32,7 +32,7 @@ struct row_sink {
     out += 2;
     return true;
   }
-  // A number's rows follow each other: one, or one per step count of a trace.
+  // An item's rows follow each other: one, or one per step count of a trace.
   static bool put_values(double*& out, std::uint64_t /*n*/, std::span<const double> /*swept*/,
                          std::int32_t /*k*/, std::span<const double> values) {
     out = std::copy(values.begin(), values.end(), out);
@@ -46,8 +46,8 @@ struct row_sink {
   static void tick() {}
 };
 
-// The doubles one number fills.
-constexpr std::size_t batch_values(const run_plan& plan) { return row_width(plan) * rows_of_number(plan); }
+// The doubles one item fills.
+constexpr std::size_t item_values(const run_plan& plan) { return row_width(plan) * rows_of_item(plan); }
 
 // What a kind of the C interface (ZORVINDLE_KIND_*) computes, with the
 // default parameters (an observing kind: a fresh context's observables);
@@ -57,36 +57,39 @@ bool plan_of_kind(int kind, std::int32_t steps, run_plan& plan);
 // Whether the kind is one of the observing kinds, which read a context's observables.
 bool is_observing_kind(int kind);
 
-}  // namespace zorvindle
-
-struct zorvindle_context;
-
-// The C interface's pool: one batch runs on it at a time, that of the
-// context `runner` (under `turn`), from its start to the wait that sees
-// it end.
-struct zorvindle_pool {
-  zorvindle::engine<zorvindle::row_sink> threads;
-  zorvindle::row_sink sink;
-  std::mutex turn;
-  std::condition_variable freed;
-  const zorvindle_context* runner = nullptr;
-  bool caller_computes = true;  // the run's waiting thread takes slices too
+// A context's parameters, each kept as the double the C interface sets and
+// gets; a run turns them into its plan when it starts.
+struct run_settings {
+  double steps = DEFAULT_STEPS;
+  double lattice_coupling = LN_PHI;
+  double oscillators_coupling = KURAMOTO_COUPLING;
+  double dt = KURAMOTO_DT;
+  double jobs = 1;  // the threads it stands for, the calling one included
+  double observables = SUMMARY;
+  double trace = 0;
+  double separation = DEFAULT_SEPARATION;
 };
 
-// The C interface's context: the parameters, under `lock`, and the pool
-// its runs take their threads from, its own unless it is given another.
+}  // namespace zorvindle
+
+// The C interface's pool: threads that serve the runs of the contexts that use it.
+struct zorvindle_pool {
+  zorvindle::engine<zorvindle::row_sink> threads;
+};
+
+// The C interface's context: the parameters, and its one run, under
+// `lock`; the pool its runs take their threads from, its own unless it is
+// given another.
 struct zorvindle_context {
   std::mutex lock;
-  std::int32_t steps = zorvindle::DEFAULT_STEPS;
-  zorvindle::model_parameters parameters;
-  std::size_t jobs = 1;  // threads a run takes at most, the calling one included
-  // The observing kinds' rows: what they hold, a trace or not, the twin's offset.
-  std::uint8_t observables = zorvindle::SUMMARY;
-  bool trace = false;
-  double separation = zorvindle::DEFAULT_SEPARATION;
+  zorvindle::run_settings settings;
   zorvindle_pool own;
   zorvindle_pool* pool = &own;
-  int status = 0;  // the last run's, for a wait after its end; under the pool's turn
+  bool running = false;  // a run has started and its wait has not yet seen it end
+  int status = 0;        // the last run's, for a wait after its end
+  // The run under way, or the last one.
+  zorvindle::row_sink sink;
+  zorvindle::batch<zorvindle::row_sink> run;
 };
 
 namespace zorvindle {
@@ -97,23 +100,18 @@ void open_pool(zorvindle_pool& pool, std::size_t jobs);
 // Ends the pool's threads: no thread is left running.
 void close_pool(zorvindle_pool& pool);
 
-// Starts a batch of the plan on the context's pool, once no other is
-// under way there; rows holds numbers.size() * batch_values(plan)
-// doubles, and numbers is not empty. With `may_watch`, the waiting thread
-// leaves numbers longer than a slice to the helpers (it only waits then),
-// so that a timed wait ends on time.
-void start_context_run(zorvindle_context& context, const run_plan& plan,
-                       std::span<const std::uint64_t> numbers, double* rows, const int* cancel,
-                       bool may_watch);
+// Starts the context's run of the plan over the sources (not none) on its
+// pool, with up to `jobs` threads, the calling one included; rows holds
+// sources.count * items_of_source(plan) * item_values(plan) doubles. The
+// context is running; its lock is not held. With `watched`, the waiting
+// thread leaves items longer than a slice to the helpers while any is
+// there to take them, so that a timed wait ends on time.
+void start_context_run(zorvindle_context& context, const run_plan& plan, const item_sources& sources,
+                       std::size_t jobs, double* rows, const int* cancel, bool watched);
 
-// The same from starts in place of numbers: start_width(plan.mode) doubles
-// each, finite, in a lattice or oscillators plan; starts is not empty.
-void start_context_run_from(zorvindle_context& context, const run_plan& plan, std::span<const double> starts,
-                            double* rows, const int* cancel, bool may_watch);
-
-// Waits for the context's batch until it ends or, with `until`, until
-// then: ZORVINDLE_RUNNING, or the batch's status once it ended (and the
-// last one's again after that).
+// Waits for the context's run until it ends or, with `until`, until then:
+// ZORVINDLE_RUNNING, or the run's status once it ended (and the last
+// one's again after that, ZORVINDLE_OK before any).
 int wait_context_run(zorvindle_context& context, const std::chrono::steady_clock::time_point* until);
 
 // The whole batch on threads of its own, no more than it has slices,

@@ -1,24 +1,30 @@
-// The one engine: the items of a batch (its numbers, or the starts a
-// caller gave in their place, each as many times as a sweep has parameter
-// sets, otherwise once) cut into slices by one rule and
-// computed by one pool of threads, for the library's rows and the
-// program's lines alike. The threads start when a batch first has work
-// for them, no more than its slices beside the calling thread's, and take
-// batch after batch until they are stopped. What a slice becomes is the Sink's, a
-// template parameter:
-//   most_numbers                 the items a slice may hold at most
+// The one engine: a pool of threads that serves batches, for the library's
+// rows and the program's lines alike. A batch is one run's items (its
+// sources, numbers or the starts a caller gave in their place, each as
+// many times as a sweep has parameter sets, otherwise once) cut into
+// slices by one rule. The pool holds a queue of open batches, of several
+// runs at once; each helper thread takes the next slice of the open batch
+// that has the fewest helpers and still has room under its run's jobs, and
+// a run's calling thread computes slices of its own batch too. The threads
+// start when a batch has work for them, no more than its slices beside the
+// calling thread's, and serve batch after batch until they are stopped.
+// What a slice becomes is the Sink's, a template parameter:
+//   most_items                   the items a slice may hold at most
 //   ordered                      slices are committed by the calling thread in input order
 //   out_type open_slice(slice, first)   where the slice's values go
 //   bool put_circle(out, n, c, m)       false: stop
 //   bool put_values(out, n, swept, k, values)  a row after k steps, row_width(plan) doubles,
 //                                 of the item of number n (of start n, from starts)
-//                                 of the item whose swept parameters are swept (empty without
+//                                 whose swept parameters are swept (empty without
 //                                 a sweep); false: stop
 //   bool commit(slice)           with ordered: the calling thread takes a finished slice; false: stop
+//   bool room_left(out)          with ordered: the slice's place holds one more row
+//   bool commit_part(slice)      with ordered: the calling thread takes what a slice under way
+//                                holds, once it is the next in order, and empties its place
 //   bool stopped()               an outside reason to stop (the program's ending signals)
-//   void add_work(units, by_caller)   number-steps done, for a status line
+//   void add_work(units, by_caller)   item-steps done, for a status line
 //   void tick()                  the calling thread waits: a look at the status line
-// The threads share only the numbers, their own slices and the counts
+// The threads share only the items, their own slices and the counts
 // under the lock.
 #pragma once
 
@@ -37,26 +43,21 @@
 
 #include "../models/runs.hpp"
 #include "../models/types.hpp"
+#include "plan.hpp"
 
 namespace zorvindle {
 
-// A slice's work in number-steps: about a millisecond at 30 steps, so that
+// A slice's work in item-steps: about a millisecond at 30 steps, so that
 // the last slices of a batch leave no core idle for long, and handing one
-// out costs nothing measurable. A long number is advanced in pieces of as
+// out costs nothing measurable. A long item is advanced in pieces of as
 // many steps, which leaves it bit for bit the same, so that a stop or a
 // status line never waits long for one.
 inline constexpr std::uint64_t SLICE_WORK = 2048;
 
-// What one number costs in number-steps: its steps (at least one) in the
-// lattice and oscillator modes, one in the circle mode.
-constexpr std::uint64_t work_of_number(run_mode mode, std::int32_t steps) {
-  return mode == run_mode::circle ? 1 : static_cast<std::uint64_t>(steps > 1 ? steps : 1);
-}
-
 // The items of a slice: as many as make SLICE_WORK, at least one, at most `most`.
-constexpr std::size_t numbers_per_slice(std::uint64_t work_per_number, std::size_t most) {
-  const std::uint64_t numbers = SLICE_WORK / (work_per_number > 1 ? work_per_number : 1);
-  return std::clamp(static_cast<std::size_t>(numbers), std::size_t{1}, most);
+constexpr std::size_t items_per_slice(std::uint64_t work_per_item, std::size_t most) {
+  const std::uint64_t items = SLICE_WORK / (work_per_item > 1 ? work_per_item : 1);
+  return std::clamp(static_cast<std::size_t>(items), std::size_t{1}, most);
 }
 
 // The CPUs this process may run on (at least one).
@@ -68,64 +69,79 @@ std::size_t jobs_for(std::size_t jobs);
 // Two slices in flight for each job: one computed, one being computed.
 inline constexpr std::size_t MAX_WINDOW = std::size_t{2} * MAX_JOBS;
 
+// Where a batch's items come from: numbers, or starts of
+// start_width(plan.mode) doubles each in their place; `count` of them.
+struct item_sources {
+  std::span<const std::uint64_t> numbers;
+  std::span<const double> starts;
+  std::size_t count = 0;
+};
+
+// One run's batch: fixed when it starts, and its counts under the pool's lock.
 template <class Sink>
-struct engine {
-  // Fixed when the engine is opened.
-  std::size_t window = MAX_WINDOW;  // with an ordered sink: slices computed ahead of the commits
-  std::size_t most_helpers = 0;     // threads it may start besides the calling one
-
-  // The threads, started as batches need them and kept for the next.
-  std::size_t helpers = 0;  // threads started besides the calling one
-  std::size_t named = 0;    // helpers that have taken their index
-  int start_error = 0;      // pthread_create's error for the first thread that did not start
-  std::array<pthread_t, MAX_JOBS> threads{};
-
-  // The batch, under the lock.
-  std::mutex lock;
-  std::condition_variable changed;
+struct batch {
   Sink* sink = nullptr;
   run_plan plan;
+  item_sources sources;
   std::size_t slice_size = 1;
-  std::span<const std::uint64_t> numbers;
-  // In place of the numbers: starts of start_width(plan.mode) doubles each.
-  std::span<const double> starts;
-  bool from_starts = false;
-  std::size_t items = 0;  // the numbers, each as many times as the plan's sweep has parameter sets
+  std::size_t items = 0;
   std::size_t slice_count = 0;
-  std::size_t batch_helpers = 0;  // the helpers of index below it take this batch's slices
-  std::size_t next_slice = 0;     // the next to compute
-  std::size_t done = 0;           // slices computed
-  std::size_t committed = 0;      // with an ordered sink: slices taken by the calling thread, in order
+  std::size_t most_helpers = 0;  // helpers that may compute its slices at the same time
+  bool caller_computes = true;   // else the calling thread computes only when no helper will
+  std::size_t window = 2;        // with an ordered sink: slices computed ahead of the commits
+
+  std::size_t helping = 0;     // helpers computing one of its slices now
+  std::size_t next_slice = 0;  // the next to compute
+  std::size_t done = 0;        // slices computed
+  std::size_t committed = 0;   // with an ordered sink: slices taken by the calling thread, in order
   std::array<bool, MAX_WINDOW> ready{};
-  bool stopping = false;               // the threads end
-  std::atomic<bool> cancelled{false};  // no slice starts, a number under way stops within a piece
+  // With an ordered sink: the slice under way in this slot has filled its
+  // place and waits for the calling thread to take what it holds.
+  std::array<bool, MAX_WINDOW> full{};
+  batch* next = nullptr;  // in the pool's queue of open batches
+  bool queued = false;
+  std::atomic<bool> cancelled{false};  // no slice starts, an item under way stops within a piece
+};
+
+// The pool: its threads and the queue of open batches.
+template <class Sink>
+struct engine {
+  std::size_t most_helpers = 0;  // threads it may start besides the calling ones; fixed when opened
+  std::size_t helpers = 0;       // threads started
+  std::size_t idle = 0;          // helpers waiting for a slice
+  int start_error = 0;           // pthread_create's error at the last start that failed, or 0
+  std::array<pthread_t, MAX_JOBS> threads{};
+  std::mutex lock;
+  std::condition_variable changed;
+  batch<Sink>* queue = nullptr;  // open batches, oldest first
+  bool stopping = false;         // the threads end
 };
 
 namespace engine_detail {
 
 // The columns of the asked observables after k steps, as one row.
 template <class Sink, class Out, class Run, class Twin>
-bool put_values(engine<Sink>& e, Out& out, std::uint64_t n, std::span<const double> swept, std::int32_t k,
+bool put_values(batch<Sink>& b, Out& out, std::uint64_t n, std::span<const double> swept, std::int32_t k,
                 std::uint8_t asked, const Run& run, const Twin& twin) {
   std::array<double, MAX_ROW_WIDTH> row;
   const double* end = write_observables(asked, run, twin, k, row.data());
-  return e.sink->put_values(out, n, swept, k, std::span<const double>(row.data(), end));
+  return b.sink->put_values(out, n, swept, k, std::span<const double>(row.data(), end));
 }
 
-// Item k's place in the batch's numbers or starts, its parameters and
-// swept values (as many as the plan has swept axes, into swept); without a
-// sweep, k itself and the plan's parameters, as the loop below then takes them.
+// Item k's source, its parameters and swept values (as many as the plan
+// has swept axes, into swept); without a sweep, k itself and the plan's
+// parameters, as the loop below then takes them.
 template <bool with_sweep, class Sink>
-std::size_t item_of(const engine<Sink>& e, std::size_t k, model_parameters& parameters,
+std::size_t item_of(const batch<Sink>& b, std::size_t k, model_parameters& parameters,
                     std::array<double, SWEEP_AXES>& swept, std::size_t& swept_count) {
   if constexpr (!with_sweep) {
     return k;
   } else {
-    const item_place place = place_of_item(e.plan, k);
-    parameters = e.plan.parameters;
+    const item_place place = place_of_item(b.plan, k);
+    parameters = b.plan.parameters;
     swept_count = 0;
     for (std::size_t a = 0; a < SWEEP_AXES; ++a) {
-      const sweep_axis& axis = e.plan.sweep[a];
+      const sweep_axis& axis = b.plan.sweep[a];
       if (axis.values.empty()) continue;
       const double value = axis.values[place.value[a]];
       for (double model_parameters::*target : axis.targets) {
@@ -133,9 +149,12 @@ std::size_t item_of(const engine<Sink>& e, std::size_t k, model_parameters& para
       }
       swept[swept_count++] = value;
     }
-    return place.number;
+    return place.source;
   }
 }
+
+template <class Sink>
+bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller);
 
 // The values of each item of one slice, in the mode given at compile
 // time, so that the loop holds no test of the mode; with a trace, after
@@ -145,22 +164,31 @@ std::size_t item_of(const engine<Sink>& e, std::size_t k, model_parameters& para
 // caller's starts, which the models' runs never tell apart. False when the
 // sink refused a value or an outside reason stopped it.
 template <run_mode mode, bool trace, bool with_twin, bool with_sweep, bool from_starts, class Sink>
-bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
-  Sink& sink = *e.sink;
-  const std::int32_t steps = e.plan.steps;
-  const std::uint8_t asked = observables_of(e.plan);
-  const std::size_t first = slice * e.slice_size;
-  const std::size_t end = std::min(first + e.slice_size, e.items);
-  model_parameters parameters = e.plan.parameters;
+bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  Sink& sink = *b.sink;
+  const std::int32_t steps = b.plan.steps;
+  const std::uint8_t asked = observables_of(b.plan);
+  const std::size_t first = slice * b.slice_size;
+  const std::size_t end = std::min(first + b.slice_size, b.items);
+  model_parameters parameters = b.plan.parameters;
   std::array<double, SWEEP_AXES> swept_values{};
   std::size_t swept_count = 0;
   auto out = sink.open_slice(slice, first);
+  // A row, then room for the next: an ordered slice's place may fill before its end.
+  const auto put = [&](std::uint64_t n, std::span<const double> swept, std::int32_t k, const auto& run,
+                       const auto& twin) {
+    if (!put_values(b, out, n, swept, k, asked, run, twin)) return false;
+    if constexpr (Sink::ordered) {
+      if (!sink.room_left(out)) return make_room(e, b, slice, by_caller);
+    }
+    return true;
+  };
   for (std::size_t k = first; k < end; ++k) {
     // Looked at before an item, not after: a slice whose last item is
     // put is whole, whenever the stop comes.
     if (sink.stopped()) return false;
-    const std::size_t place = item_of<with_sweep>(e, k, parameters, swept_values, swept_count);
-    const std::uint64_t n = from_starts ? place : e.numbers[place];
+    const std::size_t source = item_of<with_sweep>(b, k, parameters, swept_values, swept_count);
+    const std::uint64_t n = from_starts ? source : b.sources.numbers[source];
     const std::span<const double> swept(swept_values.data(), swept_count);
     if constexpr (mode == run_mode::circle) {
       const double c = golden_coordinate(n);
@@ -169,21 +197,21 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
     } else {
       auto run = [&] {
         if constexpr (from_starts) {
-          return start_run<mode>(e.starts.data() + place * start_width(mode), parameters);
+          return start_run<mode>(b.sources.starts.data() + source * start_width(mode), parameters);
         } else {
           return start_run<mode>(n, parameters);
         }
       }();
-      auto twin = start_twin_if<with_twin>(run, e.plan.separation);
-      if (trace && !put_values(e, out, n, swept, 0, asked, run, twin)) return false;
+      auto twin = start_twin_if<with_twin>(run, b.plan.separation);
+      if (trace && !put(n, swept, 0, run, twin)) return false;
       for (std::int32_t taken = 0; taken < steps;) {
-        if (taken > 0 && (e.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
+        if (taken > 0 && (b.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
         const std::int32_t piece = std::min(steps - taken, static_cast<std::int32_t>(SLICE_WORK));
         if constexpr (trace) {
           // One step at a time leaves the run bit for bit as one advance would.
           for (std::int32_t done = taken + piece; taken < done;) {
             advance_run(run, twin, 1);
-            if (!put_values(e, out, n, swept, ++taken, asked, run, twin)) return false;
+            if (!put(n, swept, ++taken, run, twin)) return false;
           }
         } else {
           advance_run(run, twin, piece);
@@ -191,8 +219,8 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
         }
         sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
       }
-      if (!trace && !put_values(e, out, n, swept, steps, asked, run, twin)) return false;
-      // A number of no step still counts as one unit of work.
+      if (!trace && !put(n, swept, steps, run, twin)) return false;
+      // An item of no step still counts as one unit of work.
       if (steps <= 0) sink.add_work(1, by_caller);
     }
   }
@@ -201,69 +229,110 @@ bool compute_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
 
 // From the numbers or the starts, chosen once a slice.
 template <run_mode mode, bool trace, bool with_twin, bool with_sweep, class Sink>
-bool compute_source(engine<Sink>& e, std::size_t slice, bool by_caller) {
-  return e.from_starts ? compute_numbers<mode, trace, with_twin, with_sweep, true>(e, slice, by_caller)
-                       : compute_numbers<mode, trace, with_twin, with_sweep, false>(e, slice, by_caller);
+bool compute_source(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  return b.sources.numbers.empty()
+             ? compute_items<mode, trace, with_twin, with_sweep, true>(e, b, slice, by_caller)
+             : compute_items<mode, trace, with_twin, with_sweep, false>(e, b, slice, by_caller);
 }
 
 // With a sweep or without, chosen once a slice.
 template <run_mode mode, bool trace, bool with_twin, class Sink>
-bool compute_items(engine<Sink>& e, std::size_t slice, bool by_caller) {
-  return sweep_columns(e.plan) > 0 ? compute_source<mode, trace, with_twin, true>(e, slice, by_caller)
-                                   : compute_source<mode, trace, with_twin, false>(e, slice, by_caller);
+bool compute_swept(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  return sweep_columns(b.plan) > 0 ? compute_source<mode, trace, with_twin, true>(e, b, slice, by_caller)
+                                   : compute_source<mode, trace, with_twin, false>(e, b, slice, by_caller);
 }
 
 // The model's computation for each kind of row, chosen once a slice.
 template <run_mode mode, class Sink>
-bool compute_model_numbers(engine<Sink>& e, std::size_t slice, bool by_caller) {
-  const bool twin = (observables_of(e.plan) & LYAPUNOV) != 0;
-  if (e.plan.trace) {
-    return twin ? compute_items<mode, true, true>(e, slice, by_caller)
-                : compute_items<mode, true, false>(e, slice, by_caller);
+bool compute_model_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  const bool twin = (observables_of(b.plan) & LYAPUNOV) != 0;
+  if (b.plan.trace) {
+    return twin ? compute_swept<mode, true, true>(e, b, slice, by_caller)
+                : compute_swept<mode, true, false>(e, b, slice, by_caller);
   }
-  return twin ? compute_items<mode, false, true>(e, slice, by_caller)
-              : compute_items<mode, false, false>(e, slice, by_caller);
+  return twin ? compute_swept<mode, false, true>(e, b, slice, by_caller)
+              : compute_swept<mode, false, false>(e, b, slice, by_caller);
 }
 
 template <class Sink>
-bool compute_slice(engine<Sink>& e, std::size_t slice, bool by_caller) {
-  switch (e.plan.mode) {
+bool compute_slice(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  switch (b.plan.mode) {
     case run_mode::lattice:
-      return compute_model_numbers<run_mode::lattice>(e, slice, by_caller);
+      return compute_model_items<run_mode::lattice>(e, b, slice, by_caller);
     case run_mode::oscillators:
-      return compute_model_numbers<run_mode::oscillators>(e, slice, by_caller);
+      return compute_model_items<run_mode::oscillators>(e, b, slice, by_caller);
     case run_mode::circle:
-      return compute_numbers<run_mode::circle, false, false, false, false>(e, slice, by_caller);
+      return compute_items<run_mode::circle, false, false, false, false>(e, b, slice, by_caller);
   }
   return false;
 }
 
 // A slice may be computed once the one before it in its slot is committed.
 template <class Sink>
-bool may_take(const engine<Sink>& e) {
-  return !e.cancelled.load(std::memory_order_relaxed) && e.next_slice < e.slice_count &&
-         (!Sink::ordered || e.next_slice < e.committed + e.window);
+bool may_take(const batch<Sink>& b) {
+  return !b.cancelled.load(std::memory_order_relaxed) && b.next_slice < b.slice_count &&
+         (!Sink::ordered || b.next_slice < b.committed + b.window);
 }
 
 // Every slice that started is done, and none is left to start.
 template <class Sink>
-bool settled(const engine<Sink>& e) {
-  return e.done == e.next_slice &&
-         (e.next_slice == e.slice_count || e.cancelled.load(std::memory_order_relaxed));
+bool settled(const batch<Sink>& b) {
+  return b.done == b.next_slice &&
+         (b.next_slice == b.slice_count || b.cancelled.load(std::memory_order_relaxed));
+}
+
+// Under the lock: the batch leaves the queue, and no helper looks at it again.
+template <class Sink>
+void unqueue(engine<Sink>& e, batch<Sink>& b) {
+  if (!b.queued) return;
+  for (batch<Sink>** at = &e.queue; *at != nullptr; at = &(*at)->next) {
+    if (*at == &b) {
+      *at = b.next;
+      break;
+    }
+  }
+  b.next = nullptr;
+  b.queued = false;
+}
+
+// Under the lock: the open batch a helper takes a slice of next, the one
+// of the fewest helpers (the oldest of those) among those with a slice to
+// take and room under their jobs; null when there is none.
+template <class Sink>
+batch<Sink>* batch_for_helper(const engine<Sink>& e) {
+  batch<Sink>* found = nullptr;
+  for (batch<Sink>* b = e.queue; b != nullptr; b = b->next) {
+    if (b->helping < b->most_helpers && may_take(*b) && (found == nullptr || b->helping < found->helping))
+      found = b;
+  }
+  return found;
+}
+
+// Under the lock: whether the calling thread computes a slice of its
+// batch: always, unless it leaves long items to the helpers so that a
+// timed wait ends on time; then only while no helper computes one and
+// none waits for work, so that every batch ends with no helper at all.
+template <class Sink>
+bool caller_takes(const engine<Sink>& e, const batch<Sink>& b) {
+  return may_take(b) && (b.caller_computes || (b.helping == 0 && e.idle == 0));
 }
 
 // Under the lock: takes the next slice, computes it without the lock and
 // marks it done. False when the slice was stopped.
 template <class Sink>
-bool take_slice(engine<Sink>& e, std::unique_lock<std::mutex>& held, bool by_caller) {
-  const std::size_t slice = e.next_slice++;
+bool take_slice(engine<Sink>& e, batch<Sink>& b, std::unique_lock<std::mutex>& held, bool by_caller) {
+  const std::size_t slice = b.next_slice++;
+  if (b.next_slice == b.slice_count) unqueue(e, b);
   held.unlock();
-  const bool whole = compute_slice(e, slice, by_caller);
+  const bool whole = compute_slice(e, b, slice, by_caller);
   held.lock();
-  if (!whole) e.cancelled.store(true, std::memory_order_relaxed);
+  if (!whole) {
+    b.cancelled.store(true, std::memory_order_relaxed);
+    unqueue(e, b);
+  }
   // Only a whole slice is ever committed.
-  if constexpr (Sink::ordered) e.ready[slice % e.window] = whole;
-  ++e.done;
+  if constexpr (Sink::ordered) b.ready[slice % b.window] = whole;
+  ++b.done;
   e.changed.notify_all();
   return whole;
 }
@@ -272,25 +341,34 @@ template <class Sink>
 void* run_helper(void* argument) {
   engine<Sink>& e = *static_cast<engine<Sink>*>(argument);
   std::unique_lock held(e.lock);
-  const std::size_t index = e.named++;
   for (;;) {
-    e.changed.wait(held, [&] { return e.stopping || (index < e.batch_helpers && may_take(e)); });
+    batch<Sink>* b = nullptr;
+    ++e.idle;
+    e.changed.wait(held, [&] { return e.stopping || (b = batch_for_helper(e)) != nullptr; });
+    --e.idle;
     if (e.stopping) return nullptr;
-    take_slice(e, held, false);
+    ++b->helping;
+    // A calling thread that waits for a helper to take its batch looks again.
+    e.changed.notify_all();
+    take_slice(e, *b, held, false);
+    --b->helping;
   }
 }
 
-// Under the lock: starts threads until there are `wanted`, unless one
-// could not be started before (the others then share its work). They
-// never take the process's SIGINT, SIGTERM or SIGHUP, so that a thread
-// that reads or writes is the one they interrupt.
+// Under the lock: starts threads until there are `wanted`; one that
+// cannot be started leaves its work to the others and to the calling
+// threads, and is tried again at the next batch. They never take the
+// process's SIGINT, SIGTERM or SIGHUP, so that a thread that reads or
+// writes is the one they interrupt.
 template <class Sink>
 void grow_engine(engine<Sink>& e, std::size_t wanted) {
-  if (e.helpers >= wanted || e.start_error != 0) return;
+  wanted = std::min(wanted, e.most_helpers);
+  if (e.helpers >= wanted) return;
   sigset_t ending, previous;
   sigemptyset(&ending);
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
   ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  e.start_error = 0;
   for (; e.helpers < wanted; ++e.helpers) {
     e.start_error = ::pthread_create(&e.threads[e.helpers], nullptr, run_helper<Sink>, &e);
     if (e.start_error != 0) break;
@@ -298,144 +376,184 @@ void grow_engine(engine<Sink>& e, std::size_t wanted) {
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-}  // namespace engine_detail
-
-// Opens an engine of up to `most_helpers` threads besides the calling
-// one. None starts here: a batch starts those it can use, no more than
-// its slices less the calling thread's one, and they wait for the next
-// batch until stop_engine.
+// Under the lock, with an ordered sink: the calling thread takes the next
+// slice in order, which is done.
 template <class Sink>
-void open_engine(engine<Sink>& e, std::size_t most_helpers) {
-  e.most_helpers = std::min<std::size_t>(most_helpers, MAX_JOBS);
-  e.window = std::clamp<std::size_t>(2 * (e.most_helpers + 1), 2, MAX_WINDOW);
-}
-
-namespace engine_detail {
-
-// Under the lock: hands a batch of `sources` numbers or starts, as e says, to the threads.
-template <class Sink>
-void start_items(engine<Sink>& e, Sink& sink, const run_plan& plan, std::size_t sources,
-                 std::size_t most_helpers, bool caller_computes) {
-  e.sink = &sink;
-  e.plan = plan;
-  e.slice_size = numbers_per_slice(work_of_number(plan.mode, plan.steps), sink.most_numbers);
-  e.items = sources * items_of_number(plan);
-  e.slice_count = (e.items + e.slice_size - 1) / e.slice_size;
-  const std::size_t others = caller_computes && e.slice_count > 0 ? e.slice_count - 1 : e.slice_count;
-  const std::size_t wanted = std::min({most_helpers, e.most_helpers, others});
-  grow_engine(e, wanted);
-  e.batch_helpers = std::min(wanted, e.helpers);
-  e.next_slice = e.done = e.committed = 0;
-  e.ready.fill(false);
-  e.cancelled.store(false, std::memory_order_relaxed);
-  e.changed.notify_all();
-}
-
-}  // namespace engine_detail
-
-// Hands a batch of numbers to the threads: what each number gives, and
-// where its values go. The slices are cut by the one rule over the items,
-// from the plan's work per item and the most items the sink takes. Up to `most_helpers` threads take its
-// slices (the engine's most at the most), and no more than it has slices beside the calling thread's, when
-// `caller_computes`; the threads missing for them start here. A thread that cannot be started leaves its work
-// to the others (e.start_error says why).
-template <class Sink>
-void start_numbers(engine<Sink>& e, Sink& sink, const run_plan& plan, std::span<const std::uint64_t> numbers,
-                   std::size_t most_helpers, bool caller_computes = true) {
-  const std::lock_guard held(e.lock);
-  e.numbers = numbers;
-  e.starts = {};
-  e.from_starts = false;
-  engine_detail::start_items(e, sink, plan, numbers.size(), most_helpers, caller_computes);
-}
-
-// The same batch from starts in place of numbers: start_width(plan.mode)
-// doubles each (the plan's mode is the lattice's or the oscillators'),
-// each an item as a number would be, by the same rule.
-template <class Sink>
-void start_starts(engine<Sink>& e, Sink& sink, const run_plan& plan, std::span<const double> starts,
-                  std::size_t most_helpers, bool caller_computes = true) {
-  const std::lock_guard held(e.lock);
-  e.numbers = {};
-  e.starts = starts;
-  e.from_starts = true;
-  engine_detail::start_items(e, sink, plan, starts.size() / start_width(plan.mode), most_helpers,
-                             caller_computes);
-}
-
-namespace engine_detail {
-
-// Under the lock: the calling thread commits the next slice, which is done.
-template <class Sink>
-bool commit_next(engine<Sink>& e, std::unique_lock<std::mutex>& held) {
-  const std::size_t slice = e.committed;
+bool commit_next(engine<Sink>& e, batch<Sink>& b, std::unique_lock<std::mutex>& held) {
+  const std::size_t slice = b.committed;
   held.unlock();
-  const bool taken = e.sink->commit(slice);
+  const bool taken = b.sink->commit(slice);
   held.lock();
-  e.ready[slice % e.window] = false;
-  ++e.committed;
+  b.ready[slice % b.window] = false;
+  ++b.committed;
   e.changed.notify_all();
   return taken;
 }
 
+// Under the lock, with an ordered sink: the calling thread takes what the
+// next slice in order holds so far, whose helper waits with a full place.
+template <class Sink>
+bool commit_full(engine<Sink>& e, batch<Sink>& b, std::unique_lock<std::mutex>& held) {
+  const std::size_t slice = b.committed;
+  held.unlock();
+  const bool taken = b.sink->commit_part(slice);
+  held.lock();
+  b.full[slice % b.window] = false;
+  e.changed.notify_all();
+  return taken;
+}
+
+// Under the lock, with an ordered sink: one step of the calling thread's
+// commits; false when there was none to make. `whole` is false once the
+// sink refused one.
+template <class Sink>
+bool commit_some(engine<Sink>& e, batch<Sink>& b, std::unique_lock<std::mutex>& held, bool& whole) {
+  if (b.committed < b.slice_count && b.ready[b.committed % b.window]) {
+    whole = commit_next(e, b, held);
+  } else if (b.committed < b.next_slice && b.full[b.committed % b.window]) {
+    whole = commit_full(e, b, held);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A slice whose place is full goes on once what it holds is taken in
+// order: the calling thread's own as soon as the slices before it are
+// committed, which it commits itself meanwhile; a helper's by the calling
+// thread, which it waits for. False when the batch was stopped meanwhile
+// or the sink refused the part.
+template <class Sink>
+bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  std::unique_lock held(e.lock);
+  if (by_caller) {
+    bool whole = true;
+    while (b.committed < slice) {
+      if (b.cancelled.load(std::memory_order_relaxed) || b.sink->stopped()) return false;
+      if (!commit_some(e, b, held, whole)) e.changed.wait(held);
+      if (!whole) return false;
+    }
+    held.unlock();
+    return b.sink->commit_part(slice);
+  }
+  b.full[slice % b.window] = true;
+  e.changed.notify_all();
+  e.changed.wait(held, [&] { return !b.full[slice % b.window] || b.cancelled.load(std::memory_order_relaxed); });
+  b.full[slice % b.window] = false;
+  return !b.cancelled.load(std::memory_order_relaxed);
+}
+
 }  // namespace engine_detail
 
-// The calling thread's part of a batch: it commits the slices in order
-// (with an ordered sink) and computes slices itself while the next one is
-// not done; waits for the others at the end. False when it was stopped:
-// no slice starts after that, and the slices under way stop soon. After
-// an outside stop, the slices computed whole before it that follow the
-// last committed one are still committed: their lines are done work.
+// Opens a pool of up to `most_helpers` threads besides the calling ones.
+// None starts here: a batch starts those it can use, and they wait for the
+// next batch until stop_engine.
 template <class Sink>
-bool finish_numbers(engine<Sink>& e, std::chrono::nanoseconds look_every = std::chrono::nanoseconds::max()) {
+void open_engine(engine<Sink>& e, std::size_t most_helpers) {
+  e.most_helpers = std::min<std::size_t>(most_helpers, MAX_JOBS);
+}
+
+// Opens the batch of `sources` on the pool: what each item gives, and where
+// its values go. The slices are cut by the one rule over the items, from
+// the plan's work per item and the most items the sink takes. Up to
+// `most_helpers` of the pool's threads take its slices at the same time
+// as other batches', no more than it has slices beside the calling
+// thread's one; the threads missing for them start here. With
+// `caller_computes` false, the calling thread leaves its slices to them
+// while any is there to take one (see caller_takes). The batch must stay
+// until its calling thread's part has returned that it is over.
+template <class Sink>
+void start_batch(engine<Sink>& e, batch<Sink>& b, Sink& sink, const run_plan& plan, const item_sources& sources,
+                 std::size_t most_helpers, bool caller_computes = true) {
+  const std::lock_guard held(e.lock);
+  b.sink = &sink;
+  b.plan = plan;
+  b.sources = sources;
+  b.slice_size = items_per_slice(work_of_item(plan), sink.most_items);
+  b.items = sources.count * items_of_source(plan);
+  b.slice_count = (b.items + b.slice_size - 1) / b.slice_size;
+  b.caller_computes = caller_computes;
+  const std::size_t others = caller_computes && b.slice_count > 0 ? b.slice_count - 1 : b.slice_count;
+  b.most_helpers = std::min({most_helpers, e.most_helpers, others});
+  if constexpr (Sink::ordered) b.window = std::clamp<std::size_t>(sink.window, 1, MAX_WINDOW);
+  b.helping = b.next_slice = b.done = b.committed = 0;
+  b.ready.fill(false);
+  b.full.fill(false);
+  b.cancelled.store(false, std::memory_order_relaxed);
+  b.next = nullptr;
+  b.queued = b.slice_count > 0;
+  if (b.queued) {
+    batch<Sink>** last = &e.queue;
+    while (*last != nullptr) last = &(*last)->next;
+    *last = &b;
+  }
+  // Its helpers beside those the other batches keep busy.
+  engine_detail::grow_engine(e, e.helpers - e.idle + b.most_helpers);
+  e.changed.notify_all();
+}
+
+// The calling thread's part of a batch of an ordered sink: it commits the
+// slices in order and computes slices itself while the next one is not
+// done; waits for the others at the end. False when it was stopped: no
+// slice starts after that, and the slices under way stop soon. After an
+// outside stop, the slices computed whole before it that follow the last
+// committed one are still committed: their lines are done work.
+template <class Sink>
+bool finish_batch(engine<Sink>& e, batch<Sink>& b,
+                  std::chrono::nanoseconds look_every = std::chrono::nanoseconds::max()) {
+  static_assert(Sink::ordered, "an unordered batch is waited for with wait_batch");
   std::unique_lock held(e.lock);
   bool whole = true;
   bool refused = false;  // the sink refused a commit: it takes nothing more
   while (whole) {
-    if (e.cancelled.load(std::memory_order_relaxed) || e.sink->stopped()) {
+    if (b.cancelled.load(std::memory_order_relaxed) || b.sink->stopped()) {
       whole = false;
-    } else if (Sink::ordered && e.committed < e.slice_count && e.ready[e.committed % e.window]) {
-      whole = engine_detail::commit_next(e, held);
+    } else if (engine_detail::commit_some(e, b, held, whole)) {
       refused = !whole;
-    } else if (engine_detail::may_take(e)) {
-      whole = engine_detail::take_slice(e, held, true);
-    } else if ((Sink::ordered ? e.committed : e.done) == e.slice_count) {
+    } else if (engine_detail::caller_takes(e, b)) {
+      whole = engine_detail::take_slice(e, b, held, true);
+    } else if (b.committed == b.slice_count) {
       break;
     } else if (look_every != std::chrono::nanoseconds::max()) {
       e.changed.wait_for(held, look_every);
-      e.sink->tick();
+      b.sink->tick();
     } else {
       e.changed.wait(held);
     }
   }
   if (!whole) {
-    e.cancelled.store(true, std::memory_order_relaxed);
+    b.cancelled.store(true, std::memory_order_relaxed);
+    engine_detail::unqueue(e, b);
+    e.changed.notify_all();
     // Slices under way are finished, so that nothing writes to their outputs afterwards.
-    e.changed.wait(held, [&] { return e.done == e.next_slice; });
-    if constexpr (Sink::ordered) {
-      while (!refused && e.committed < e.slice_count && e.ready[e.committed % e.window])
-        refused = !engine_detail::commit_next(e, held);
-    }
+    e.changed.wait(held, [&] { return b.done == b.next_slice; });
+    while (!refused && b.committed < b.slice_count && b.ready[b.committed % b.window])
+      refused = !engine_detail::commit_next(e, b, held);
   }
   return whole;
 }
 
 // The calling thread's part of a batch of an unordered sink, until every
-// slice is done or, with `until`, until that time: while `computes`, it
-// takes slices too (and looks at the time before each), else it only
-// waits. True when the batch is over, whole or stopped (its slices
-// under way are finished then); false when the time came first.
+// slice is done or, with `until`, until that time; it computes slices too
+// (and looks at the time before each) as caller_takes says. True when the
+// batch is over, whole or stopped (its slices under way are finished
+// then, and the batch has left the pool); false when the time came first.
 template <class Sink>
-bool wait_numbers(engine<Sink>& e, bool computes, const std::chrono::steady_clock::time_point* until) {
+bool wait_batch(engine<Sink>& e, batch<Sink>& b, const std::chrono::steady_clock::time_point* until) {
   static_assert(!Sink::ordered, "the calling thread commits the slices of an ordered sink");
   std::unique_lock held(e.lock);
   for (;;) {
-    if (e.sink->stopped()) e.cancelled.store(true, std::memory_order_relaxed);
-    if (engine_detail::settled(e)) return true;
-    const bool late = until != nullptr && std::chrono::steady_clock::now() >= *until;
-    if (late) return false;
-    if (computes && engine_detail::may_take(e)) {
-      engine_detail::take_slice(e, held, true);
+    if (b.sink->stopped() && !b.cancelled.load(std::memory_order_relaxed)) {
+      b.cancelled.store(true, std::memory_order_relaxed);
+      engine_detail::unqueue(e, b);
+    }
+    if (engine_detail::settled(b)) {
+      engine_detail::unqueue(e, b);
+      return true;
+    }
+    if (until != nullptr && std::chrono::steady_clock::now() >= *until) return false;
+    if (engine_detail::caller_takes(e, b)) {
+      engine_detail::take_slice(e, b, held, true);
     } else if (until != nullptr) {
       e.changed.wait_until(held, *until);
     } else {
@@ -444,7 +562,7 @@ bool wait_numbers(engine<Sink>& e, bool computes, const std::chrono::steady_cloc
   }
 }
 
-// Ends the threads: no thread is left running.
+// Ends the threads: no thread is left running. No batch may be open.
 template <class Sink>
 void stop_engine(engine<Sink>& e) {
   {
@@ -453,7 +571,7 @@ void stop_engine(engine<Sink>& e) {
   }
   e.changed.notify_all();
   for (std::size_t k = 0; k < e.helpers; ++k) ::pthread_join(e.threads[k], nullptr);
-  e.helpers = e.named = 0;
+  e.helpers = e.idle = 0;
 }
 
 }  // namespace zorvindle
