@@ -16,7 +16,17 @@ namespace zorvindle {
 
 namespace {
 
-constexpr mode_set SUMMARY_MODES = mode_bit(run_mode::lattice) | mode_bit(run_mode::oscillators);
+// The modes that have an observable, as the plan says.
+constexpr mode_set modes_having(std::uint8_t observable) {
+  mode_set modes = 0;
+  for (const run_mode mode : {run_mode::lattice, run_mode::oscillators, run_mode::circle}) {
+    if ((observables_of_mode(mode) & observable) != 0) modes |= mode_bit(mode);
+  }
+  return modes;
+}
+
+// The modes that run a model, which have a summary.
+constexpr mode_set SUMMARY_MODES = modes_having(SUMMARY);
 
 // In the order of option_id, which is the order of the help. A row's
 // fields say what it sets; nothing else names an option.
@@ -73,25 +83,25 @@ constexpr option_row OPTIONS[] = {
      .name = "--state",
      .help = "print the final state itself instead of its summary",
      .asks = STATE,
-     .modes = SUMMARY_MODES,
+     .modes = modes_having(STATE),
      .lacks = "state"},
     {.id = option_id::summary,
      .name = "--summary",
      .help = "print the summary too, beside the other values asked for",
      .asks = SUMMARY,
-     .modes = SUMMARY_MODES,
+     .modes = modes_having(SUMMARY),
      .lacks = "summary"},
     {.id = option_id::phases,
      .name = "--phases",
      .help = "print the oscillators' eight phases (phase_0 ... phase_7)",
      .asks = PHASES,
-     .modes = mode_bit(run_mode::oscillators),
+     .modes = modes_having(PHASES),
      .lacks = "phases"},
     {.id = option_id::order,
      .name = "--order",
      .help = "print the oscillators' order parameter r and its phase psi",
      .asks = ORDER,
-     .modes = mode_bit(run_mode::oscillators),
+     .modes = modes_having(ORDER),
      .lacks = "order parameter"},
     {.id = option_id::lyapunov,
      .name = "--lyapunov",
@@ -99,7 +109,7 @@ constexpr option_row OPTIONS[] = {
              "at its first distance after every step: per step in the\n"
              "lattice, per unit time in the oscillators",
      .asks = LYAPUNOV,
-     .modes = SUMMARY_MODES,
+     .modes = modes_having(LYAPUNOV),
      .lacks = "Lyapunov exponent"},
     {.id = option_id::separation,
      .name = "--separation",

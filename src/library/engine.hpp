@@ -108,7 +108,7 @@ template <class Sink>
 struct engine {
   std::size_t most_helpers = 0;  // threads it may start besides the calling ones; fixed when opened
   std::size_t helpers = 0;       // threads started
-  std::size_t idle = 0;          // helpers waiting for a slice
+  std::size_t idle = 0;          // helpers not computing a slice: waiting for one, or just started
   int start_error = 0;           // pthread_create's error at the last start that failed, or 0
   std::array<pthread_t, MAX_JOBS> threads{};
   std::mutex lock;
@@ -337,21 +337,23 @@ bool take_slice(engine<Sink>& e, batch<Sink>& b, std::unique_lock<std::mutex>& h
   return whole;
 }
 
+// A helper: idle from its start (counted so by grow_engine) but while it
+// computes a slice.
 template <class Sink>
 void* run_helper(void* argument) {
   engine<Sink>& e = *static_cast<engine<Sink>*>(argument);
   std::unique_lock held(e.lock);
   for (;;) {
     batch<Sink>* b = nullptr;
-    ++e.idle;
     e.changed.wait(held, [&] { return e.stopping || (b = batch_for_helper(e)) != nullptr; });
-    --e.idle;
     if (e.stopping) return nullptr;
+    --e.idle;
     ++b->helping;
     // A calling thread that waits for a helper to take its batch looks again.
     e.changed.notify_all();
     take_slice(e, *b, held, false);
     --b->helping;
+    ++e.idle;
   }
 }
 
@@ -369,7 +371,7 @@ void grow_engine(engine<Sink>& e, std::size_t wanted) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
   ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
   e.start_error = 0;
-  for (; e.helpers < wanted; ++e.helpers) {
+  for (; e.helpers < wanted; ++e.helpers, ++e.idle) {
     e.start_error = ::pthread_create(&e.threads[e.helpers], nullptr, run_helper<Sink>, &e);
     if (e.start_error != 0) break;
   }

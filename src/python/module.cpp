@@ -30,12 +30,14 @@ namespace {
 // holds nothing that grows with its input besides the returned array.
 constexpr std::size_t CHUNK_NUMBERS = 65536;
 
-// An error of the number at a flat index. Its message names that index, and
-// it carries the index and the words after the place as attributes, so that
-// the package names the number where it stands in the caller's shape.
-[[noreturn]] void raise_at(PyObject* type, std::size_t index, const std::string& detail) {
-  const py::object error =
-      py::reinterpret_borrow<py::object>(type)("numbers[" + std::to_string(index) + "] " + detail);
+// An error of an argument's item at a flat index: a number, a start, a
+// coupling or a time step. Its message names the argument and the index,
+// and it carries them and the words after the place as attributes, so
+// that the package names the item where it stands in the caller's shape.
+[[noreturn]] void raise_at(PyObject* type, const char* argument, std::size_t index, const std::string& detail) {
+  const py::object error = py::reinterpret_borrow<py::object>(type)(std::string(argument) + "[" +
+                                                                   std::to_string(index) + "] " + detail);
+  error.attr("argument") = argument;
   error.attr("index") = index;
   error.attr("detail") = detail;
   PyErr_SetObject(type, error.ptr());
@@ -43,11 +45,12 @@ constexpr std::size_t CHUNK_NUMBERS = 65536;
 }
 
 [[noreturn]] void bad_number(py::handle item, std::size_t index, const char* why) {
-  raise_at(PyExc_ValueError, index, "= " + py::repr(item).cast<std::string>() + " " + why);
+  raise_at(PyExc_ValueError, "numbers", index, "= " + py::repr(item).cast<std::string>() + " " + why);
 }
 
 [[noreturn]] void not_an_integer(py::handle item, std::size_t index) {
-  raise_at(PyExc_TypeError, index, "is " + std::string(Py_TYPE(item.ptr())->tp_name) + ", not an integer");
+  raise_at(PyExc_TypeError, "numbers", index,
+           "is " + std::string(Py_TYPE(item.ptr())->tp_name) + ", not an integer");
 }
 
 // Whether an object is a bool, Python's or numpy's (by its type, whose
@@ -293,26 +296,6 @@ int wait_watching(zorvindle_context* context, int status, int& cancel, bool& int
   return status;
 }
 
-// Computes one chunk with the GIL released, on the pool's threads, this
-// thread computing too. Between waits of WATCH_MILLISECONDS it looks for
-// a signal (Ctrl-C); on one, the run stops within a slice's work, the
-// slices under way are finished, and the signal's exception is raised.
-// Calls from several Python threads take turns on the pool.
-void compute_chunk(zorvindle_context* context, int kind, std::span<const std::uint64_t> numbers,
-                   const double* couplings, const double* dts, double* rows, std::size_t capacity) {
-  int cancel = 0;
-  bool interrupted = false;
-  int status = ZORVINDLE_OK;
-  {
-    const py::gil_scoped_release released;
-    status = zorvindle_context_start_items(context, kind, numbers.data(), couplings, dts, numbers.size(),
-                                           rows, capacity, &cancel);
-    status = wait_watching(context, status, cancel, interrupted);
-  }
-  if (interrupted) throw py::error_already_set();
-  if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
-}
-
 // What an observing kind's rows hold, beside the models' parameters.
 struct observing {
   int observables = ZORVINDLE_OBSERVE_SUMMARY;
@@ -320,28 +303,52 @@ struct observing {
   double separation = 1e-9;
 };
 
-// Each number's own values of a parameter: a C-contiguous float64 array
-// of one value per number, which the package broadcasts; None is none.
-using parameter_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+// Float64 rows, C-contiguous: the starts (n, start width), or the items'
+// own couplings and time steps (n,), which the package lays out so.
+using double_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-const double* per_number(const py::object& given, const parameter_array& kept, std::size_t count,
-                         const char* name) {
-  if (given.is_none()) return nullptr;
-  if (!kept || kept.ndim() != 1 || static_cast<std::size_t>(kept.size()) != count)
-    throw py::value_error(std::string(name) + " must hold one value per number");
-  return kept.data();
+// An argument of doubles, or none (None).
+struct doubles {
+  double_array array;
+  const double* data = nullptr;  // null: none
+};
+doubles doubles_of(const py::object& given) {
+  if (given.is_none()) return {};
+  doubles kept{double_array::ensure(given)};
+  if (!kept.array) throw py::error_already_set();
+  kept.data = kept.array.data();
+  return kept;
 }
 
-// The kind's values for each number: an array of shape (n, width), or
-// (n, steps + 1, width) for a trajectory or a trace; with couplings or
-// dts (not None), number k's own coupling and dt.
-py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t steps, double jobs,
-                            double coupling, double dt, const observing& observed,
-                            const py::object& couplings_given, const py::object& dts_given) {
+// The first of an item parameter's values that is not finite, raised as
+// that item's; nothing when all are, or none is given.
+void check_finite(const doubles& values, const char* argument) {
+  if (values.data == nullptr) return;
+  const double* data = values.data;
+  for (py::ssize_t k = 0; k < values.array.size(); ++k) {
+    if (!std::isfinite(data[k])) {
+      raise_at(PyExc_ValueError, argument, static_cast<std::size_t>(k),
+               "= " + py::repr(py::float_(data[k])).cast<std::string>() + " is not finite");
+    }
+  }
+}
+
+// The one run of the module: the kind's values for each item, numbers or
+// starts (exactly one not None), with each item's own coupling and time
+// step where given (else coupling and dt for all); an array of shape
+// (n, width), or (n, steps + 1, width) for a trajectory or a trace. Every
+// item is checked before any is computed. Then, with the GIL released, on
+// the pool's threads, this thread computing too, numbers 65536 at a time
+// (starts in one run): between waits of WATCH_MILLISECONDS it looks for a
+// signal (Ctrl-C); on one, the run stops within a slice's work, the slices
+// under way are finished, and the signal's exception is raised. Calls from
+// several Python threads run at the same time, each on its own context.
+py::array_t<double> run(int kind, const py::object& numbers, const py::object& starts_given,
+                        const py::object& couplings_given, const py::object& dts_given, std::int32_t steps,
+                        double jobs, double coupling, double dt, const observing& observed) {
   // The coupling is the lattice's for its kinds and the oscillators' for
   // theirs; dt is the oscillators' alone. The circle uses neither.
-  const bool lattice = kind == ZORVINDLE_KIND_LATTICE || kind == ZORVINDLE_KIND_LATTICE_STATES ||
-                       kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY || kind == ZORVINDLE_KIND_LATTICE_OBSERVE;
+  const bool lattice = (zorvindle_observables_of(kind) & ZORVINDLE_OBSERVE_PHASES) == 0;
   const bool observes = kind == ZORVINDLE_KIND_LATTICE_OBSERVE || kind == ZORVINDLE_KIND_OSCILLATORS_OBSERVE;
   call_context call(jobs);
   zorvindle::context& context = call.context;
@@ -355,43 +362,66 @@ py::array_t<double> compute(int kind, const py::object& numbers, std::int32_t st
   }
   const std::size_t width = context.values_per_number(kind);
   if (width == 0) throw py::value_error("no such kind, or observables the lattice lacks");
-  const number_source source = number_source_of(numbers);
+  const bool from_starts = !starts_given.is_none();
+  const std::size_t start_width = zorvindle_start_width(kind);
+  if (from_starts && start_width == 0) throw py::value_error("no such kind of a run from starts");
+  const doubles starts = doubles_of(starts_given);
+  if (from_starts &&
+      (starts.array.ndim() != 2 || static_cast<std::size_t>(starts.array.shape(1)) != start_width))
+    throw py::value_error("starts must be of shape (n, " + std::to_string(start_width) + ")");
+  const number_source source = from_starts ? number_source{} : number_source_of(numbers);
+  const std::size_t count = from_starts ? static_cast<std::size_t>(starts.array.shape(0)) : source.size;
   std::size_t values = 0;
-  if (__builtin_mul_overflow(source.size, width, &values) ||
+  if (__builtin_mul_overflow(count, width, &values) ||
       values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
-    throw py::value_error("the result of " + std::to_string(source.size) + " numbers of " +
-                          std::to_string(width) + " values each does not fit in memory");
+    throw py::value_error("the result of " + std::to_string(count) + " items of " + std::to_string(width) +
+                          " values each does not fit in memory");
   }
-  const parameter_array couplings_kept =
-      couplings_given.is_none() ? parameter_array() : parameter_array::ensure(couplings_given);
-  const parameter_array dts_kept =
-      dts_given.is_none() ? parameter_array() : parameter_array::ensure(dts_given);
-  const double* couplings = per_number(couplings_given, couplings_kept, source.size, "couplings");
-  const double* dts = per_number(dts_given, dts_kept, source.size, "dts");
-  std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
-  // Every number is checked before any is computed (and before any thread
-  // starts), so that a bad one is told at once; unsigned arrays hold only good ones.
-  if (source.kind != 'u') {
-    for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
-      read_numbers(source, begin, std::min(CHUNK_NUMBERS, source.size - begin), chunk.data());
-    }
+  const doubles couplings = doubles_of(couplings_given), dts = doubles_of(dts_given);
+  for (const doubles* own : {&couplings, &dts}) {
+    if (own->data != nullptr && (own->array.ndim() != 1 || static_cast<std::size_t>(own->array.size()) != count))
+      throw py::value_error("an item parameter must hold one value per item");
   }
-  std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)};
+  check_finite(couplings, "coupling");
+  check_finite(dts, "dt");
+  // Bad numbers are told at once, before any is computed (and before any
+  // thread starts); unsigned arrays hold only good ones.
+  const std::size_t chunk_size = from_starts ? std::max<std::size_t>(count, 1) : CHUNK_NUMBERS;
+  std::vector<std::uint64_t> chunk(from_starts ? 0 : std::min(count, CHUNK_NUMBERS));
+  if (!from_starts && source.kind != 'u') {
+    for (std::size_t begin = 0; begin < count; begin += CHUNK_NUMBERS)
+      read_numbers(source, begin, std::min(CHUNK_NUMBERS, count - begin), chunk.data());
+  }
+  std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(width)};
   const bool traced = kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY ||
                       kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY || (observes && observed.trace);
   if (traced) {
     const auto rows = static_cast<std::size_t>(steps > 0 ? steps : 0) + 1;
-    shape = {static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(rows),
+    shape = {static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(rows),
              static_cast<py::ssize_t>(width / rows)};
   }
   py::array_t<double> rows(shape);
   double* out = rows.mutable_data();
-  for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
-    const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
-    read_numbers(source, begin, count, chunk.data());
-    compute_chunk(context.get(), kind, {chunk.data(), count},
-                  couplings != nullptr ? couplings + begin : nullptr, dts != nullptr ? dts + begin : nullptr,
-                  out + begin * width, (source.size - begin) * width);
+  for (std::size_t begin = 0; begin < count; begin += chunk_size) {
+    const std::size_t size = std::min(chunk_size, count - begin);
+    if (!from_starts) read_numbers(source, begin, size, chunk.data());
+    const zorvindle_items items{from_starts ? nullptr : chunk.data(),
+                                from_starts ? starts.data + begin * start_width : nullptr,
+                                couplings.data != nullptr ? couplings.data + begin : nullptr,
+                                dts.data != nullptr ? dts.data + begin : nullptr, size};
+    int cancel = 0;
+    bool interrupted = false;
+    std::size_t bad = 0;
+    int status = ZORVINDLE_OK;
+    {
+      const py::gil_scoped_release released;
+      status = zorvindle_context_start_with(context.get(), kind, &items, out + begin * width,
+                                            (count - begin) * width, &cancel, &bad);
+      status = wait_watching(context.get(), status, cancel, interrupted);
+    }
+    if (interrupted) throw py::error_already_set();
+    if (status == ZORVINDLE_BAD_START) raise_at(PyExc_ValueError, "starts", begin + bad, "is not finite");
+    if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
   }
   return rows;
 }
@@ -457,10 +487,6 @@ py::tuple names(std::span<const std::string_view> columns) {
 
 // Runs from starts in place of numbers.
 
-// The starts of zorvindle_start_width(kind) doubles each, as rows of a
-// C-contiguous float64 array; the package makes them so.
-using start_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
-
 // Each number's own start of the kind's model: an array of shape (n, width).
 py::array_t<double> starts_of(int kind, const py::object& numbers) {
   const std::size_t width = zorvindle_start_width(kind);
@@ -481,78 +507,6 @@ py::array_t<double> starts_of(int kind, const py::object& numbers) {
   return starts;
 }
 
-// Computes the runs from the starts with the GIL released, as
-// compute_chunk does for numbers, Ctrl-C included. A start that is not
-// finite is a ValueError naming its index, before any run starts.
-void compute_starts(zorvindle_context* context, int kind, const start_array& starts, double* rows,
-                    std::size_t capacity) {
-  const auto count = static_cast<std::size_t>(starts.shape(0));
-  const double* given = starts.data();
-  int cancel = 0;
-  bool interrupted = false;
-  std::size_t bad = 0;
-  int status = ZORVINDLE_OK;
-  {
-    const py::gil_scoped_release released;
-    status = zorvindle_context_start_from(context, kind, given, count, rows, capacity, &cancel, &bad);
-    status = wait_watching(context, status, cancel, interrupted);
-  }
-  if (interrupted) throw py::error_already_set();
-  if (status == ZORVINDLE_BAD_START) {
-    const py::object error = py::reinterpret_borrow<py::object>(PyExc_ValueError)(
-        "starts[" + std::to_string(bad) + "] is not finite");
-    error.attr("index") = bad;
-    PyErr_SetObject(PyExc_ValueError, error.ptr());
-    throw py::error_already_set();
-  }
-  if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
-}
-
-// The kind's values from each start (a row of starts): an array of shape
-// (n, width), or (n, steps + 1, 8) for a trajectory, as compute gives.
-py::array_t<double> compute_from(int kind, const py::object& given, std::int32_t steps, double jobs,
-                                 double coupling, double dt, const observing& observed) {
-  const std::size_t start_width = zorvindle_start_width(kind);
-  if (start_width == 0) throw py::value_error("no such kind");
-  const auto starts = start_array::ensure(given);
-  if (!starts) throw py::error_already_set();
-  if (starts.ndim() != 2 || static_cast<std::size_t>(starts.shape(1)) != start_width)
-    throw py::value_error("starts must be of shape (n, " + std::to_string(start_width) + ")");
-  const auto count = static_cast<std::size_t>(starts.shape(0));
-  const bool lattice = start_width == ZORVINDLE_LATTICE_START_WIDTH;
-  const bool observes = kind == ZORVINDLE_KIND_LATTICE_OBSERVE || kind == ZORVINDLE_KIND_OSCILLATORS_OBSERVE;
-  const call_context call(jobs);
-  zorvindle_context* context = call.context.get();
-  zorvindle_context_set(context, ZORVINDLE_STEPS, steps);
-  zorvindle_context_set(context, lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING,
-                        coupling);
-  zorvindle_context_set(context, ZORVINDLE_OSCILLATORS_DT, dt);
-  if (observes) {
-    zorvindle_context_set(context, ZORVINDLE_OBSERVABLES, observed.observables);
-    zorvindle_context_set(context, ZORVINDLE_TRACE, observed.trace ? 1 : 0);
-    zorvindle_context_set(context, ZORVINDLE_SEPARATION, observed.separation);
-  }
-  const std::size_t width = zorvindle_context_values_per_number(context, kind);
-  if (width == 0) throw py::value_error("no such kind, or observables the lattice lacks");
-  std::size_t values = 0;
-  if (__builtin_mul_overflow(count, width, &values) ||
-      values > static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double)) {
-    throw py::value_error("the result of " + std::to_string(count) + " starts of " + std::to_string(width) +
-                          " values each does not fit in memory");
-  }
-  std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(width)};
-  const bool traced = kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY ||
-                      kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY || (observes && observed.trace);
-  if (traced) {
-    const auto rows = static_cast<std::size_t>(steps > 0 ? steps : 0) + 1;
-    shape = {static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(rows),
-             static_cast<py::ssize_t>(width / rows)};
-  }
-  py::array_t<double> rows(shape);
-  compute_starts(context, kind, starts, rows.mutable_data(), values);
-  return rows;
-}
-
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -561,7 +515,7 @@ PYBIND11_MODULE(_core, m) {
   m.attr("SUMMARY_COLUMNS") = names(zorvindle::SUMMARY_COLUMNS);
   m.attr("CIRCLE_COLUMNS") = names(zorvindle::CIRCLE_COLUMNS);
   m.attr("STATE_COLUMNS") = names(zorvindle::STATE_COLUMNS);
-  // One function for every kind of batch: compute(kind, numbers, steps, jobs).
+  // The kinds of run.
   m.attr("LATTICE") = int{ZORVINDLE_KIND_LATTICE};
   m.attr("OSCILLATORS") = int{ZORVINDLE_KIND_OSCILLATORS};
   m.attr("CIRCLE") = int{ZORVINDLE_KIND_CIRCLE};
@@ -585,38 +539,37 @@ PYBIND11_MODULE(_core, m) {
   m.attr("LATTICE_COUPLING") = default_of(ZORVINDLE_LATTICE_COUPLING);
   m.attr("OSCILLATORS_COUPLING") = default_of(ZORVINDLE_OSCILLATORS_COUPLING);
   m.attr("OSCILLATORS_DT") = default_of(ZORVINDLE_OSCILLATORS_DT);
+  // The observables each model has, by name, as the library says.
+  py::dict has;
+  for (const auto& [model, kind] : {std::pair{"lattice", int{ZORVINDLE_KIND_LATTICE}},
+                                    std::pair{"oscillators", int{ZORVINDLE_KIND_OSCILLATORS}}}) {
+    py::list named;
+    for (const auto& [name, bits_and_columns] : observable_names) {
+      if ((zorvindle_observables_of(kind) & bits_and_columns.cast<py::tuple>()[0].cast<int>()) != 0)
+        named.append(name);
+    }
+    has[model] = py::tuple(named);
+  }
+  m.attr("HAS") = has;
+  // The one run: run(kind, numbers, starts, couplings, dts, steps, jobs, coupling, dt, ...).
   m.def(
-      "compute",
-      [](int kind, const py::object& numbers, const py::object& steps, const py::object& jobs,
-         const py::object& coupling, const py::object& dt, int observables, bool trace,
-         const py::object& separation, const py::object& couplings, const py::object& dts) {
+      "run",
+      [](int kind, const py::object& numbers, const py::object& starts, const py::object& couplings,
+         const py::object& dts, const py::object& steps, const py::object& jobs, const py::object& coupling,
+         const py::object& dt, int observables, bool trace, const py::object& separation) {
         const double coupling_value = read_real(coupling, "coupling");
         const double dt_value = read_real(dt, "dt");
         const observing observed{observables, trace, read_separation(separation)};
-        return compute(kind, numbers, read_steps(steps), read_jobs(jobs), coupling_value, dt_value, observed,
-                       couplings, dts);
+        return run(kind, numbers, starts, couplings, dts, read_steps(steps), read_jobs(jobs), coupling_value,
+                   dt_value, observed);
       },
-      py::arg("kind"), py::arg("numbers"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
-      py::arg("dt"), py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
-      py::arg("separation") = py::float_(1e-9), py::arg("couplings") = py::none(),
-      py::arg("dts") = py::none());
+      py::arg("kind"), py::arg("numbers"), py::arg("starts"), py::arg("couplings"), py::arg("dts"),
+      py::arg("steps"), py::arg("jobs"), py::arg("coupling"), py::arg("dt"),
+      py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
+      py::arg("separation") = py::float_(1e-9));
   m.def("summarize", &summarize, py::arg("states"));
-  // Runs from starts: starts(kind, numbers), and compute_from(kind, starts, ...) as compute.
+  // A number's own start: starts(kind, numbers).
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};
   m.attr("OSCILLATORS_START_WIDTH") = int{ZORVINDLE_OSCILLATORS_START_WIDTH};
   m.def("starts", &starts_of, py::arg("kind"), py::arg("numbers"));
-  m.def(
-      "compute_from",
-      [](int kind, const py::object& starts, const py::object& steps, const py::object& jobs,
-         const py::object& coupling, const py::object& dt, int observables, bool trace,
-         const py::object& separation) {
-        const double coupling_value = read_real(coupling, "coupling");
-        const double dt_value = read_real(dt, "dt");
-        const observing observed{observables, trace, read_separation(separation)};
-        return compute_from(kind, starts, read_steps(steps), read_jobs(jobs), coupling_value, dt_value,
-                            observed);
-      },
-      py::arg("kind"), py::arg("starts"), py::arg("steps"), py::arg("jobs"), py::arg("coupling"),
-      py::arg("dt"), py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
-      py::arg("separation") = py::float_(1e-9));
 }

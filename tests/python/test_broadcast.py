@@ -91,7 +91,7 @@ def test_zero_items():
 @pytest.mark.parametrize(
     "numbers, keywords, error, message",
     [
-        ([1, 2, 3], dict(coupling=[1.0, 2.0]), ValueError, r"numbers of shape \(3,\), coupling of shape \(2,\) .* do not broadcast"),
+        ([1, 2, 3], dict(coupling=[1.0, 2.0]), ValueError, r"^numbers of shape \(3,\) and coupling of shape \(2,\) do not broadcast together$"),
         ([[1, 2]], dict(dt=np.ones((3, 3))), ValueError, "do not broadcast"),
         ([1, 2, 3], dict(coupling=[1.0, 2.0, np.nan]), ValueError, r"coupling\[2\] = nan is not finite"),
         ([1, 2], dict(dt=[[0.1, 0.2], [np.inf, 0.1]]), ValueError, r"dt\[1, 0\] = inf is not finite"),

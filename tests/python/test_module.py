@@ -355,30 +355,57 @@ def test_one_pool_grows_to_the_most_jobs_asked_and_serves_every_call():
     assert out.split() == ["True", "True", "True", "True"]
 
 
-def test_two_python_threads_at_once_get_their_own_values():
-    numbers = np.arange(1, 5001, dtype=np.uint64)
-    expected = {
-        "lattice": zorvindle.lattice(numbers, steps=10),
-        "oscillators": zorvindle.oscillators(numbers, steps=10, coupling=5.0),
+@pytest.mark.parametrize("jobs", [1, 3])
+def test_python_threads_at_once_each_get_the_values_of_the_call_alone(jobs):
+    # Four threads, each its own numbers, model and parameters, all at once
+    # on the module's one pool, each call as it is alone.
+    calls = {
+        "lattice": lambda: zorvindle.lattice(np.arange(1, 3001, dtype=np.uint64), steps=40, jobs=jobs),
+        "oscillators": lambda: zorvindle.oscillators(range(7, 2007), steps=40, jobs=jobs, coupling=5.0),
+        "order": lambda: zorvindle.oscillators([3, 4], steps=3000, jobs=jobs, what="order", coupling=[[1.0], [2.5]]),
+        "from": lambda: zorvindle.lattice_from(*zorvindle.lattice_start(range(1, 500)), steps=60, jobs=jobs),
     }
+    expected = {name: call().tobytes() for name, call in calls.items()}
     wrong = []
+    ready = threading.Barrier(len(calls))
 
     def call(name):
-        for _ in range(10):
-            values = (
-                zorvindle.lattice(numbers, steps=10, jobs=2)
-                if name == "lattice"
-                else zorvindle.oscillators(numbers, steps=10, jobs=2, coupling=5.0)
-            )
-            if values.tobytes() != expected[name].tobytes():
+        ready.wait()
+        for _ in range(5):
+            if calls[name]().tobytes() != expected[name]:
                 wrong.append(name)
 
-    callers = [threading.Thread(target=call, args=(name,)) for name in ("lattice", "oscillators") * 2]
+    callers = [threading.Thread(target=call, args=(name,)) for name in calls]
     for caller in callers:
         caller.start()
     for caller in callers:
         caller.join()
     assert wrong == []
+
+
+def test_every_call_completes_with_no_helper_thread_and_equals_the_call_with_helpers():
+    # With the module's threads refused, as at a process's thread limit,
+    # every call is computed by its calling thread, numbers longer than a
+    # slice too (which a waiting call leaves to the helpers where there are
+    # any), and gives the values of the call with helpers.
+    code = """
+        import os
+        import zorvindle
+        def threads():
+            return len(os.listdir("/proc/self/task"))
+        before = threads()
+        numbers = [7, 1, 12345, 2**64 - 1]
+        print(zorvindle.lattice(numbers, steps=5000, jobs=4).tobytes().hex())
+        print(zorvindle.oscillators(numbers, steps=5000, jobs=4, what="lyapunov").tobytes().hex())
+        phases, frequencies = zorvindle.oscillators_start(numbers[:3])
+        print(zorvindle.oscillators_from(phases, frequencies, steps=3000, jobs=3, coupling=[[1.0], [2.0]]).tobytes().hex())
+        print(zorvindle.lattice_trajectory(range(1, 3000), steps=3, jobs=8).tobytes().hex())
+        print(threads() - before)
+        """
+    alone = run_python(code).split()
+    refused = run_python(code, LD_PRELOAD=os.environ["ZORVINDLE_REFUSE_THREADS"]).split()
+    assert refused[:-1] == alone[:-1]
+    assert int(refused[-1]) == 0 and int(alone[-1]) > 0, "the helpers were refused, and only there"
 
 
 def test_the_step_count_follows_the_program():
@@ -421,9 +448,13 @@ def test_every_form_of_the_numbers_and_every_job_count_give_the_same_bytes():
     assert zorvindle.circle(range(300)).tobytes() == zorvindle.circle(small).tobytes()
 
 
-def run_python(code):
+def run_python(code, **environment):
     result = subprocess.run(
-        [sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, timeout=600, env=os.environ
+        [sys.executable, "-c", textwrap.dedent(code)],
+        capture_output=True,
+        text=True,
+        timeout=600,
+        env={**os.environ, **environment},
     )
     assert result.returncode == 0, result.stderr
     return result.stdout

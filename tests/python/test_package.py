@@ -152,7 +152,7 @@ def test_parameters_and_numbers_take_0_d_arrays_as_their_element():
     assert zorvindle.lattice(as_arrays).tobytes() == zorvindle.lattice(numbers).tobytes()
     for bad, error, words in [
         # An array of more dimensions is broadcast with the numbers (test_broadcast.py): two against three do not.
-        ({"coupling": np.array([2.0, 3.0])}, ValueError, r"coupling of shape \(2,\) .* do not broadcast"),
+        ({"coupling": np.array([2.0, 3.0])}, ValueError, r"and coupling of shape \(2,\) do not broadcast"),
         ({"coupling": np.array(True)}, TypeError, "coupling must be a real number, not numpy.bool_"),
         ({"coupling": np.array(np.inf)}, ValueError, "coupling must be finite, not inf"),
         ({"dt": np.array("0.1")}, TypeError, "dt must be a real number"),

@@ -54,8 +54,8 @@ def test_every_kind_from_a_numbers_own_start_is_the_numbers(kind, numbers_kind):
     numbers = list(range(1, 400, 7)) + [2**64 - 1]
     starts = _core.starts(numbers_kind, numbers)
     for steps in (0, 5):
-        ours = _core.compute_from(kind, starts, steps, 2, 1.25, 0.05)
-        theirs = _core.compute(kind, numbers, steps, 2, 1.25, 0.05)
+        ours = _core.run(kind, None, starts, None, None, steps, 2, 1.25, 0.05)
+        theirs = _core.run(kind, numbers, None, None, None, steps, 2, 1.25, 0.05)
         assert ours.shape == theirs.shape and ours.tobytes() == theirs.tobytes()
 
 
@@ -129,9 +129,11 @@ def re_repr(value):
 def test_bad_starts_are_refused():
     states, bias = zorvindle.lattice_start([1, 2])
     phases, frequencies = zorvindle.oscillators_start([1, 2])
-    # A broadcast value is named where it stands in the broadcast shape.
-    with pytest.raises(ValueError, match=r"^bias\[0\] \(broadcast\) = inf is not finite$"):
+    # A broadcast value is named where it stands in its own argument.
+    with pytest.raises(ValueError, match=r"^bias = inf is not finite$"):
         zorvindle.lattice_from(states, math.inf)
+    with pytest.raises(ValueError, match=r"^frequencies\[1, 3\] = nan is not finite$"):
+        zorvindle.oscillators_from(phases[:, None, :], np.where(np.arange(16).reshape(2, 8) == 11, np.nan, 0.5))
     # The number 0's coordinate is -inf: its start is NaN.
     zero_states, zero_bias = zorvindle.lattice_start(0)
     assert np.isnan(zero_bias)
@@ -197,3 +199,39 @@ def test_observing_from_starts_refuses_what_the_model_lacks():
         zorvindle.lattice_from(states, bias, what="order")
     with pytest.raises(TypeError, match="trace must be a bool"):
         zorvindle.oscillators_from(*zorvindle.oscillators_start(3), trace=1)
+
+
+@pytest.mark.parametrize("model", ["lattice", "oscillators"])
+def test_the_parameters_broadcast_with_the_starts_each_element_the_scalar_call(model):
+    # A grid of couplings (and time steps) over perturbed starts in one
+    # call: every element is the call of its own start with its own scalars.
+    numbers = [3, 10, 12345]
+    first, second = (zorvindle.lattice_start if model == "lattice" else zorvindle.oscillators_start)(numbers)
+    first = first + 1e-6 * np.arange(8)
+    couplings = np.array([0.0, 0.4, 1.7, 5.0])[:, None]
+    keywords = dict(coupling=couplings)
+    if model == "oscillators":
+        keywords["dt"] = np.array([0.01, 0.004, 0.02])[:, None, None]
+    run = zorvindle.lattice_from if model == "lattice" else zorvindle.oscillators_from
+    what = ("summary", "lyapunov")
+    grid = run(first, second, steps=25, what=what, **keywords)
+    full = np.broadcast_shapes(np.shape(first)[:-1], *(np.shape(v) for v in keywords.values()))
+    assert grid["summary"].shape == full + (8,) and grid["lyapunov"].shape == full
+    for index in np.ndindex(full):
+        at = index[-1]
+        scalars = {name: float(np.broadcast_to(value, full)[index]) for name, value in keywords.items()}
+        alone = run(first[at], second[at], steps=25, what=what, **scalars)
+        for name in what:
+            assert grid[name][index].tobytes() == alone[name].tobytes(), (index, name)
+
+
+def test_shapes_that_do_not_broadcast_are_named_by_their_arguments():
+    phases, frequencies = zorvindle.oscillators_start([1, 2, 3])
+    with pytest.raises(ValueError, match=r"^phases of shape \(3, 8\), frequencies of shape \(3, 8\) and coupling "
+                                         r"of shape \(2,\) do not broadcast together"):
+        zorvindle.oscillators_from(phases, frequencies, coupling=[1.0, 2.0])
+    states, bias = zorvindle.lattice_start([1, 2, 3])
+    with pytest.raises(ValueError, match=r"^states of shape \(3, 8\) and bias of shape \(2,\) do not broadcast"):
+        zorvindle.lattice_from(states, bias[:2])
+    with pytest.raises(ValueError, match=r"^coupling\[1, 0\] = nan is not finite$"):
+        zorvindle.lattice_from(states, bias, coupling=[[1.0], [math.nan]])

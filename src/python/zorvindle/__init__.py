@@ -124,109 +124,141 @@ def _flat(numbers: Numbers) -> Tuple[typing.Any, typing.Optional[Tuple[int, ...]
     return numbers, None
 
 
-def _compute(
+def _reals(values: npt.ArrayLike, name: str) -> npt.NDArray[np.float64]:
+    """values as float64, refusing what is no real number (str, complex, bool)."""
+    array = np.asarray(values)
+    if array.dtype.kind in "fiu":
+        return array.astype(np.float64, copy=False)
+    if array.dtype.kind == "O":
+        try:
+            return array.astype(np.float64)
+        except (TypeError, ValueError):
+            pass
+    raise TypeError(f"{name} must be real numbers, not an array of dtype {array.dtype}")
+
+
+#: A start's part: its argument's name, its values and the doubles it gives each start.
+_Part = Tuple[str, npt.NDArray[np.float64], int]
+
+
+def _own_shape(values: npt.NDArray[typing.Any], width: int) -> Tuple[int, ...]:
+    """The shape an argument gives the items: a start's part's without the axis of its values."""
+    return values.shape[:-1] if width > 1 else values.shape
+
+
+def _items_shape(shapes: typing.Sequence[Tuple[str, Tuple[int, ...], int]]) -> Tuple[int, ...]:
+    """The items' shape: the arguments' (name, shape, width) broadcast by numpy's rules, a start's
+    part along all axes but its last; shapes that do not broadcast named by their arguments."""
+    try:
+        return np.broadcast_shapes(*(shape[:-1] if width > 1 else shape for _, shape, width in shapes))
+    except ValueError:
+        # A scalar broadcasts with anything: the others are at odds.
+        shown = [(name, shape, width) for name, shape, width in shapes if shape]
+        listed = [f"{name} of shape {shape}" for name, shape, _ in shown]
+        parts = [name for name, _, width in shown if width > 1]
+        along = f" ({' and '.join(parts)} along all axes but the last)" if parts else ""
+        raise ValueError(f"{', '.join(listed[:-1])} and {listed[-1]} do not broadcast together{along}") from None
+
+
+def _place(name: str, index: int, full: Tuple[int, ...], own: Tuple[int, ...], inner: typing.Sequence[int] = ()) -> str:
+    """The item at flat index ``index`` of the items' shape ``full`` named where it stands in its
+    argument of shape ``own`` (broadcast along its axes of one and the leading axes it lacks),
+    with the indices ``inner`` within it: ``coupling[2]``, ``phases[1, 0]``, ``numbers``."""
+    at = np.unravel_index(index, full)[len(full) - len(own) :] if full else ()
+    where = [str(int(k)) if size > 1 else "0" for k, size in zip(at, own)] + [str(k) for k in inner]
+    return f"{name}[{', '.join(where)}]" if where else name
+
+
+def _run(
     kind: int,
-    numbers: Numbers,
     steps: SupportsIndex,
     jobs: SupportsIndex,
-    coupling: Parameter,
-    dt: Parameter,
+    parameters: Dict[str, typing.Any],
     observables: int = 1,
     trace: bool = False,
     separation: float = SEPARATION,
+    *,
+    numbers: typing.Any = None,
+    parts: typing.Sequence[_Part] = (),
 ) -> npt.NDArray[np.float64]:
-    """The kind's values of numbers of any shape: that shape, then the row's."""
-    if np.ndim(coupling) != 0 or np.ndim(dt) != 0:
-        return _broadcast(kind, numbers, steps, jobs, coupling, dt, observables, trace, separation)
-    flat, shape = _flat(numbers)
-    # A scalar each here (a 0-d array too), which the core reads and checks.
-    one_coupling, one_dt = typing.cast(float, coupling), typing.cast(float, dt)
-    try:
-        rows = _core.compute(kind, flat, steps, jobs, one_coupling, one_dt, observables, trace, separation)
-    except (TypeError, ValueError) as error:
-        # The core names a bad number by its index in the flattened call,
-        # which it carries: told here where it stands in the caller's shape.
-        index = getattr(error, "index", None)
-        if shape is None or len(shape) == 1 or index is None:
-            raise
-        where = ", ".join(str(int(k)) for k in np.unravel_index(index, shape))
-        place = f"numbers[{where}]" if shape else "numbers"
-        raise type(error)(f"{place} {getattr(error, 'detail')}") from None
-    return rows if shape is None else rows.reshape(shape + rows.shape[1:])
-
-
-def _parameter(values: typing.Any, name: str) -> npt.NDArray[np.float64]:
-    """A parameter of the numbers' own as float64, its first value that is not finite named where it stands."""
-    array = _reals(values, name)
-    bad = np.flatnonzero(~np.isfinite(array))
-    if bad.size:
-        where = ", ".join(str(int(k)) for k in np.unravel_index(int(bad[0]), array.shape))
-        place = f"{name}[{where}]" if array.ndim else name
-        raise ValueError(f"{place} = {float(array.flat[int(bad[0])])!r} is not finite")
-    return array
-
-
-def _broadcast(
-    kind: int,
-    numbers: Numbers,
-    steps: SupportsIndex,
-    jobs: SupportsIndex,
-    coupling: typing.Any,
-    dt: typing.Any,
-    observables: int,
-    trace: bool,
-    separation: float,
-) -> npt.NDArray[np.float64]:
-    """The kind's values with coupling and dt broadcast with the numbers by numpy's rules, in one batch."""
-    flat, shape = _flat(numbers)
-    if shape is None:
-        if isinstance(flat, (str, bytes, bytearray)) or not isinstance(flat, typing.Sequence):
-            raise TypeError(
-                "numbers must be an integer, a sequence of integers or an integer array, not "
-                f"{type(flat).__name__}"
-            )
-        shape = (len(flat),)
-    if isinstance(flat, np.ndarray):
-        own = flat.reshape(shape)
+    """The one path of every run: the kind's rows of items made of numbers of any shape, or of
+    starts put together of parts, each item with the parameters (``coupling``, and ``dt`` where the
+    call has it) broadcast with them by numpy's rules, in one batch; the rows in the items' shape.
+    An error the core raises of an item is told here, where the item stands in its argument."""
+    scalars = all(np.ndim(value) == 0 for value in parameters.values())
+    arrays = {} if scalars else {name: _reals(value, name) for name, value in parameters.items()}
+    flat: typing.Any = None
+    starts: typing.Optional[npt.NDArray[np.float64]] = None
+    full: typing.Optional[Tuple[int, ...]] = None
+    own: Dict[str, Tuple[int, ...]] = {name: array.shape for name, array in arrays.items()}
+    if parts:
+        own.update((name, _own_shape(values, width)) for name, values, width in parts)
+        full = _items_shape([(name, values.shape, width) for name, values, width in parts] +
+                            [(name, array.shape, 1) for name, array in arrays.items()])
+        # The starts laid out whole, each part broadcast to the items' shape.
+        starts = np.empty(full + (sum(width for _, _, width in parts),))
+        column = 0
+        for _, values, width in parts:
+            starts[..., column : column + width] = values if width > 1 else values[..., None]
+            column += width
+        starts = starts.reshape(-1, starts.shape[-1])
     else:
-        # Python's ints kept as they are: no float or wrapped integer on the way.
-        own = np.empty(len(flat), dtype=object)
-        own[:] = list(flat)
-        own = own.reshape(shape)
-    couplings = _parameter(coupling, "coupling")
-    dts = _parameter(dt, "dt")
+        flat, full = _flat(numbers)
+        if arrays:
+            if not isinstance(flat, np.ndarray):
+                if isinstance(flat, (str, bytes, bytearray)) or not isinstance(flat, typing.Sequence):
+                    raise TypeError(
+                        "numbers must be an integer, a sequence of integers or an integer array, not "
+                        f"{type(flat).__name__}"
+                    )
+                # Python's ints kept as they are: no float or wrapped integer on the way.
+                kept = np.empty(len(flat), dtype=object)
+                kept[:] = list(flat)
+                flat = kept.reshape(full if full is not None else kept.shape)
+            own["numbers"] = flat.shape if full is None else full
+            full = _items_shape([("numbers", own["numbers"], 1)] + [(name, a.shape, 1) for name, a in arrays.items()])
+            flat = np.broadcast_to(flat.reshape(own["numbers"]), full).reshape(-1)
+        elif full is not None:
+            own["numbers"] = full
+    each = {name: np.ascontiguousarray(np.broadcast_to(a, typing.cast(Tuple[int, ...], full)).reshape(-1))
+            for name, a in arrays.items()}
     try:
-        full = np.broadcast_shapes(shape, couplings.shape, dts.shape)
-    except ValueError:
-        raise ValueError(
-            f"numbers of shape {shape}, coupling of shape {couplings.shape} and dt of shape {dts.shape} "
-            "do not broadcast together"
-        ) from None
-    items, couplings, dts = (np.broadcast_to(a, full).reshape(-1) for a in (own, couplings, dts))
-    try:
-        rows = _core.compute(
+        rows = _core.run(
             kind,
-            items,
+            flat,
+            starts,
+            each.get("coupling"),
+            each.get("dt"),
             steps,
             jobs,
-            LATTICE_COUPLING,
-            OSCILLATORS_DT,
+            LATTICE_COUPLING if arrays else parameters.get("coupling", LATTICE_COUPLING),
+            OSCILLATORS_DT if arrays else parameters.get("dt", OSCILLATORS_DT),
             observables,
             trace,
             separation,
-            np.ascontiguousarray(couplings),
-            np.ascontiguousarray(dts),
         )
     except (TypeError, ValueError) as error:
-        # A bad number named where it stands in the numbers' own shape, not in the broadcast one.
         index = getattr(error, "index", None)
-        if index is None:
+        argument = str(getattr(error, "argument", ""))
+        if index is None or full is None:
             raise
-        at = np.unravel_index(index, full)[len(full) - len(shape) :]
-        where = ", ".join(str(int(k)) if size > 1 else "0" for k, size in zip(at, shape))
-        place = f"numbers[{where}]" if shape else "numbers"
-        raise type(error)(f"{place} {getattr(error, 'detail')}") from None
-    return rows.reshape(full + rows.shape[1:])
+        detail = str(getattr(error, "detail", ""))
+        place = _place(argument, index, full, own.get(argument, full))
+        if argument == "starts" and starts is not None:
+            # The first value of the start that is not finite, named in its own part.
+            bad = int(np.flatnonzero(~np.isfinite(starts[index]))[0])
+            column = 0
+            for name, values, width in parts:
+                if bad < column + width:
+                    break
+                column += width
+            place = _place(name, index, full, own[name], [bad - column] if width > 1 else [])
+            detail = f"= {float(starts[index, bad])!r} is not finite"
+        named = type(error)(f"{place} {detail}")
+        for key, value in (("argument", argument), ("index", index), ("detail", detail)):
+            setattr(named, key, value)
+        raise named from None
+    return rows if full is None else rows.reshape(full + rows.shape[1:])
 
 
 def _asked(what: typing.Any, has: Tuple[str, ...], model: str) -> Tuple[Tuple[str, ...], bool]:
@@ -251,8 +283,9 @@ def _asked(what: typing.Any, has: Tuple[str, ...], model: str) -> Tuple[Tuple[st
     return names, isinstance(what, str)
 
 
-_LATTICE_HAS = ("summary", "state", "lyapunov")
-_OSCILLATORS_HAS = ("summary", "state", "phases", "order", "lyapunov")
+# The observables each model has, as the library says.
+_LATTICE_HAS: Tuple[str, ...] = _core.HAS["lattice"]
+_OSCILLATORS_HAS: Tuple[str, ...] = _core.HAS["oscillators"]
 
 
 def _what_bits(what: typing.Any, trace: typing.Any, has: Tuple[str, ...], model: str) -> Tuple[Tuple[str, ...], bool, int]:
@@ -290,18 +323,19 @@ def _observe(
     kind: int,
     has: Tuple[str, ...],
     model: str,
-    numbers: Numbers,
     steps: SupportsIndex,
     jobs: SupportsIndex,
-    coupling: Parameter,
-    dt: Parameter,
+    parameters: Dict[str, typing.Any],
     what: typing.Any,
     trace: typing.Any,
     separation: float,
+    *,
+    numbers: typing.Any = None,
+    parts: typing.Sequence[_Part] = (),
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
-    """The observables ``what`` names from one run, split into one array each."""
+    """The observables ``what`` names from one run of numbers or starts, split into one array each."""
     names, one, bits = _what_bits(what, trace, has, model)
-    rows = _compute(kind, numbers, steps, jobs, coupling, dt, bits, bool(trace), separation)
+    rows = _run(kind, steps, jobs, parameters, bits, bool(trace), separation, numbers=numbers, parts=parts)
     return _split(rows, names, one, bits)
 
 
@@ -351,10 +385,12 @@ def lattice(
         any integer with ``__index__`` (numpy's too) or a 0-d integer
         array, not a bool.
     jobs : int, default 1
-        Threads that share the work; 0 or a negative count is one per CPU
-        this process may run on, and at most 256 are used. The threads are
-        kept for the next call with the same count. The values do not
-        depend on it.
+        Threads that share the work, the calling one included; 0 or a
+        negative count is one per CPU this process may run on, and at most
+        256 are used. The threads are the module's one pool, kept for the
+        calls that follow; calls from several Python threads run on it at
+        the same time (the GIL released), each taking at most its own
+        jobs. The values do not depend on it.
     coupling : real number or array_like of them, default LATTICE_COUPLING (0.4812118250596035)
         The factor inside each of the lattice's coupling terms,
         tanh((x[a] x[c]) coupling); finite, of any sign; a 0-d array too.
@@ -423,14 +459,13 @@ def lattice(
         _core.LATTICE_OBSERVE,
         _LATTICE_HAS,
         "lattice",
-        numbers,
         steps,
         jobs,
-        coupling,
-        OSCILLATORS_DT,
+        {"coupling": coupling},
         what,
         trace,
         separation,
+        numbers=numbers,
     )
 
 
@@ -533,14 +568,13 @@ def oscillators(
         _core.OSCILLATORS_OBSERVE,
         _OSCILLATORS_HAS,
         "oscillators",
-        numbers,
         steps,
         jobs,
-        coupling,
-        dt,
+        {"coupling": coupling, "dt": dt},
         what,
         trace,
         separation,
+        numbers=numbers,
     )
 
 
@@ -573,7 +607,7 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
     >>> ["%.10f" % v for v in zorvindle.circle([10])[0]]
     ['5.2343212084', '0.7196324029']
     """
-    return _compute(_core.CIRCLE, numbers, 0, jobs, LATTICE_COUPLING, OSCILLATORS_DT)
+    return _run(_core.CIRCLE, 0, jobs, {}, numbers=numbers)
 
 
 def lattice_states(
@@ -610,7 +644,7 @@ def lattice_states(
     >>> "%.10f" % zorvindle.lattice_states([7], steps=1)[0, 0]
     '-1.5006952654'
     """
-    return _compute(_core.LATTICE_STATES, numbers, steps, jobs, coupling, OSCILLATORS_DT)
+    return _run(_core.LATTICE_STATES, steps, jobs, {"coupling": coupling}, numbers=numbers)
 
 
 def oscillators_states(
@@ -651,7 +685,7 @@ def oscillators_states(
     >>> zorvindle.oscillators_states([1, 2]).shape
     (2, 8)
     """
-    return _compute(_core.OSCILLATORS_STATES, numbers, steps, jobs, coupling, dt)
+    return _run(_core.OSCILLATORS_STATES, steps, jobs, {"coupling": coupling, "dt": dt}, numbers=numbers)
 
 
 def lattice_trajectory(
@@ -694,7 +728,7 @@ def lattice_trajectory(
     >>> zorvindle.lattice_trajectory([1, 2], steps=30).shape
     (2, 31, 8)
     """
-    return _compute(_core.LATTICE_TRAJECTORY, numbers, steps, jobs, coupling, OSCILLATORS_DT)
+    return _run(_core.LATTICE_TRAJECTORY, steps, jobs, {"coupling": coupling}, numbers=numbers)
 
 
 def oscillators_trajectory(
@@ -735,7 +769,7 @@ def oscillators_trajectory(
     >>> zorvindle.oscillators_trajectory([7], steps=0).shape
     (1, 1, 8)
     """
-    return _compute(_core.OSCILLATORS_TRAJECTORY, numbers, steps, jobs, coupling, dt)
+    return _run(_core.OSCILLATORS_TRAJECTORY, steps, jobs, {"coupling": coupling, "dt": dt}, numbers=numbers)
 
 
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]:
@@ -854,65 +888,6 @@ def oscillators_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.ND
     return starts[..., :8].copy(), starts[..., 8:].copy()
 
 
-def _reals(values: npt.ArrayLike, name: str) -> npt.NDArray[np.float64]:
-    """values as float64, refusing what is no real number (str, complex, bool)."""
-    array = np.asarray(values)
-    if array.dtype.kind in "fiu":
-        return array.astype(np.float64, copy=False)
-    if array.dtype.kind == "O":
-        try:
-            return array.astype(np.float64)
-        except (TypeError, ValueError):
-            pass
-    raise TypeError(f"{name} must be real numbers, not an array of dtype {array.dtype}")
-
-
-def _run_from(
-    kind: int,
-    parts: typing.Sequence[typing.Tuple[str, npt.NDArray[np.float64], int]],
-    shape: Tuple[int, ...],
-    steps: SupportsIndex,
-    jobs: SupportsIndex,
-    coupling: float,
-    dt: float,
-    observables: int = 1,
-    trace: bool = False,
-    separation: float = SEPARATION,
-) -> npt.NDArray[np.float64]:
-    """The kind's rows from starts put together of parts (name, values, width), broadcast to shape."""
-    width = sum(part_width for _, _, part_width in parts)
-    starts = np.empty(shape + (width,))
-    column = 0
-    for _, values, part_width in parts:
-        if part_width == 1:
-            starts[..., column] = values
-        else:
-            starts[..., column : column + part_width] = values
-        column += part_width
-    flat = starts.reshape(-1, width)
-    try:
-        rows = _core.compute_from(kind, flat, steps, jobs, coupling, dt, observables, trace, separation)
-    except ValueError as error:
-        index = getattr(error, "index", None)
-        if index is None:
-            raise
-        # The first value of the start that is not finite, named in its own array.
-        bad = int(np.flatnonzero(~np.isfinite(flat[index]))[0])
-        column = 0
-        for name, values, part_width in parts:
-            if bad < column + part_width:
-                break
-            column += part_width
-        where = [str(int(k)) for k in np.unravel_index(index, shape)] if shape else []
-        if part_width > 1:
-            where.append(str(bad - column))
-        own = shape + ((part_width,) if part_width > 1 else ())
-        broadcast = "" if values.shape == own else " (broadcast)"
-        place = f"{name}[{', '.join(where)}]" if where else name
-        raise ValueError(f"{place}{broadcast} = {float(flat[index, bad])!r} is not finite") from None
-    return rows.reshape(shape + rows.shape[1:])
-
-
 def _states_of(values: npt.ArrayLike, name: str) -> npt.NDArray[np.float64]:
     array = _reals(values, name)
     if array.ndim == 0 or array.shape[-1] != 8:
@@ -927,7 +902,7 @@ def lattice_from(
     steps: SupportsIndex = ...,
     jobs: SupportsIndex = ...,
     *,
-    coupling: float = ...,
+    coupling: Parameter = ...,
     what: Literal["summary", "state", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
@@ -939,7 +914,7 @@ def lattice_from(
     steps: SupportsIndex = ...,
     jobs: SupportsIndex = ...,
     *,
-    coupling: float = ...,
+    coupling: Parameter = ...,
     what: Tuple[Literal["summary", "state", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
@@ -950,7 +925,7 @@ def lattice_from(
     steps: SupportsIndex = 30,
     jobs: SupportsIndex = 1,
     *,
-    coupling: float = LATTICE_COUPLING,
+    coupling: Parameter = LATTICE_COUPLING,
     what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
@@ -964,14 +939,19 @@ def lattice_from(
     bias : array_like of float
         Each start's bias b, broadcast with ``states.shape[:-1]`` by
         numpy's rules (a float is one bias for every start); finite.
-    steps, jobs, coupling, what, trace, separation
+    steps, jobs, what, trace, separation
         As for ``lattice``.
+    coupling : real number or array_like of them, default LATTICE_COUPLING
+        As for ``lattice``, broadcast with ``states.shape[:-1]`` and
+        ``bias.shape``: ``coupling=K[:, None]`` runs every start at each
+        coupling of K in one call, each element bit for bit the call with
+        its own scalar.
 
     Returns
     -------
     numpy.ndarray or dict of str to numpy.ndarray
         float64 of shape ``np.broadcast_shapes(states.shape[:-1],
-        bias.shape) + (8,)``, in the order of ``SUMMARY_COLUMNS``; with
+        bias.shape, np.shape(coupling)) + (8,)``, in the order of ``SUMMARY_COLUMNS``; with
         ``what`` and ``trace``, the shapes of ``lattice`` with this shape in
         place of ``numbers.shape``. From ``lattice_start(numbers)`` every
         observable is ``lattice(numbers)``'s bit for bit.
@@ -979,9 +959,10 @@ def lattice_from(
     Raises
     ------
     ValueError
-        A value that is not finite (named by its index, in the broadcast
-        shape when it was broadcast), states without eight values along
-        the last axis, shapes that do not broadcast, and as for ``lattice``.
+        A value that is not finite (named where it stands in its own
+        argument), states without eight values along the last axis, shapes
+        that do not broadcast (named by their arguments), and as for
+        ``lattice``.
     TypeError
         states or bias that are no real numbers, and as for ``lattice``.
     KeyboardInterrupt
@@ -994,15 +975,19 @@ def lattice_from(
     >>> zorvindle.lattice_from(states + 1e-9 * np.arange(8), bias).shape
     (8,)
     """
-    x = _states_of(states, "states")
-    b = _reals(bias, "bias")
-    shape = np.broadcast_shapes(x.shape[:-1], b.shape)
-    parts = [("states", x, 8), ("bias", b, 1)]
-    names, one, bits = _what_bits(what, trace, _LATTICE_HAS, "lattice")
-    rows = _run_from(
-        _core.LATTICE_OBSERVE, parts, shape, steps, jobs, coupling, OSCILLATORS_DT, bits, bool(trace), separation
+    parts = [("states", _states_of(states, "states"), 8), ("bias", _reals(bias, "bias"), 1)]
+    return _observe(
+        _core.LATTICE_OBSERVE,
+        _LATTICE_HAS,
+        "lattice",
+        steps,
+        jobs,
+        {"coupling": coupling},
+        what,
+        trace,
+        separation,
+        parts=parts,
     )
-    return _split(rows, names, one, bits)
 
 
 @typing.overload
@@ -1012,8 +997,8 @@ def oscillators_from(
     steps: SupportsIndex = ...,
     jobs: SupportsIndex = ...,
     *,
-    coupling: float = ...,
-    dt: float = ...,
+    coupling: Parameter = ...,
+    dt: Parameter = ...,
     what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
@@ -1025,8 +1010,8 @@ def oscillators_from(
     steps: SupportsIndex = ...,
     jobs: SupportsIndex = ...,
     *,
-    coupling: float = ...,
-    dt: float = ...,
+    coupling: Parameter = ...,
+    dt: Parameter = ...,
     what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
@@ -1037,8 +1022,8 @@ def oscillators_from(
     steps: SupportsIndex = 30,
     jobs: SupportsIndex = 1,
     *,
-    coupling: float = OSCILLATORS_COUPLING,
-    dt: float = OSCILLATORS_DT,
+    coupling: Parameter = OSCILLATORS_COUPLING,
+    dt: Parameter = OSCILLATORS_DT,
     what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
@@ -1054,14 +1039,20 @@ def oscillators_from(
     frequencies : array_like of float, of shape (..., 8)
         Each start's eight natural frequencies, broadcast with ``phases``
         (one (8,) row for every start, say); finite.
-    steps, jobs, coupling, dt, what, trace, separation
+    steps, jobs, what, trace, separation
         As for ``oscillators``.
+    coupling, dt : real numbers or array_likes of them, defaults OSCILLATORS_COUPLING and OSCILLATORS_DT
+        As for ``oscillators``, broadcast with the starts' leading axes
+        (``phases.shape[:-1]`` and ``frequencies.shape[:-1]``):
+        ``coupling=K[:, None]`` over starts of shape (m, 8) gives
+        (len(K), m) rows in one call, each element bit for bit the call
+        with its own scalars.
 
     Returns
     -------
     numpy.ndarray or dict of str to numpy.ndarray
-        float64 of shape ``np.broadcast_shapes(phases.shape,
-        frequencies.shape)[:-1] + (8,)``, in the order of
+        float64 of shape ``np.broadcast_shapes(phases.shape[:-1],
+        frequencies.shape[:-1], np.shape(coupling), np.shape(dt)) + (8,)``, in the order of
         ``SUMMARY_COLUMNS``; with ``what`` and ``trace``, the shapes of
         ``oscillators`` with this shape in place of ``numbers.shape``. From
         ``oscillators_start(numbers)`` every observable is
@@ -1080,10 +1071,16 @@ def oscillators_from(
     >>> zorvindle.oscillators_from(phases, frequencies).shape
     (100, 8)
     """
-    theta = _states_of(phases, "phases")
-    omega = _states_of(frequencies, "frequencies")
-    shape = np.broadcast_shapes(theta.shape[:-1], omega.shape[:-1])
-    names, one, bits = _what_bits(what, trace, _OSCILLATORS_HAS, "oscillators")
-    parts = [("phases", theta, 8), ("frequencies", omega, 8)]
-    rows = _run_from(_core.OSCILLATORS_OBSERVE, parts, shape, steps, jobs, coupling, dt, bits, bool(trace), separation)
-    return _split(rows, names, one, bits)
+    parts = [("phases", _states_of(phases, "phases"), 8), ("frequencies", _states_of(frequencies, "frequencies"), 8)]
+    return _observe(
+        _core.OSCILLATORS_OBSERVE,
+        _OSCILLATORS_HAS,
+        "oscillators",
+        steps,
+        jobs,
+        {"coupling": coupling, "dt": dt},
+        what,
+        trace,
+        separation,
+        parts=parts,
+    )

@@ -1,8 +1,10 @@
 # The compiled part of zorvindle, as the package's functions call it. A bad
-# number's ValueError or TypeError carries its index in the flattened call
-# (index: int) and the words after "numbers[index] " (detail: str). compute's
-# couplings and dts, when given, are each number's own coupling and dt: one
-# float64 value per number, which the package broadcasts.
+# item's ValueError or TypeError carries the argument it is of (argument:
+# "numbers", "starts", "coupling" or "dt"), its index in the flattened call
+# (index: int) and the words after "argument[index] " (detail: str). run's
+# couplings and dts, when given, are each item's own coupling and dt: one
+# float64 value per item, which the package broadcasts; numbers or starts
+# (of shape (n, start width)) is None.
 from typing import Any, Dict, Optional, Sequence, SupportsIndex, Tuple, Union
 
 import numpy as np
@@ -23,6 +25,8 @@ LATTICE_OBSERVE: int
 OSCILLATORS_OBSERVE: int
 # Each observable's name: its bit and its columns, in the order of a row's columns.
 OBSERVABLES: Dict[str, Tuple[int, Tuple[str, ...]]]
+# The observables each model ("lattice", "oscillators") has, by name.
+HAS: Dict[str, Tuple[str, ...]]
 SEPARATION: float
 LATTICE_COUPLING: float
 OSCILLATORS_COUPLING: float
@@ -30,9 +34,12 @@ OSCILLATORS_DT: float
 LATTICE_START_WIDTH: int
 OSCILLATORS_START_WIDTH: int
 
-def compute(
+def run(
     kind: int,
-    numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]],
+    numbers: Optional[Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]]],
+    starts: Optional[npt.NDArray[np.float64]],
+    couplings: Optional[npt.NDArray[np.float64]],
+    dts: Optional[npt.NDArray[np.float64]],
     steps: SupportsIndex,
     jobs: SupportsIndex,
     coupling: float,
@@ -40,23 +47,8 @@ def compute(
     observables: int = 1,
     trace: bool = False,
     separation: float = 1e-09,
-    couplings: Optional[npt.NDArray[np.float64]] = None,
-    dts: Optional[npt.NDArray[np.float64]] = None,
 ) -> npt.NDArray[np.float64]: ...
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
 def starts(
     kind: int, numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]]
-) -> npt.NDArray[np.float64]: ...
-
-# A start that is not finite: a ValueError that carries the start's index (index: int).
-def compute_from(
-    kind: int,
-    starts: npt.NDArray[np.float64],
-    steps: SupportsIndex,
-    jobs: SupportsIndex,
-    coupling: float,
-    dt: float,
-    observables: int = 1,
-    trace: bool = False,
-    separation: float = 1e-09,
 ) -> npt.NDArray[np.float64]: ...
