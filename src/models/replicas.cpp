@@ -1,0 +1,48 @@
+#include "replicas.hpp"
+
+#include <Random123/philox.h>
+
+#include <cmath>
+#include <limits>
+
+#include "lattice.hpp"
+#include "oscillators.hpp"
+
+namespace zorvindle {
+
+namespace {
+
+double unit_double(std::uint64_t word) { return static_cast<double>(word >> 11) * 0x1.0p-53; }
+
+void fill_nan(double* start, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) start[i] = std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+state_vector replica_uniforms(std::uint64_t n, std::uint64_t replica, std::uint64_t seed) {
+  const r123::Philox4x64::key_type key = {{n, seed}};
+  state_vector u{};
+  for (std::uint64_t block = 0; block < 2; ++block) {
+    const r123::Philox4x64::ctr_type counter = {{block + 1, replica, 0, 0}};
+    const r123::Philox4x64::ctr_type words = philox4x64_R(10, counter, key);
+    for (std::size_t i = 0; i < 4; ++i) u[block * 4 + i] = unit_double(words.v[i]);
+  }
+  return u;
+}
+
+void lattice_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start) {
+  lattice_start(n, start);
+  if (std::isnan(start[NODE_COUNT])) return fill_nan(start, LATTICE_START_WIDTH);
+  const state_vector u = replica_uniforms(n, replica, seed);
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) start[i] = u[i];
+}
+
+void oscillators_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start) {
+  oscillators_start(n, start);
+  if (std::isnan(start[NODE_COUNT])) return fill_nan(start, OSCILLATORS_START_WIDTH);
+  const state_vector u = replica_uniforms(n, replica, seed);
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) start[i] = TWO_PI * u[i];
+}
+
+}  // namespace zorvindle
