@@ -104,8 +104,10 @@ enum zorvindle_status {
    * the signed 32-bit range; jobs not a whole number from 0 up; see each
    * parameter); zorvindle_context_run, zorvindle_context_start: an
    * observing run of the lattice whose ZORVINDLE_OBSERVABLES asks for the
-   * phases or the order parameter, which it has not (nothing runs, out is
-   * untouched); see zorvindle_parameter_name for the parameter's name */
+   * phases or the order parameter, which it has not, or one whose
+   * ZORVINDLE_TRANSIENT or ZORVINDLE_AVERAGE does not go with its steps or
+   * observables (nothing runs, out is untouched); see
+   * zorvindle_parameter_name for the parameter's name */
   ZORVINDLE_BAD_PARAMETER = 5,
   /* zorvindle_batch, zorvindle_context_run, zorvindle_context_start: count x
    * the values a number fills (zorvindle_values_per_number, or for a
@@ -229,7 +231,24 @@ enum zorvindle_parameter {
    * 1e-9): the twin starts at the run's start plus D in the even elements
    * and minus D in the odd ones (the ring's values; the oscillators'
    * phases) */
-  ZORVINDLE_SEPARATION = 7
+  ZORVINDLE_SEPARATION = 7,
+  /* the first steps of the observing kinds' runs, run and not observed, a
+   * whole number from 0 up (default 0): the exponent's twin is placed after
+   * them, from the run's state then, its log growths summed over the steps
+   * after them (divided by steps - transient, times dt for the
+   * oscillators); a trace's rows are those after transient, ...,
+   * steps steps; more than the steps with no exponent and no averages
+   * changes nothing; at least the steps with either is
+   * ZORVINDLE_BAD_PARAMETER at the run's start */
+  ZORVINDLE_TRANSIENT = 8,
+  /* 1: each column of the asked observables becomes two, the mean and the
+   * population standard deviation over the steps after the transient (a
+   * trace's row after k steps: over those up to k), by Welford's update in
+   * step order; NaN for none; the exponent stays one column, the order
+   * parameter gives r's two and no psi, and the phases have none (asking
+   * for them is ZORVINDLE_BAD_PARAMETER at the run's start); 0: none
+   * (default 0) */
+  ZORVINDLE_AVERAGE = 9
 };
 
 ZORVINDLE_API zorvindle_context* zorvindle_context_create(size_t jobs);
@@ -245,7 +264,8 @@ ZORVINDLE_API int zorvindle_context_get(zorvindle_context* ctx, int parameter, d
 
 /* The parameter's name, for a message: "steps", "lattice coupling",
  * "oscillators coupling", "oscillators dt", "jobs", "observables", "trace",
- * "separation"; "unknown parameter" for another number. E.g.
+ * "separation", "transient", "average"; "unknown parameter" for another
+ * number. E.g.
  *     fprintf(stderr, "%s: %s\n", zorvindle_parameter_name(p), zorvindle_status_text(status)); */
 ZORVINDLE_API const char* zorvindle_parameter_name(int parameter);
 

@@ -79,6 +79,34 @@ constexpr option_row OPTIONS[] = {
      .modes = mode_bit(run_mode::oscillators),
      .lacks = "time step",
      .hard = true},
+    {.id = option_id::replicas,
+     .name = "--replicas",
+     .placeholder = "R",
+     .kind = value_kind::bounded,
+     .help = "run each number R times (1 <= R <= 1000000) from random starts,\n"
+             "in a column 'replica' after the number: the ring's values or the\n"
+             "oscillators' phases drawn anew, the number's own bias or\n"
+             "frequencies kept",
+     .noun = "count",
+     .count = &run_options::replicas,
+     .lowest = 1,
+     .highest = static_cast<std::int32_t>(MAX_ITEMS_OF_NUMBER),
+     .unit = "replica",
+     .modes = SUMMARY_MODES,
+     .lacks = "random start",
+     .hard = true},
+    {.id = option_id::seed,
+     .name = "--seed",
+     .placeholder = "S",
+     .kind = value_kind::number64,
+     .help = "which random starts --replicas draws: a whole number from 0 to\n"
+             "18446744073709551615 (default 0)",
+     .noun = "seed",
+     .number = &run_options::seed,
+     .modes = SUMMARY_MODES,
+     .lacks = "random start",
+     .needs = {option_id::replicas},
+     .hard = true},
     {.id = option_id::state,
      .name = "--state",
      .help = "print the final state itself instead of its summary",
@@ -121,8 +149,31 @@ constexpr option_row OPTIONS[] = {
      .positive = &run_options::separation,
      .modes = SUMMARY_MODES,
      .lacks = "Lyapunov exponent",
-     .needs = option_id::lyapunov,
+     .needs = {option_id::lyapunov},
      .hard = true},
+    {.id = option_id::transient,
+     .name = "--transient",
+     .placeholder = "T",
+     .kind = value_kind::count,
+     .help = "run the first T of the N steps unobserved: the exponent's twin\n"
+             "starts after them, the averages and a trace's lines cover the\n"
+             "steps after them (default 0)",
+     .noun = "count",
+     .count = &run_options::transient,
+     .lowest = 0,
+     .unit = "step",
+     .modes = SUMMARY_MODES,
+     .lacks = "window of steps",
+     .needs = {option_id::trace, option_id::lyapunov, option_id::average}},
+    {.id = option_id::average,
+     .name = "--average",
+     .help = "print each column's mean and population standard deviation\n"
+             "over the steps after the transient (NAME_mean, NAME_std) in\n"
+             "place of its value after the last; the exponent stays one\n"
+             "column, the order parameter's psi and the phases have none",
+     .flag = &run_options::average_requested,
+     .modes = SUMMARY_MODES,
+     .lacks = "window of steps"},
     {.id = option_id::trace,
      .name = "--trace",
      .help = "print a line after each step count from 0 to N, not only\n"
@@ -253,7 +304,7 @@ std::string unused_reason(const option_row& row) {
 // " without --lyapunov": why an option changes no result in any mode
 // without another.
 std::string needs_reason(const option_row& row) {
-  return row.needs ? " without " + std::string(name_of(*row.needs)) : std::string();
+  return row.needs[0] ? " without " + needed_list(row) : std::string();
 }
 
 // "--state or --trace with --m0, --dt without --kuramoto, --separation
@@ -393,8 +444,9 @@ void add_note(argument_notes& notes, const noted_word& entry) {
     notes.usage_error = true;
     notes.usage = entry;
   }
-  if (!notes.hard_error && entry.option != nullptr && entry.option->hard &&
-      (entry.kind == word_note::value_bad || entry.kind == word_note::value_missing)) {
+  const bool wrong_value = entry.option != nullptr && entry.option->hard &&
+                           (entry.kind == word_note::value_bad || entry.kind == word_note::value_missing);
+  if (!notes.hard_error && (wrong_value || entry.kind == word_note::conflict)) {
     notes.hard_error = true;
     notes.hard = entry;
   }
@@ -487,6 +539,19 @@ void read_value(const option_row& row, const char* const* argv, int at, int valu
       double read = 0;
       if (!read_real(value, read) || !(read > 0)) break;
       options.*row.positive = read;
+      return;
+    }
+    case value_kind::bounded: {
+      const count_reading reading = read_count(value);
+      if (reading.kind != word_reading::as_shown || reading.value < row.lowest || reading.value > row.highest)
+        break;
+      options.*row.count = reading.value;
+      return;
+    }
+    case value_kind::number64: {
+      const number_reading reading = read_number(value);
+      if (reading.flaw != number_flaw::none) break;
+      options.*row.number = reading.value;
       return;
     }
   }
@@ -623,9 +688,11 @@ void note_unused_options(command_line& line) {
   const auto in_mode = [&](const option_row& row) { return (row.modes & mode_bit(mode)) != 0; };
   // An option the mode has, whose needed option is not given or not used either.
   const auto missing = [&](const option_row& row) -> const option_row* {
-    if (!row.needs) return nullptr;
-    const option_row& needed = row_of(*row.needs);
-    return given(needed) && in_mode(needed) ? nullptr : &needed;
+    if (!row.needs[0]) return nullptr;
+    for (const std::optional<option_id>& id : row.needs) {
+      if (id && given(row_of(*id)) && in_mode(row_of(*id))) return nullptr;
+    }
+    return &row_of(*row.needs[0]);
   };
   // In the order the words stood: the first unused option left, each time.
   bool told[OPTION_COUNT] = {};
@@ -653,6 +720,50 @@ void note_unused_options(command_line& line) {
   }
 }
 
+// Options that each change a result but do not go together, once the
+// whole line is read: they end the run with or without --strict, as it
+// would give no result or a wrong one.
+void note_conflicts(command_line& line) {
+  const run_options& options = line.options;
+  const run_mode mode = chosen_mode(options);
+  if (mode == run_mode::circle) return;
+  const auto at = [&](option_id id) { return line.first_at[static_cast<std::size_t>(id)]; };
+  const auto conflict = [&](option_id id, option_id other, conflict_kind kind, std::int32_t count,
+                            std::int64_t limit) {
+    add_note(line.notes, noted_word{.word = at(id),
+                                    .kind = word_note::conflict,
+                                    .order = std::max(at(id), at(other)),
+                                    .option = &row_of(id),
+                                    .count = count,
+                                    .other = &row_of(other),
+                                    .conflict = kind,
+                                    .limit = limit});
+  };
+  const auto asked = static_cast<std::uint8_t>(observables_of_mode(mode) & options.observables);
+  const bool lyapunov = (asked & LYAPUNOV) != 0;
+  if (at(option_id::transient) != 0 && (lyapunov || options.average_requested) &&
+      options.transient >= options.step_count)
+    conflict(option_id::transient, lyapunov ? option_id::lyapunov : option_id::average, conflict_kind::window_empty,
+             options.transient, options.step_count);
+  if (options.average_requested && (asked & PHASES) != 0)
+    conflict(option_id::average, option_id::phases, conflict_kind::turning, 0, 0);
+  const std::vector<double>& dts = options.swept[row_of(option_id::dt).axis];
+  const bool no_time = dts.empty() ? options.parameters.dt == 0.0 : std::ranges::count(dts, 0.0) > 0;
+  if (mode == run_mode::oscillators && lyapunov && no_time)
+    conflict(option_id::lyapunov, option_id::dt, conflict_kind::no_time, 0, 0);
+  if (at(option_id::replicas) != 0) {
+    // Each list holds at most MAX_LIST_VALUES values: no product overflows.
+    std::uint64_t items = static_cast<std::uint64_t>(options.replicas);
+    for (const option_row& row : OPTIONS) {
+      if (row.kind == value_kind::reals && (row.modes & mode_bit(mode)) != 0)
+        items *= std::max<std::uint64_t>(options.swept[row.axis].size(), 1);
+    }
+    if (items > MAX_ITEMS_OF_NUMBER)
+      conflict(option_id::replicas, option_id::coupling, conflict_kind::too_many_items, options.replicas,
+               static_cast<std::int64_t>(items));
+  }
+}
+
 }  // namespace
 
 run_plan plan_of(const run_options& options) {
@@ -662,6 +773,13 @@ run_plan plan_of(const run_options& options) {
   plan.observables = options.observables != 0 ? options.observables : std::uint8_t{SUMMARY};
   plan.trace = plan.mode != run_mode::circle && options.trace_requested;
   plan.separation = options.separation;
+  // The circle mode has no steps and no start.
+  if (plan.mode != run_mode::circle) {
+    plan.transient = options.transient;
+    plan.average = options.average_requested;
+    plan.replicas = static_cast<std::size_t>(options.replicas);
+    plan.seed = options.seed;
+  }
   plan.parameters = options.parameters;
   for (const option_row& row : OPTIONS) {
     if (row.kind != value_kind::reals || (row.modes & mode_bit(plan.mode)) == 0) continue;
@@ -679,6 +797,15 @@ std::span<const option_row> option_rows() { return OPTIONS; }
 const option_row& row_of(option_id id) { return OPTIONS[static_cast<std::size_t>(id)]; }
 
 std::string_view name_of(option_id id) { return row_of(id).name; }
+
+std::string needed_list(const option_row& row) {
+  std::string names[std::tuple_size_v<decltype(row.needs)>];
+  std::size_t count = 0;
+  for (const std::optional<option_id>& id : row.needs) {
+    if (id) names[count++] = name(*id);
+  }
+  return joined(names, count, "or");
+}
 
 std::string shown_option(const option_row& row) {
   return row.placeholder.empty() ? std::string(row.name)
@@ -802,6 +929,7 @@ void read_command_line(int argc, const char* const* argv, argument_word* words, 
   argument_notes& notes = line.notes;
   // Only now is the mode known: the option that chooses it may come after them.
   note_unused_options(line);
+  note_conflicts(line);
   notes.bad = notes.rejected + (line.options.strict_requested ? notes.other : 0);
   line.number_count =
       static_cast<std::size_t>(std::count_if(words + 1, words + line.words_end, [&](const argument_word& w) {

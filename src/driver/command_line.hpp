@@ -44,6 +44,10 @@ struct run_options {
   std::uint64_t shard_count = 0;
   info_request info = info_request::none;
   double separation = DEFAULT_SEPARATION;  // the exponent's twin starts this far off
+  std::int32_t transient = 0;              // steps run before the window, observed by nothing
+  bool average_requested = false;          // the window's means and standard deviations
+  std::int32_t replicas = 0;               // runs of each number from random starts; 0: its own start
+  std::uint64_t seed = 0;                  // picks the replicas' starts
 };
 
 // Circle before oscillators before the lattice.
@@ -64,12 +68,16 @@ enum class option_id : std::uint8_t {
   m0,
   coupling,
   dt,
+  replicas,
+  seed,
   state,
   summary,
   phases,
   order,
   lyapunov,
   separation,
+  transient,
+  average,
   trace,
   format,
   header,
@@ -91,6 +99,8 @@ enum class value_kind : std::uint8_t {
   choice,    // one of the row's choices
   part,      // K/N, whole numbers with 0 <= K < N
   positive,  // a finite real number above 0, the whole word
+  bounded,   // a whole decimal number within the row's bounds, the whole word
+  number64,  // a whole decimal number from 0 to 18446744073709551615, the whole word
 };
 
 // A set of modes, one bit each.
@@ -115,7 +125,7 @@ struct option_row {
   info_request info = info_request::none;
   mode_set selects = 0;   // the mode the flag chooses
   std::uint8_t asks = 0;  // the observable it asks for
-  // count: where it goes, its bounds, its unit and what 0 means when not 0 of the unit.
+  // count and bounded: where it goes, its bounds, its unit and what 0 means when not 0 of the unit.
   std::int32_t run_options::*count = nullptr;
   std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
   std::int32_t highest = std::numeric_limits<std::int32_t>::max();
@@ -134,11 +144,13 @@ struct option_row {
   std::uint64_t run_options::*part_count = nullptr;
   // positive: where it goes.
   double run_options::*positive = nullptr;
+  // number64: where it goes.
+  std::uint64_t run_options::*number = nullptr;
   // The modes whose result it changes, and what the others lack, for the notes.
   mode_set modes = ALL_MODES;
   std::string_view lacks = {};
-  // The option without which it changes no result either, in any mode.
-  std::optional<option_id> needs = std::nullopt;
+  // The options without any of which it changes no result either, in any mode.
+  std::array<std::optional<option_id>, 3> needs = {};
   // A bad or missing value ends the run without --strict too: it would be a wrong result.
   bool hard = false;
 };
@@ -165,6 +177,16 @@ enum class word_note : std::uint8_t {
   value_missing,  // an option that takes a value with none after it, at the end or after '='
   value_bad,      // a value that is none of its option's
   unused,         // an option the mode does not use
+  conflict,       // an option whose value or presence does not go with another's
+};
+
+// Why two options do not go together.
+enum class conflict_kind : std::uint8_t {
+  none,
+  window_empty,   // a transient of all the steps or more, with the exponent or the averages
+  turning,        // averages of the phases, which turn
+  no_time,        // the oscillators' exponent, per unit time, with a time step of 0
+  too_many_items  // more items a number than a run takes
 };
 
 // A word's one reading, kept for the messages: everything they print is
@@ -186,6 +208,9 @@ struct noted_word {
   word_reading count_reading = word_reading::as_shown;
   run_mode mode = run_mode::lattice;    // unused: the mode that does not use it
   const option_row* without = nullptr;  // unused: the option it needs, not given; else the mode lacks it
+  const option_row* other = nullptr;    // conflict: the option it does not go with
+  conflict_kind conflict = conflict_kind::none;
+  std::int64_t limit = 0;               // conflict: the steps of an empty window, the items of too many
   bool option_like = false;             // ignored: looks like an option
   bool names_file = false;              // ignored: names a readable file
 };
@@ -202,6 +227,7 @@ constexpr bool told_anywhere(const noted_word& note) {
     case word_note::read_as:
     case word_note::value_bad:
     case word_note::unused:
+    case word_note::conflict:
       return false;
   }
   return false;
@@ -221,6 +247,7 @@ constexpr bool is_usage_error(const noted_word& note) {
     case word_note::value_missing:
     case word_note::value_bad:
     case word_note::unused:
+    case word_note::conflict:
       return true;
   }
   return false;
@@ -310,5 +337,11 @@ const option_row* mode_option(run_mode mode);
 // The option's summary: its help up to the first ':' or ';' outside
 // parentheses, on one line.
 std::string option_summary(const option_row& row);
+
+// The options a row needs one of, as a message lists them: "--trace, --lyapunov or --average".
+std::string needed_list(const option_row& row);
+
+// The most items one number gives: replicas x couplings x time steps.
+inline constexpr std::size_t MAX_ITEMS_OF_NUMBER = 1000000;
 
 }  // namespace zorvindle

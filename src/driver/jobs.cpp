@@ -43,13 +43,15 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, valu
                 output_stream& out) {
   // The room a line asks for: a circle's asks for that of eight values; a
   // sweep's columns are values of the line too.
-  const std::size_t width = row_width(plan) + sweep_columns(plan);
+  // The replica, a whole number, takes no more room than a value.
+  const std::size_t width = row_width(plan) + sweep_columns(plan) + (plan.replicas > 0 ? 1 : 0);
   const std::size_t line = plan.mode == run_mode::circle ? MAX_LINE_CHARS : line_chars(width);
   jobs = std::clamp<std::size_t>(jobs, 1, MAX_JOBS);
   lines.jobs = jobs;
   line_sink& sink = lines.sink;
   sink.out = &out;
   sink.trace = plan.trace;
+  sink.replicated = plan.replicas > 0;
   sink.format = format;
   sink.line = line;
   // Items of a slot, each of rows_of_item lines; at least one: a long

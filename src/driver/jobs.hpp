@@ -29,7 +29,8 @@ struct line_sink {
   std::size_t most_items = SLOT_BYTES / MAX_LINE_CHARS;
   std::size_t line = MAX_LINE_CHARS;  // the longest line of the run
   output_stream* out = nullptr;
-  bool trace = false;  // each line holds the step count after the number
+  bool trace = false;       // each line holds the step count after the number
+  bool replicated = false;  // each line holds the replica after the number
   value_format format = value_format::fixed;
   bool direct = true;  // no other thread: the lines go straight to out
   std::size_t window = 2;
@@ -41,10 +42,10 @@ struct line_sink {
   bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) const {
     return print_circle_line(*lines, format, n, c, m);
   }
-  bool put_values(output_stream*& lines, std::uint64_t n, std::span<const double> swept, std::int32_t k,
-                  std::span<const double> values) const {
-    return trace ? print_trace_line(*lines, format, n, swept, k, values)
-                 : print_values_line(*lines, format, n, swept, values);
+  bool put_values(output_stream*& lines, std::uint64_t n, std::size_t replica, std::span<const double> swept,
+                  std::int32_t k, std::span<const double> values) const {
+    const line_head head{.n = n, .replica = replicated ? &replica : nullptr, .swept = swept};
+    return trace ? print_trace_line(*lines, format, head, k, values) : print_values_line(*lines, format, head, values);
   }
   bool commit(std::size_t slice);
   // Room for one more line; one job writes straight to the output, which always has it.

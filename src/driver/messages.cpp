@@ -178,8 +178,7 @@ std::string hint_text(const char* word, const noted_word& note) {
 // (--kuramoto)".
 std::string lacking(const noted_word& note) {
   const option_row& row = *note.option;
-  if (note.without != nullptr)
-    return "without " + std::string(note.without->name) + " there is no " + std::string(row.lacks);
+  if (note.without != nullptr) return "without " + needed_list(row) + " there is no " + std::string(row.lacks);
   std::string why(mode_name(note.mode));
   if (const option_row* chooser = mode_option(note.mode)) why += " (" + std::string(chooser->name) + ")";
   why += " has no " + std::string(row.lacks);
@@ -239,6 +238,7 @@ void tell_word(int err_fd, const char* const* argv, const noted_word& note) {
       tell(err_fd, "zorvindle: ignored %s: %s", shown.text, lacking(note).c_str());
       return;
     case word_note::value_bad:
+    case word_note::conflict:
       // These end the run before any note is told.
       return;
     case word_note::ignored:
@@ -359,6 +359,28 @@ void tell_input_report(int err_fd, const input_report& report) {
          MAX_NUMBERS, more_numbers().c_str());
 }
 
+// Why two options do not go together: "option --average does not go with
+// --phases: the phases turn, so they have no mean".
+std::string conflict_text(const noted_word& note) {
+  const std::string name(note.option->name), other(note.other->name);
+  const std::string head = "option " + name + " does not go with " + other + ": ";
+  switch (note.conflict) {
+    case conflict_kind::window_empty:
+      return head + "a transient of " + std::to_string(note.count) + " of the " + std::to_string(note.limit) +
+             " steps (" + std::string(name_of(option_id::steps)) + ") leaves no step after it";
+    case conflict_kind::turning:
+      return head + "the phases turn, so they have no mean";
+    case conflict_kind::no_time:
+      return "option " + name + " does not go with " + other + " 0: the oscillators' exponent is per unit time";
+    case conflict_kind::too_many_items:
+      return name + " " + std::to_string(note.count) + " gives each number " + std::to_string(note.limit) +
+             " runs with the sweep's values, more than " + std::to_string(MAX_ITEMS_OF_NUMBER);
+    case conflict_kind::none:
+      break;
+  }
+  return head;
+}
+
 void report_usage_error(int err_fd, const char* const* argv, const noted_word& note) {
   const shown_word shown = show_word(argv[note.word]);
   const option_row* row = note.option;
@@ -376,6 +398,12 @@ void report_usage_error(int err_fd, const char* const* argv, const noted_word& n
       } else if (row->kind == value_kind::reals && note.list.flaw != list_flaw::none) {
         tell(err_fd, "zorvindle: %s: %s: %s", name.c_str(), value.text,
              list_flaw_text(argv[note.value_word] + note.value_at, note.list).c_str());
+      } else if (row->kind == value_kind::bounded) {
+        tell(err_fd, "zorvindle: %s: %s is not a whole number from %d to %d", name.c_str(), value.text,
+             static_cast<int>(row->lowest), static_cast<int>(row->highest));
+      } else if (row->kind == value_kind::number64) {
+        tell(err_fd, "zorvindle: %s: %s is not a whole number from 0 to 18446744073709551615", name.c_str(),
+             value.text);
       } else if (row->kind == value_kind::part) {
         tell(err_fd, "zorvindle: %s: %s is not a %s of whole numbers with 0 <= K < N", name.c_str(),
              value.text, noun.c_str());
@@ -399,6 +427,9 @@ void report_usage_error(int err_fd, const char* const* argv, const noted_word& n
       } else {
         tell(err_fd, "zorvindle: option %s does nothing here: %s", shown.text, lacking(note).c_str());
       }
+      break;
+    case word_note::conflict:
+      tell(err_fd, "zorvindle: %s", conflict_text(note).c_str());
       break;
     case word_note::ignored:
     case word_note::read_as:

@@ -159,21 +159,34 @@ char* put_values(char* p, value_format format, std::span<const double> values) {
   return p;
 }
 
-}  // namespace
-
-bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
-                       std::span<const double> swept, std::span<const double> values) {
-  char* p = line_space(stream, line_chars(swept.size() + values.size()));
-  if (p == nullptr) return false;
-  p = put_values(format_number(p, n), format, swept);
-  return end_line(stream, put_values(p, format, values));
+// The head's columns; the replica, a whole number, takes no more room than a value.
+char* put_head(char* p, value_format format, const line_head& head) {
+  p = format_number(p, head.n);
+  if (head.replica != nullptr) {
+    *p++ = '\t';
+    p = format_number(p, *head.replica);
+  }
+  return put_values(p, format, head.swept);
 }
 
-bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n,
-                      std::span<const double> swept, std::int32_t k, std::span<const double> values) {
-  char* p = line_space(stream, line_chars(swept.size() + values.size()));
+constexpr std::size_t head_values(const line_head& head) {
+  return (head.replica != nullptr ? 1 : 0) + head.swept.size();
+}
+
+}  // namespace
+
+bool print_values_line(output_stream& stream, value_format format, const line_head& head,
+                       std::span<const double> values) {
+  char* p = line_space(stream, line_chars(head_values(head) + values.size()));
   if (p == nullptr) return false;
-  p = put_values(format_number(p, n), format, swept);
+  return end_line(stream, put_values(put_head(p, format, head), format, values));
+}
+
+bool print_trace_line(output_stream& stream, value_format format, const line_head& head, std::int32_t k,
+                      std::span<const double> values) {
+  char* p = line_space(stream, line_chars(head_values(head) + values.size()));
+  if (p == nullptr) return false;
+  p = put_head(p, format, head);
   *p++ = '\t';
   p = std::to_chars(p, p + MAX_STEP_CHARS, k).ptr;
   return end_line(stream, put_values(p, format, values));
@@ -181,12 +194,12 @@ bool print_trace_line(output_stream& stream, value_format format, std::uint64_t 
 
 bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
                        std::span<const double> values) {
-  return print_values_line(stream, format, n, {}, values);
+  return print_values_line(stream, format, line_head{.n = n, .replica = nullptr, .swept = {}}, values);
 }
 
 bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
                       std::span<const double> values) {
-  return print_trace_line(stream, format, n, {}, k, values);
+  return print_trace_line(stream, format, line_head{.n = n, .replica = nullptr, .swept = {}}, k, values);
 }
 
 bool print_header(output_stream& stream, const run_plan& plan) {
@@ -197,16 +210,27 @@ bool print_header(output_stream& stream, const run_plan& plan) {
   const auto print_names = [&](const auto& names) {
     for (const std::string_view name : names) print_name(name);
   };
+  // With averages, each averaged column is two, its mean's and its std's.
+  const auto print_averaged = [&](const auto& names) {
+    for (const std::string_view name : names) {
+      print_name(name);
+      if (!plan.average) continue;
+      written = written && print_text(stream, "_mean");
+      print_name(name);
+      written = written && print_text(stream, "_std");
+    }
+  };
+  if (plan.replicas > 0) print_name("replica");
   for (const sweep_axis& axis : plan.sweep) {
     if (!axis.values.empty()) print_name(axis.column);
   }
   if (plan.trace) print_name("step");
   const std::uint8_t asked = observables_of(plan);
   if (plan.mode == run_mode::circle) print_names(CIRCLE_COLUMNS);
-  if ((asked & SUMMARY) != 0) print_names(SUMMARY_COLUMNS);
-  if ((asked & STATE) != 0) print_names(STATE_COLUMNS);
+  if ((asked & SUMMARY) != 0) print_averaged(SUMMARY_COLUMNS);
+  if ((asked & STATE) != 0) print_averaged(STATE_COLUMNS);
   if ((asked & PHASES) != 0) print_names(PHASE_COLUMNS);
-  if ((asked & ORDER) != 0) print_names(ORDER_COLUMNS);
+  if ((asked & ORDER) != 0) print_averaged(plan.average ? std::span(ORDER_COLUMNS).first(1) : std::span(ORDER_COLUMNS));
   if ((asked & LYAPUNOV) != 0) print_names(LYAPUNOV_COLUMNS);
   return written && print_text(stream, "\n");
 }

@@ -67,11 +67,18 @@ bool print_values_line(output_stream& stream, value_format format, std::uint64_t
 // The same with the step count k after the number: "%llu\t%d" then the values.
 bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
                       std::span<const double> values);
-// Both with a sweep's values of the item after the number, in the format.
-bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
-                       std::span<const double> swept, std::span<const double> values);
-bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n,
-                      std::span<const double> swept, std::int32_t k, std::span<const double> values);
+// What a line holds before its values: the number, its replica when the
+// run has replicas, a sweep's values of the item (in the format).
+struct line_head {
+  std::uint64_t n = 0;
+  const std::size_t* replica = nullptr;
+  std::span<const double> swept;
+};
+// Both with the line's head before the step count and the values.
+bool print_values_line(output_stream& stream, value_format format, const line_head& head,
+                       std::span<const double> values);
+bool print_trace_line(output_stream& stream, value_format format, const line_head& head, std::int32_t k,
+                      std::span<const double> values);
 // Appends text of any length. Returns false once a write has failed.
 bool print_text(output_stream& stream, std::string_view text);
 // The column names of what the plan gives, tab-separated, and a line feed:

@@ -129,6 +129,8 @@ constexpr parameter_row PARAMETERS[] = {
     {ZORVINDLE_OBSERVABLES, "observables", value_rule::whole, 1, EVERY_OBSERVABLE, &run_settings::observables},
     {ZORVINDLE_TRACE, "trace", value_rule::whole, 0, 1, &run_settings::trace},
     {ZORVINDLE_SEPARATION, "separation", value_rule::positive, 0, 0, &run_settings::separation},
+    {ZORVINDLE_TRANSIENT, "transient", value_rule::whole, 0, HIGHEST_STEPS, &run_settings::transient},
+    {ZORVINDLE_AVERAGE, "average", value_rule::whole, 0, 1, &run_settings::average},
 };
 
 const parameter_row* parameter_of(int id) {
@@ -170,6 +172,12 @@ int plan_of_settings(const run_settings& settings, int kind, run_plan& plan) {
     plan.observables = observables;
     plan.trace = settings.trace != 0;
     plan.separation = settings.separation;
+    plan.transient = static_cast<std::int32_t>(settings.transient);
+    plan.average = settings.average != 0;
+    // Phases turn and have no mean; an exponent or averages need a step after the transient.
+    if (plan.average && (observables & PHASES) != 0) return ZORVINDLE_BAD_PARAMETER;
+    const bool window_needed = plan.average || (observables & LYAPUNOV) != 0;
+    if (plan.transient > 0 && plan.transient >= plan.steps && window_needed) return ZORVINDLE_BAD_PARAMETER;
   }
   return ZORVINDLE_OK;
 }

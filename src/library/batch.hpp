@@ -33,8 +33,8 @@ struct row_sink {
     return true;
   }
   // An item's rows follow each other: one, or one per step count of a trace.
-  static bool put_values(double*& out, std::uint64_t /*n*/, std::span<const double> /*swept*/,
-                         std::int32_t /*k*/, std::span<const double> values) {
+  static bool put_values(double*& out, std::uint64_t /*n*/, std::size_t /*replica*/,
+                         std::span<const double> /*swept*/, std::int32_t /*k*/, std::span<const double> values) {
     out = std::copy(values.begin(), values.end(), out);
     return true;
   }
@@ -68,6 +68,8 @@ struct run_settings {
   double observables = SUMMARY;
   double trace = 0;
   double separation = DEFAULT_SEPARATION;
+  double transient = 0;
+  double average = 0;
 };
 
 }  // namespace zorvindle

@@ -13,10 +13,11 @@
 //   ordered                      slices are committed by the calling thread in input order
 //   out_type open_slice(slice, first)   where the slice's values go
 //   bool put_circle(out, n, c, m)       false: stop
-//   bool put_values(out, n, swept, k, values)  a row after k steps, row_width(plan) doubles,
-//                                 of the item of number n (of start n, from starts)
-//                                 whose swept parameters are swept (empty without
-//                                 a sweep); false: stop
+//   bool put_values(out, n, replica, swept, k, values)  a row after k steps, row_width(plan)
+//                                 doubles, of the item of number n (of start n, from
+//                                 starts), of its replica (0 without replicas), whose
+//                                 swept parameters are swept (empty without a sweep);
+//                                 false: stop
 //   bool commit(slice)           with ordered: the calling thread takes a finished slice; false: stop
 //   bool room_left(out)          with ordered: the slice's place holds one more row
 //   bool commit_part(slice)      with ordered: the calling thread takes what a slice under way
@@ -119,23 +120,26 @@ struct engine {
 
 namespace engine_detail {
 
-// The columns of the asked observables after k steps, as one row.
-template <class Sink, class Out, class Run, class Twin>
-bool put_values(batch<Sink>& b, Out& out, std::uint64_t n, std::span<const double> swept, std::int32_t k,
-                std::uint8_t asked, const Run& run, const Twin& twin) {
+// The columns of the asked observables after k steps, as one row: with
+// `average`, the window's averages. The twin was placed after `transient` steps.
+template <bool average, class Sink, class Out, class Run, class Twin>
+bool put_values(batch<Sink>& b, Out& out, const item_place& place, std::uint64_t n, std::span<const double> swept,
+                std::int32_t k, std::int32_t transient, std::uint8_t asked, const Run& run, const Twin& twin,
+                const window_average& window) {
   std::array<double, MAX_ROW_WIDTH> row;
-  const double* end = write_observables(asked, run, twin, k, row.data());
-  return b.sink->put_values(out, n, swept, k, std::span<const double>(row.data(), end));
+  const double* end = average ? write_averages(asked, window, twin, k - transient, row.data())
+                              : write_observables(asked, run, twin, k - transient, row.data());
+  return b.sink->put_values(out, n, place.replica, swept, k, std::span<const double>(row.data(), end));
 }
 
 // Item k's source, its parameters and swept values (as many as the plan
-// has swept axes, into swept); without a sweep, k itself and the plan's
-// parameters, as the loop below then takes them.
+// has swept axes, into swept); without a sweep or replicas, k itself and
+// the plan's parameters, as the loop below then takes them.
 template <bool with_sweep, class Sink>
-std::size_t item_of(const batch<Sink>& b, std::size_t k, model_parameters& parameters,
-                    std::array<double, SWEEP_AXES>& swept, std::size_t& swept_count) {
+item_place item_of(const batch<Sink>& b, std::size_t k, model_parameters& parameters,
+                   std::array<double, SWEEP_AXES>& swept, std::size_t& swept_count) {
   if constexpr (!with_sweep) {
-    return k;
+    return {.source = k};
   } else {
     const item_place place = place_of_item(b.plan, k);
     parameters = b.plan.parameters;
@@ -149,7 +153,7 @@ std::size_t item_of(const batch<Sink>& b, std::size_t k, model_parameters& param
       }
       swept[swept_count++] = value;
     }
-    return place.source;
+    return place;
   }
 }
 
@@ -158,15 +162,18 @@ bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_calle
 
 // The values of each item of one slice, in the mode given at compile
 // time, so that the loop holds no test of the mode; with a trace, after
-// each step; with the twin, when the exponent is asked, and without it
+// each step of the window; with the window's averages, taking in each of
+// its steps; with the twin, when the exponent is asked, and without it
 // (and any test of it) otherwise; with a sweep's parameters set item by
 // item, and without that setup otherwise; from the numbers or from the
-// caller's starts, which the models' runs never tell apart. False when the
-// sink refused a value or an outside reason stopped it.
-template <run_mode mode, bool trace, bool with_twin, bool with_sweep, bool from_starts, class Sink>
+// caller's starts, which the models' runs never tell apart. The transient's
+// steps come first, observed by nothing. False when the sink refused a
+// value or an outside reason stopped it.
+template <run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep, bool from_starts, class Sink>
 bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   Sink& sink = *b.sink;
   const std::int32_t steps = b.plan.steps;
+  const std::int32_t transient = transient_of(b.plan);
   const std::uint8_t asked = observables_of(b.plan);
   const std::size_t first = slice * b.slice_size;
   const std::size_t end = std::min(first + b.slice_size, b.items);
@@ -175,9 +182,9 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
   std::size_t swept_count = 0;
   auto out = sink.open_slice(slice, first);
   // A row, then room for the next: an ordered slice's place may fill before its end.
-  const auto put = [&](std::uint64_t n, std::span<const double> swept, std::int32_t k, const auto& run,
-                       const auto& twin) {
-    if (!put_values(b, out, n, swept, k, asked, run, twin)) return false;
+  const auto put = [&](const item_place& place, std::uint64_t n, std::span<const double> swept, std::int32_t k,
+                       const auto& run, const auto& twin, const window_average& averages) {
+    if (!put_values<average>(b, out, place, n, swept, k, transient, asked, run, twin, averages)) return false;
     if constexpr (Sink::ordered) {
       if (!sink.room_left(out)) return make_room(e, b, slice, by_caller);
     }
@@ -187,7 +194,8 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
     // Looked at before an item, not after: a slice whose last item is
     // put is whole, whenever the stop comes.
     if (sink.stopped()) return false;
-    const std::size_t source = item_of<with_sweep>(b, k, parameters, swept_values, swept_count);
+    const item_place place = item_of<with_sweep>(b, k, parameters, swept_values, swept_count);
+    const std::size_t source = place.source;
     const std::uint64_t n = from_starts ? source : b.sources.numbers[source];
     const std::span<const double> swept(swept_values.data(), swept_count);
     if constexpr (mode == run_mode::circle) {
@@ -199,19 +207,37 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
         if constexpr (from_starts) {
           return start_run<mode>(b.sources.starts.data() + source * start_width(mode), parameters);
         } else {
-          return start_run<mode>(n, parameters);
+          if (b.plan.replicas == 0) return start_run<mode>(n, parameters);
+          std::array<double, MAX_START_WIDTH> start;
+          random_start_of_number(mode, n, place.replica, b.plan.seed, start.data());
+          return start_run<mode>(start.data(), parameters);
         }
       }();
+      std::int32_t taken = 0;
+      // Looked at between pieces: a long item stops within a piece's steps.
+      const auto go_on = [&] {
+        return taken == 0 || (!b.cancelled.load(std::memory_order_relaxed) && !sink.stopped());
+      };
+      while (taken < transient) {
+        if (!go_on()) return false;
+        const std::int32_t piece = std::min(transient - taken, static_cast<std::int32_t>(SLICE_WORK));
+        advance_run(run, piece);
+        taken += piece;
+        sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
+      }
       auto twin = start_twin_if<with_twin>(run, b.plan.separation);
-      if (trace && !put(n, swept, 0, run, twin)) return false;
-      for (std::int32_t taken = 0; taken < steps;) {
-        if (taken > 0 && (b.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
+      window_average window;
+      if (trace && !put(place, n, swept, taken, run, twin, window)) return false;
+      while (taken < steps) {
+        if (!go_on()) return false;
         const std::int32_t piece = std::min(steps - taken, static_cast<std::int32_t>(SLICE_WORK));
-        if constexpr (trace) {
+        if constexpr (trace || average) {
           // One step at a time leaves the run bit for bit as one advance would.
           for (std::int32_t done = taken + piece; taken < done;) {
             advance_run(run, twin, 1);
-            if (!put(n, swept, ++taken, run, twin)) return false;
+            ++taken;
+            if constexpr (average) add_step_to_average(asked, run, window);
+            if (trace && !put(place, n, swept, taken, run, twin, window)) return false;
           }
         } else {
           advance_run(run, twin, piece);
@@ -219,7 +245,7 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
         }
         sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
       }
-      if (!trace && !put(n, swept, steps, run, twin)) return false;
+      if (!trace && !put(place, n, swept, steps, run, twin, window)) return false;
       // An item of no step still counts as one unit of work.
       if (steps <= 0) sink.add_work(1, by_caller);
     }
@@ -228,30 +254,38 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
 }
 
 // From the numbers or the starts, chosen once a slice.
-template <run_mode mode, bool trace, bool with_twin, bool with_sweep, class Sink>
+template <run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep, class Sink>
 bool compute_source(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   return b.sources.numbers.empty()
-             ? compute_items<mode, trace, with_twin, with_sweep, true>(e, b, slice, by_caller)
-             : compute_items<mode, trace, with_twin, with_sweep, false>(e, b, slice, by_caller);
+             ? compute_items<mode, trace, average, with_twin, with_sweep, true>(e, b, slice, by_caller)
+             : compute_items<mode, trace, average, with_twin, with_sweep, false>(e, b, slice, by_caller);
 }
 
 // With a sweep or without, chosen once a slice.
-template <run_mode mode, bool trace, bool with_twin, class Sink>
+template <run_mode mode, bool trace, bool average, bool with_twin, class Sink>
 bool compute_swept(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
-  return sweep_columns(b.plan) > 0 ? compute_source<mode, trace, with_twin, true>(e, b, slice, by_caller)
-                                   : compute_source<mode, trace, with_twin, false>(e, b, slice, by_caller);
+  return sweep_columns(b.plan) > 0 || b.plan.replicas > 0
+             ? compute_source<mode, trace, average, with_twin, true>(e, b, slice, by_caller)
+             : compute_source<mode, trace, average, with_twin, false>(e, b, slice, by_caller);
+}
+
+// With the twin or without, chosen once a slice.
+template <run_mode mode, bool trace, bool average, class Sink>
+bool compute_twinned(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  return (observables_of(b.plan) & LYAPUNOV) != 0
+             ? compute_swept<mode, trace, average, true>(e, b, slice, by_caller)
+             : compute_swept<mode, trace, average, false>(e, b, slice, by_caller);
 }
 
 // The model's computation for each kind of row, chosen once a slice.
 template <run_mode mode, class Sink>
 bool compute_model_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
-  const bool twin = (observables_of(b.plan) & LYAPUNOV) != 0;
   if (b.plan.trace) {
-    return twin ? compute_swept<mode, true, true>(e, b, slice, by_caller)
-                : compute_swept<mode, true, false>(e, b, slice, by_caller);
+    return b.plan.average ? compute_twinned<mode, true, true>(e, b, slice, by_caller)
+                          : compute_twinned<mode, true, false>(e, b, slice, by_caller);
   }
-  return twin ? compute_swept<mode, false, true>(e, b, slice, by_caller)
-              : compute_swept<mode, false, false>(e, b, slice, by_caller);
+  return b.plan.average ? compute_twinned<mode, false, true>(e, b, slice, by_caller)
+                        : compute_twinned<mode, false, false>(e, b, slice, by_caller);
 }
 
 template <class Sink>
@@ -262,7 +296,7 @@ bool compute_slice(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
     case run_mode::oscillators:
       return compute_model_items<run_mode::oscillators>(e, b, slice, by_caller);
     case run_mode::circle:
-      return compute_items<run_mode::circle, false, false, false, false>(e, b, slice, by_caller);
+      return compute_items<run_mode::circle, false, false, false, false, false>(e, b, slice, by_caller);
   }
   return false;
 }

@@ -4,11 +4,13 @@
 // of each source (a number, or a start a caller gave).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "../models/runs.hpp"
 #include "../models/types.hpp"
 
 namespace zorvindle {
@@ -52,7 +54,16 @@ struct run_plan {
   std::int32_t steps = 0;
   std::uint8_t observables = SUMMARY;
   bool trace = false;
+  // The first steps run and not observed: the window is the steps after
+  // them. The exponent's twin is placed at its end.
+  std::int32_t transient = 0;
+  // Each averaged column is its mean and standard deviation over the window's steps.
+  bool average = false;
   double separation = DEFAULT_SEPARATION;  // the twin's offset, for the exponent
+  // Runs of each source from random starts under the seed, each a
+  // replica; 0: once, from the source's own start.
+  std::size_t replicas = 0;
+  std::uint64_t seed = 0;
   model_parameters parameters;
   sweep_axis sweep[SWEEP_AXES];
 };
@@ -62,9 +73,9 @@ constexpr std::size_t axis_count(const sweep_axis& axis) {
   return axis.values.empty() || axis.per_source ? 1 : axis.values.size();
 }
 
-// The items of each source: one without a sweep.
+// The items of each source: one without replicas or a sweep.
 constexpr std::size_t items_of_source(const run_plan& plan) {
-  std::size_t items = 1;
+  std::size_t items = std::max<std::size_t>(plan.replicas, 1);
   for (const sweep_axis& axis : plan.sweep) items *= axis_count(axis);
   return items;
 }
@@ -76,10 +87,12 @@ constexpr std::size_t sweep_columns(const run_plan& plan) {
   return columns;
 }
 
-// Item k of a batch: its source's index, and each axis's value index, the
-// first axis outer, the last inner; an axis per source's is the source's index.
+// Item k of a batch: its source's index, its replica's, and each axis's
+// value index, the replica outermost within a source, the first axis
+// outer, the last inner; an axis per source's is the source's index.
 struct item_place {
   std::size_t source = 0;
+  std::size_t replica = 0;
   std::size_t value[SWEEP_AXES] = {};
 };
 constexpr item_place place_of_item(const run_plan& plan, std::size_t item) {
@@ -89,9 +102,11 @@ constexpr item_place place_of_item(const run_plan& plan, std::size_t item) {
     place.value[a] = item % count;
     item /= count;
   }
-  place.source = item;
+  const std::size_t replicas = std::max<std::size_t>(plan.replicas, 1);
+  place.replica = item % replicas;
+  place.source = item / replicas;
   for (std::size_t a = 0; a < SWEEP_AXES; ++a) {
-    if (plan.sweep[a].per_source) place.value[a] = item;
+    if (plan.sweep[a].per_source) place.value[a] = place.source;
   }
   return place;
 }
@@ -105,10 +120,12 @@ constexpr std::uint8_t observables_of(const run_plan& plan) {
 }
 
 // The doubles of one row of the plan: the circle's two, or the widths of
-// its observables.
+// its observables; with averages, two for each averaged column (see
+// averaged_columns) and the exponent's one.
 constexpr std::size_t row_width(const run_plan& plan) {
   if (plan.mode == run_mode::circle) return CIRCLE_COLUMNS.size();
   const std::uint8_t asked = observables_of(plan);
+  if (plan.average) return 2 * averaged_columns(asked) + ((asked & LYAPUNOV) != 0 ? LYAPUNOV_WIDTH : 0);
   std::size_t width = 0;
   width += (asked & SUMMARY) != 0 ? SUMMARY_WIDTH : 0;
   width += (asked & STATE) != 0 ? STATE_WIDTH : 0;
@@ -118,9 +135,15 @@ constexpr std::size_t row_width(const run_plan& plan) {
   return width;
 }
 
-// The rows of values one item gives: one, or one per step count of its trace.
+// The steps run before the window: the transient, within the run's steps.
+constexpr std::int32_t transient_of(const run_plan& plan) {
+  return std::clamp(plan.transient, 0, std::max(plan.steps, 0));
+}
+
+// The rows of values one item gives: one, or one per step count of its
+// trace from the end of the transient on.
 constexpr std::size_t rows_of_item(const run_plan& plan) {
-  return plan.trace ? static_cast<std::size_t>(plan.steps > 0 ? plan.steps : 0) + 1 : 1;
+  return plan.trace ? static_cast<std::size_t>(std::max(plan.steps, 0) - transient_of(plan)) + 1 : 1;
 }
 
 // What one item costs in item-steps: its steps (at least one) in the

@@ -117,4 +117,22 @@ double lyapunov_exponent(const twin_run<oscillator_state>& twin, std::int32_t k)
                : std::numeric_limits<double>::quiet_NaN();
 }
 
+void add_to_average(window_average& average, const double* x, std::size_t columns) {
+  average.count = average.count + 1.0;
+  for (std::size_t c = 0; c < columns; ++c) {
+    const double delta = x[c] - average.mean[c];
+    average.mean[c] = average.mean[c] + delta / average.count;
+    average.m2[c] = average.m2[c] + delta * (x[c] - average.mean[c]);
+  }
+}
+
+double* write_average(const window_average& average, std::size_t columns, double* out) {
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t c = 0; c < columns; ++c) {
+    *out++ = average.count > 0.0 ? average.mean[c] : none;
+    *out++ = average.count > 0.0 ? std::sqrt(average.m2[c] / average.count) : none;
+  }
+  return out;
+}
+
 }  // namespace zorvindle

@@ -39,9 +39,27 @@ twin_run<oscillator_state> start_twin(const oscillator_state& run, double separa
 void step_pair(lattice_run& run, twin_run<lattice_run>& twin);
 void step_pair(oscillator_state& run, twin_run<oscillator_state>& twin);
 
-// The exponent after k steps: per step in the lattice, per unit time in
-// the oscillators; NaN for no step.
+// The exponent after k steps of the twin (counted from where it was
+// placed): per step in the lattice, per unit time in the oscillators; NaN
+// for no step.
 double lyapunov_exponent(const twin_run<lattice_run>& twin, std::int32_t k);
 double lyapunov_exponent(const twin_run<oscillator_state>& twin, std::int32_t k);
+
+// The mean and the population standard deviation of each of a row's
+// columns over the steps of a window, by Welford's update in step order
+// from mean = M2 = 0.0, every operation rounded in the order written.
+struct window_average {
+  std::array<double, MAX_ROW_WIDTH> mean{};
+  std::array<double, MAX_ROW_WIDTH> m2{};
+  double count = 0.0;  // the steps taken in, as a double
+};
+
+// One more step's values of the columns: for the k-th, delta = x - mean;
+// mean = mean + delta / k; M2 = M2 + delta * (x - mean).
+void add_to_average(window_average& average, const double* x, std::size_t columns);
+
+// Each column's mean and then its std = sqrt(M2 / n), side by side, from
+// out on; both NaN after no step. Returns the end of what it wrote.
+double* write_average(const window_average& average, std::size_t columns, double* out);
 
 }  // namespace zorvindle

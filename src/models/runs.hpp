@@ -12,6 +12,7 @@
 #include "lattice.hpp"
 #include "observables.hpp"
 #include "oscillators.hpp"
+#include "replicas.hpp"
 #include "types.hpp"
 
 namespace zorvindle {
@@ -60,6 +61,19 @@ inline void start_of_number(run_mode mode, std::uint64_t n, double* start) {
   }
 }
 
+// The widest start of any mode.
+inline constexpr std::size_t MAX_START_WIDTH = std::max(LATTICE_START_WIDTH, OSCILLATORS_START_WIDTH);
+
+// Replica j of n's random starts under the seed, start_width(mode) doubles into start.
+inline void random_start_of_number(run_mode mode, std::uint64_t n, std::uint64_t replica, std::uint64_t seed,
+                                   double* start) {
+  if (mode == run_mode::oscillators) {
+    oscillators_random_start(n, replica, seed, start);
+  } else if (mode == run_mode::lattice) {
+    lattice_random_start(n, replica, seed, start);
+  }
+}
+
 inline void advance_run(lattice_run& run, std::int32_t steps) { advance_lattice(run, steps); }
 inline void advance_run(oscillator_state& state, std::int32_t steps) { advance_oscillators(state, steps); }
 
@@ -86,8 +100,8 @@ void advance_run(Run& run, twin_run<Run>& twin, std::int32_t steps) {
 }
 
 // The columns of the observables in `asked` (as observables_of gives them
-// for the run's mode) after k steps, in row order, from out on; returns
-// the end of what it wrote.
+// for the run's mode), the exponent's after k steps of the twin, in row
+// order, from out on; returns the end of what it wrote.
 template <class Run, class Twin>
 double* write_observables(std::uint8_t asked, const Run& run, const Twin& twin, std::int32_t k, double* out) {
   if ((asked & SUMMARY) != 0) {
@@ -103,6 +117,34 @@ double* write_observables(std::uint8_t asked, const Run& run, const Twin& twin, 
       out = std::copy(order.begin(), order.end(), out);
     }
   }
+  if constexpr (!std::is_same_v<Twin, no_twin>) {
+    if ((asked & LYAPUNOV) != 0) *out++ = lyapunov_exponent(twin, k);
+  }
+  return out;
+}
+
+// The columns a window's averages take in, of the observables in `asked`:
+// all but the exponent's (already the window's) and the order parameter's
+// phase psi (which turns); the phases are never averaged.
+constexpr std::size_t averaged_columns(std::uint8_t asked) {
+  return ((asked & SUMMARY) != 0 ? SUMMARY_WIDTH : 0) + ((asked & STATE) != 0 ? STATE_WIDTH : 0) +
+         ((asked & ORDER) != 0 ? 1 : 0);
+}
+
+// One more step of the run into the averages of the columns averaged_columns counts.
+template <class Run>
+void add_step_to_average(std::uint8_t asked, const Run& run, window_average& average) {
+  std::array<double, MAX_ROW_WIDTH> row;
+  write_observables(static_cast<std::uint8_t>(asked & (SUMMARY | STATE | ORDER)), run, no_twin{}, 0, row.data());
+  add_to_average(average, row.data(), averaged_columns(asked));
+}
+
+// The averaged row: each averaged column's mean and std side by side, then
+// the exponent after k steps of the twin when it is asked.
+template <class Twin>
+double* write_averages(std::uint8_t asked, const window_average& average, const Twin& twin, std::int32_t k,
+                       double* out) {
+  out = write_average(average, averaged_columns(asked), out);
   if constexpr (!std::is_same_v<Twin, no_twin>) {
     if ((asked & LYAPUNOV) != 0) *out++ = lyapunov_exponent(twin, k);
   }

@@ -301,6 +301,8 @@ struct observing {
   int observables = ZORVINDLE_OBSERVE_SUMMARY;
   bool trace = false;
   double separation = 1e-9;
+  std::int32_t transient = 0;
+  bool average = false;
 };
 
 // Float64 rows, C-contiguous: the starts (n, start width), or the items'
@@ -359,6 +361,8 @@ py::array_t<double> run(int kind, const py::object& numbers, const py::object& s
     context.set(ZORVINDLE_OBSERVABLES, observed.observables);
     context.set(ZORVINDLE_TRACE, observed.trace ? 1 : 0);
     context.set(ZORVINDLE_SEPARATION, observed.separation);
+    context.set(ZORVINDLE_TRANSIENT, observed.transient);
+    context.set(ZORVINDLE_AVERAGE, observed.average ? 1 : 0);
   }
   const std::size_t width = context.values_per_number(kind);
   if (width == 0) throw py::value_error("no such kind, or observables the lattice lacks");
@@ -396,7 +400,9 @@ py::array_t<double> run(int kind, const py::object& numbers, const py::object& s
   const bool traced = kind == ZORVINDLE_KIND_LATTICE_TRAJECTORY ||
                       kind == ZORVINDLE_KIND_OSCILLATORS_TRAJECTORY || (observes && observed.trace);
   if (traced) {
-    const auto rows = static_cast<std::size_t>(steps > 0 ? steps : 0) + 1;
+    // The step counts from the end of the transient (within the steps) to the last.
+    const std::int32_t last = steps > 0 ? steps : 0;
+    const auto rows = static_cast<std::size_t>(last - std::min(observes ? observed.transient : 0, last)) + 1;
     shape = {static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(rows),
              static_cast<py::ssize_t>(width / rows)};
   }
@@ -427,6 +433,23 @@ py::array_t<double> run(int kind, const py::object& numbers, const py::object& s
 }
 
 // The twin's offset: a real number, finite and above 0.
+// The transient of an observing run: a whole number from 0 up, which
+// leaves a step after it where the exponent or the averages need one.
+std::int32_t read_transient(const py::object& given, std::int32_t steps, int observables, bool average) {
+  int overflow = 0;
+  const long long value = read_count(given, "transient", overflow);
+  if (overflow != 0 || value < 0 || value > std::numeric_limits<std::int32_t>::max()) {
+    throw py::value_error("transient must be from 0 to 2147483647, not " + py::repr(given).cast<std::string>());
+  }
+  const bool window_needed = average || (observables & ZORVINDLE_OBSERVE_LYAPUNOV) != 0;
+  if (value > 0 && value >= steps && window_needed) {
+    throw py::value_error("transient=" + std::to_string(value) + " leaves no step of steps=" +
+                          std::to_string(steps) + " after it, which " +
+                          (average ? "average=True" : "'lyapunov'") + " needs");
+  }
+  return static_cast<std::int32_t>(value);
+}
+
 double read_separation(const py::object& given) {
   const double value = read_real(given, "separation");
   if (!(value > 0)) {
@@ -556,17 +579,20 @@ PYBIND11_MODULE(_core, m) {
       "run",
       [](int kind, const py::object& numbers, const py::object& starts, const py::object& couplings,
          const py::object& dts, const py::object& steps, const py::object& jobs, const py::object& coupling,
-         const py::object& dt, int observables, bool trace, const py::object& separation) {
+         const py::object& dt, int observables, bool trace, const py::object& separation,
+         const py::object& transient, bool average) {
         const double coupling_value = read_real(coupling, "coupling");
         const double dt_value = read_real(dt, "dt");
-        const observing observed{observables, trace, read_separation(separation)};
-        return run(kind, numbers, starts, couplings, dts, read_steps(steps), read_jobs(jobs), coupling_value,
-                   dt_value, observed);
+        const std::int32_t step_count = read_steps(steps);
+        const observing observed{observables, trace, read_separation(separation),
+                                 read_transient(transient, step_count, observables, average), average};
+        return run(kind, numbers, starts, couplings, dts, step_count, read_jobs(jobs), coupling_value, dt_value,
+                   observed);
       },
       py::arg("kind"), py::arg("numbers"), py::arg("starts"), py::arg("couplings"), py::arg("dts"),
       py::arg("steps"), py::arg("jobs"), py::arg("coupling"), py::arg("dt"),
       py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
-      py::arg("separation") = py::float_(1e-9));
+      py::arg("separation") = py::float_(1e-9), py::arg("transient") = py::int_(0), py::arg("average") = false);
   m.def("summarize", &summarize, py::arg("states"));
   // A number's own start: starts(kind, numbers).
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};

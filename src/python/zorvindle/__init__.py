@@ -177,6 +177,8 @@ def _run(
     observables: int = 1,
     trace: bool = False,
     separation: float = SEPARATION,
+    transient: SupportsIndex = 0,
+    average: bool = False,
     *,
     numbers: typing.Any = None,
     parts: typing.Sequence[_Part] = (),
@@ -236,6 +238,8 @@ def _run(
             observables,
             trace,
             separation,
+            transient,
+            average,
         )
     except (TypeError, ValueError) as error:
         index = getattr(error, "index", None)
@@ -300,9 +304,10 @@ def _what_bits(what: typing.Any, trace: typing.Any, has: Tuple[str, ...], model:
 
 
 def _split(
-    rows: npt.NDArray[np.float64], names: Tuple[str, ...], one: bool, bits: int
+    rows: npt.NDArray[np.float64], names: Tuple[str, ...], one: bool, bits: int, average: bool = False
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
-    """An observing run's rows split into one array per observable ``what`` named."""
+    """An observing run's rows split into one array per observable ``what`` named; with averages,
+    each averaged column two (the order parameter's r alone)."""
     if one:
         # The row is the one observable's: the array as it came, the exponent without its axis of one.
         return rows[..., 0].copy() if names[0] == "lyapunov" else rows
@@ -312,10 +317,11 @@ def _split(
     for name, (bit, columns) in _core.OBSERVABLES.items():
         if not bits & bit:
             continue
-        part = rows[..., first] if name == "lyapunov" else rows[..., first : first + len(columns)]
+        width = len(columns) if not average or name == "lyapunov" else 2 if name == "order" else 2 * len(columns)
+        part = rows[..., first] if name == "lyapunov" else rows[..., first : first + width]
         # A copy each, so that no array keeps the others' columns alive (and a 0-d one stays 0-d).
         arrays[name] = part.copy()
-        first += len(columns)
+        first += width
     return {name: arrays[name] for name in names}
 
 
@@ -329,14 +335,21 @@ def _observe(
     what: typing.Any,
     trace: typing.Any,
     separation: float,
+    transient: SupportsIndex = 0,
+    average: bool = False,
     *,
     numbers: typing.Any = None,
     parts: typing.Sequence[_Part] = (),
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The observables ``what`` names from one run of numbers or starts, split into one array each."""
     names, one, bits = _what_bits(what, trace, has, model)
-    rows = _run(kind, steps, jobs, parameters, bits, bool(trace), separation, numbers=numbers, parts=parts)
-    return _split(rows, names, one, bits)
+    if not isinstance(average, (bool, np.bool_)):
+        raise TypeError(f"average must be a bool, not {type(average).__name__}")
+    if average and "phases" in names:
+        raise ValueError("average=True does not go with 'phases': the phases turn, so they have no mean")
+    rows = _run(kind, steps, jobs, parameters, bits, bool(trace), separation, transient, bool(average),
+                numbers=numbers, parts=parts)
+    return _split(rows, names, one, bits, bool(average))
 
 
 @typing.overload
@@ -349,6 +362,8 @@ def lattice(
     what: Literal["summary", "state", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
+    transient: SupportsIndex = ...,
+    average: bool = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def lattice(
@@ -360,6 +375,8 @@ def lattice(
     what: Tuple[Literal["summary", "state", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
+    transient: SupportsIndex = ...,
+    average: bool = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def lattice(
     numbers: Numbers,
@@ -370,6 +387,8 @@ def lattice(
     what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
+    transient: SupportsIndex = 0,
+    average: bool = False,
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the tanh ring lattice's final state for each number, or what ``what`` names.
 
@@ -419,6 +438,21 @@ def lattice(
         ring plus it in the even nodes and minus it in the odd ones;
         finite and above 0.
 
+    transient : int, default 0
+        Steps run first and not observed: the exponent's twin is placed
+        after them, from the run's state then, and its log growths are
+        summed over the steps after them; a trace's axis holds the step
+        counts from ``transient`` to ``steps``; ``average`` covers the
+        steps after them. From 0 up; with "lyapunov" or ``average``, below
+        ``steps``.
+    average : bool, default False
+        True: each observable's columns become their means and population
+        standard deviations over the steps after the transient, side by
+        side as the program prints them (Welford's update in step order):
+        "summary" and "state" give 16 values, mean and std of each column
+        in turn, "lyapunov" stays one value. With ``trace``, the row after k
+        steps holds the averages over the steps up to k (NaN for none).
+
     Returns
     -------
     numpy.ndarray or dict of str to numpy.ndarray
@@ -465,6 +499,8 @@ def lattice(
         what,
         trace,
         separation,
+        transient,
+        average,
         numbers=numbers,
     )
 
@@ -480,6 +516,8 @@ def oscillators(
     what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
+    transient: SupportsIndex = ...,
+    average: bool = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def oscillators(
@@ -492,6 +530,8 @@ def oscillators(
     what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
+    transient: SupportsIndex = ...,
+    average: bool = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators(
     numbers: Numbers,
@@ -503,6 +543,8 @@ def oscillators(
     what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
+    transient: SupportsIndex = 0,
+    average: bool = False,
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the Kuramoto oscillators' final cosines for each number, or what ``what`` names.
 
@@ -543,6 +585,21 @@ def oscillators(
         phases plus it in the even oscillators and minus it in the odd
         ones; finite and above 0.
 
+    transient : int, default 0
+        Steps run first and not observed: the exponent's twin is placed
+        after them, from the run's state then, and its log growths are
+        summed over the steps after them; a trace's axis holds the step
+        counts from ``transient`` to ``steps``; ``average`` covers the
+        steps after them. From 0 up; with "lyapunov" or ``average``, below
+        ``steps``.
+    average : bool, default False
+        True: each observable's columns become their means and population
+        standard deviations over the steps after the transient, side by
+        side as the program prints them (Welford's update in step order):
+        "summary" and "state" give 16 values, mean and std of each column
+        in turn, "order" gives r's two (psi turns and has none; "phases" cannot be averaged), "lyapunov" stays one value. With ``trace``, the row after k
+        steps holds the averages over the steps up to k (NaN for none).
+
     Returns
     -------
     numpy.ndarray or dict of str to numpy.ndarray
@@ -574,6 +631,8 @@ def oscillators(
         what,
         trace,
         separation,
+        transient,
+        average,
         numbers=numbers,
     )
 
@@ -906,6 +965,8 @@ def lattice_from(
     what: Literal["summary", "state", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
+    transient: SupportsIndex = ...,
+    average: bool = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def lattice_from(
@@ -918,6 +979,8 @@ def lattice_from(
     what: Tuple[Literal["summary", "state", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
+    transient: SupportsIndex = ...,
+    average: bool = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def lattice_from(
     states: npt.ArrayLike,
@@ -929,6 +992,8 @@ def lattice_from(
     what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
+    transient: SupportsIndex = 0,
+    average: bool = False,
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the tanh ring lattice's final state from each start of your own, or what ``what`` names.
 
@@ -939,7 +1004,7 @@ def lattice_from(
     bias : array_like of float
         Each start's bias b, broadcast with ``states.shape[:-1]`` by
         numpy's rules (a float is one bias for every start); finite.
-    steps, jobs, what, trace, separation
+    steps, jobs, what, trace, separation, transient, average
         As for ``lattice``.
     coupling : real number or array_like of them, default LATTICE_COUPLING
         As for ``lattice``, broadcast with ``states.shape[:-1]`` and
@@ -986,6 +1051,8 @@ def lattice_from(
         what,
         trace,
         separation,
+        transient,
+        average,
         parts=parts,
     )
 
@@ -1002,6 +1069,8 @@ def oscillators_from(
     what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
+    transient: SupportsIndex = ...,
+    average: bool = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def oscillators_from(
@@ -1015,6 +1084,8 @@ def oscillators_from(
     what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
+    transient: SupportsIndex = ...,
+    average: bool = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators_from(
     phases: npt.ArrayLike,
@@ -1027,6 +1098,8 @@ def oscillators_from(
     what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
+    transient: SupportsIndex = 0,
+    average: bool = False,
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the Kuramoto oscillators' final cosines from each start of your own, or what ``what`` names.
 
@@ -1039,7 +1112,7 @@ def oscillators_from(
     frequencies : array_like of float, of shape (..., 8)
         Each start's eight natural frequencies, broadcast with ``phases``
         (one (8,) row for every start, say); finite.
-    steps, jobs, what, trace, separation
+    steps, jobs, what, trace, separation, transient, average
         As for ``oscillators``.
     coupling, dt : real numbers or array_likes of them, defaults OSCILLATORS_COUPLING and OSCILLATORS_DT
         As for ``oscillators``, broadcast with the starts' leading axes
@@ -1082,5 +1155,7 @@ def oscillators_from(
         what,
         trace,
         separation,
+        transient,
+        average,
         parts=parts,
     )

@@ -47,6 +47,8 @@ def run(
     observables: int = 1,
     trace: bool = False,
     separation: float = 1e-09,
+    transient: SupportsIndex = 0,
+    average: bool = False,
 ) -> npt.NDArray[np.float64]: ...
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
 def starts(
