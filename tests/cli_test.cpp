@@ -343,9 +343,12 @@ TEST(CommandLine, HelpAndVersion) {
   std::string flowing = help;
   std::replace(flowing.begin(), flowing.end(), '\n', ' ');
   for (const char* words : {"their columns come in the order summary, state, phases, order, lyapunov",
-                            "2 for a bad or missing value of --coupling, --dt, --separation,",
+                            "2 for a bad or missing value of --coupling, --dt, --replicas, --seed, --separation,",
+                            "for options that do not go together (--transient that leaves no step for --lyapunov "
+                            "or --average, --average with --phases,",
                             "or --trace with --m0; --dt, --phases or --order without --kuramoto; "
-                            "--separation without --lyapunov)"})
+                            "--seed without --replicas; --separation without --lyapunov; "
+                            "--transient without --trace, --lyapunov or --average)"})
     EXPECT_NE(flowing.find(words), std::string::npos) << words;
   // Every line fits a terminal of 80 columns.
   for (std::size_t from = 0, end = 0; (end = help.find('\n', from)) != std::string::npos; from = end + 1)

@@ -153,8 +153,8 @@ struct stopping_sink {
   std::atomic<bool> stop{false};
   std::size_t open_slice(std::size_t slice, std::size_t /*first*/) { return slice; }
   bool put_circle(std::size_t /*out*/, std::uint64_t /*n*/, double /*c*/, double /*m*/) { return true; }
-  bool put_values(std::size_t /*out*/, std::uint64_t /*n*/, std::span<const double> /*swept*/,
-                  std::int32_t /*k*/, std::span<const double> /*values*/) {
+  bool put_values(std::size_t /*out*/, std::uint64_t /*n*/, std::size_t /*replica*/,
+                  std::span<const double> /*swept*/, std::int32_t /*k*/, std::span<const double> /*values*/) {
     const std::lock_guard held(lock);
     ++computed;
     changed.notify_all();

@@ -240,8 +240,8 @@ std::vector<std::string> counting_words(std::uint64_t count) {
 TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
   const std::string path = zorvindle_test::scratch_file();
   const std::string options =
-      "the options are --steps N, --kuramoto, --m0, --coupling K, --dt H, --state, --summary, --phases, "
-      "--order, --lyapunov, --separation D, --trace, --format F, "
+      "the options are --steps N, --kuramoto, --m0, --coupling K, --dt H, --replicas R, --seed S, --state, "
+      "--summary, --phases, --order, --lyapunov, --separation D, --transient T, --average, --trace, --format F, "
       "--header, --all, --jobs N, --shard K/N, --strict, --help and --version";
   const std::string limit = "zorvindle: only the first 65536 numbers were processed; ";
   const std::string see = " (--all processes every number)";

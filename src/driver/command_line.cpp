@@ -83,10 +83,10 @@ constexpr option_row OPTIONS[] = {
      .name = "--replicas",
      .placeholder = "R",
      .kind = value_kind::bounded,
-     .help = "run each number R times (1 <= R <= 1000000) from random starts,\n"
-             "in a column 'replica' after the number: the ring's values or the\n"
-             "oscillators' phases drawn anew, the number's own bias or\n"
-             "frequencies kept",
+     .help = "run each number R times (1 <= R <= 1000000) from random\n"
+             "starts, in a column 'replica' after the number: the ring's\n"
+             "values or the oscillators' phases drawn anew, the number's\n"
+             "own bias or frequencies kept",
      .noun = "count",
      .count = &run_options::replicas,
      .lowest = 1,
@@ -333,6 +333,16 @@ std::string unused_list() {
   return text;
 }
 
+// The options that do not go together, as the exit status says them.
+std::string conflict_list() {
+  const std::string transient = name(option_id::transient), lyapunov = name(option_id::lyapunov),
+                    average = name(option_id::average);
+  return transient + " that leaves no step for " + lyapunov + " or " + average + ", " + average + " with " +
+         name(option_id::phases) + ", " + lyapunov + " with " + name(option_id::dt) + " 0 in the oscillator mode, " +
+         name(option_id::replicas) + " that makes more than " + std::to_string(MAX_ITEMS_OF_NUMBER) +
+         " runs of a number";
+}
+
 // The options whose bad value ends every run.
 std::string hard_list() {
   std::string names[OPTION_COUNT];
@@ -424,7 +434,9 @@ std::string after_options() {
          wrapped("Exit status: 0 on success; 1 when memory, reading or writing failed, and with " + strict +
                      " when a number was bad or more than 65536 came without " + all +
                      "; 2 for a bad or missing value of " + hard_list() + ", for " + name(option_id::shard) +
-                     " with numbers as arguments or with standard input no regular file, and with " + strict +
+                     " with numbers as arguments or with standard input no regular file, for options "
+                     "that do not go together (" +
+                     conflict_list() + "), and with " + strict +
                      " for an unknown option, a bad or missing count, or an option the mode does not use (" +
                      unused_list() + ").",
                  79) +

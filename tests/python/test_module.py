@@ -256,12 +256,17 @@ def test_bad_oscillator_parameters_are_refused(keywords, error, words):
 @pytest.mark.parametrize(
     "function,defaults",
     [
-        (zorvindle.lattice, {"coupling": 0.4812118250596035, "what": "summary", "trace": False, "separation": 1e-9}),
+        (
+            zorvindle.lattice,
+            {"coupling": 0.4812118250596035, "what": "summary", "trace": False, "separation": 1e-9, "transient": 0,
+             "average": False},
+        ),
         (zorvindle.lattice_states, {"coupling": 0.4812118250596035}),
         (zorvindle.lattice_trajectory, {"coupling": 0.4812118250596035}),
         (
             zorvindle.oscillators,
-            {"coupling": 3.0, "dt": 0.01, "what": "summary", "trace": False, "separation": 1e-9},
+            {"coupling": 3.0, "dt": 0.01, "what": "summary", "trace": False, "separation": 1e-9, "transient": 0,
+             "average": False},
         ),
         (zorvindle.oscillators_states, {"coupling": 3.0, "dt": 0.01}),
         (zorvindle.oscillators_trajectory, {"coupling": 3.0, "dt": 0.01}),
