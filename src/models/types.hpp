@@ -2,6 +2,7 @@
 // types and the models' functions are the installed header's.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +55,11 @@ inline constexpr std::size_t STATE_WIDTH = STATE_COLUMNS.size();
 inline constexpr std::size_t PHASES_WIDTH = PHASE_COLUMNS.size();
 inline constexpr std::size_t ORDER_WIDTH = ORDER_COLUMNS.size();
 inline constexpr std::size_t LYAPUNOV_WIDTH = LYAPUNOV_COLUMNS.size();
+// The widest row: every observable's columns, or with averages, the mean
+// and std of the summary's, the state's and r, and the exponent.
 inline constexpr std::size_t MAX_ROW_WIDTH =
-    SUMMARY_WIDTH + STATE_WIDTH + PHASES_WIDTH + ORDER_WIDTH + LYAPUNOV_WIDTH;
+    std::max(SUMMARY_WIDTH + STATE_WIDTH + PHASES_WIDTH + ORDER_WIDTH + LYAPUNOV_WIDTH,
+             2 * (SUMMARY_WIDTH + STATE_WIDTH + 1) + LYAPUNOV_WIDTH);
 
 // The twin's offset when none is given.
 inline constexpr double DEFAULT_SEPARATION = 1e-9;
