@@ -1,7 +1,8 @@
 // Random starts of an ensemble: replica j of number n under a seed, drawn
 // from philox4x64-10 so that a reader can draw the same starts with numpy:
-//   numpy.random.Generator(numpy.random.Philox(key=[n, seed],
-//                          counter=[0, j, 0, 0])).random(8)
+//   numpy.random.Generator(numpy.random.Philox(
+//       key=numpy.array([n, seed], dtype=numpy.uint64),
+//       counter=[0, j, 0, 0])).random(8)
 #pragma once
 
 #include <cstdint>
