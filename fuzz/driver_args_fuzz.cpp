@@ -1,7 +1,8 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
 // bytes), with --all, --jobs, --state, --summary, --phases, --order,
 // --lyapunov, --separation, --trace, --shard, --coupling and --dt (values,
-// lists and ranges), --format and --strict among the words: no crash, one
+// lists and ranges), --replicas, --seed, --transient, --average, --format
+// and --strict among the words: no crash, one
 // line per accepted number and value of each list the mode uses (with
 // --trace, one per step count) after the header line if --header asks for
 // one, and every line with the field count of its mode, lists and
@@ -9,8 +10,11 @@
 // meets --help or --version. Status 2, with no output, exactly where it
 // must come: with --shard (standard input is no regular file here), with a
 // bad value of --coupling, --dt (or a bad list), --separation, --shard or
-// --format before any --help or --version, and with --strict for an
-// unknown option or one the mode does not use;
+// --format, --replicas, --seed before any --help or --version, for options
+// that do not go together there (a transient that leaves no step for the
+// exponent or the averages, averaged phases, the oscillators' exponent at
+// a time step of 0), and with --strict for an unknown option or one the
+// mode does not use;
 // with --strict every line's number one of the words that show a whole
 // number; otherwise status 0, with something told exactly when a word's
 // result is another than the one asked for (a word meant as an option that
@@ -118,6 +122,17 @@ long long values_of(const std::string& word) {
   return count > MOST_LIST_VALUES ? BAD_VALUE : static_cast<long long>(count);
 }
 
+// Whether a plain value or a list holds 0 (a range is not looked into).
+bool holds_zero(const std::string& word) {
+  for (std::size_t from = 0; from <= word.size();) {
+    const std::size_t end = std::min(word.find(',', from), word.size());
+    double value = 0;
+    if (is_whole_real(word.substr(from, end - from), value) && value == 0) return true;
+    from = end + 1;
+  }
+  return false;
+}
+
 // Runs kept short: lists of a few values, a few thousand items.
 constexpr long long MOST_FUZZED_VALUES = 20;
 constexpr std::size_t MOST_FUZZED_ITEMS = 3000;
@@ -160,6 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool oscillators = false;
   bool summary = false, phases = false, order = false, lyapunov = false;
   bool coupling_given = false, dt_given = false, separation_given = false;
+  bool dt_zero = false, dt_range = false;  // of the last --dt
+  bool seed_given = false, transient_given = false, average = false;
+  long long replicas = 0;  // 0: none given
+  long long transient = 0;
   long long coupling_values = 0;  // of the last --coupling: 0 for a plain value (no column)
   long long dt_values = 0;
   long long steps = 30;
@@ -171,9 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::set<std::string> OPTION_NAMES = {
       "--steps",  "--kuramoto", "--m0",       "--coupling",   "--dt",    "--state",  "--summary",
       "--phases", "--order",    "--lyapunov", "--separation", "--trace", "--format", "--header",
-      "--all",    "--jobs",     "--shard",    "--strict",     "--help",  "--version"};
-  static const std::set<std::string> VALUE_OPTIONS = {"--steps",  "--jobs",  "--coupling",  "--dt",
-                                                      "--format", "--shard", "--separation"};
+      "--all",    "--jobs",     "--shard",    "--strict",     "--help",  "--version", "--replicas",
+      "--seed",   "--transient", "--average"};
+  static const std::set<std::string> VALUE_OPTIONS = {"--steps",      "--jobs",     "--coupling", "--dt",
+                                                      "--format",     "--shard",    "--separation",
+                                                      "--replicas",   "--seed",     "--transient"};
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
     if (words[k] == "--strict") strict = true;
     if (is_whole_number(words[k])) whole.insert(std::to_string(std::strtoull(words[k].c_str(), nullptr, 10)));
@@ -192,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (VALUE_OPTIONS.count(word) != 0 && !has_value) {
       // A word like any other, told; a missing part or parameter ends the run.
-      if (word == "--steps" || word == "--jobs") {
+      if (word == "--steps" || word == "--jobs" || word == "--transient") {
         value_note = true;
       } else {
         bad_value = true;
@@ -228,6 +249,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bad_value = bad_value || count == BAD_VALUE;
       (word == "--coupling" ? coupling_given : dt_given) = true;
       (word == "--coupling" ? coupling_values : dt_values) = std::max(count, 0LL);
+      if (word == "--dt") {
+        dt_range = value.find(':') != std::string::npos;
+        dt_zero = !dt_range && holds_zero(value);
+      }
+    } else if (word == "--replicas") {
+      // A whole count from 1 to 1000000, as it stands; a few keep the runs short.
+      const long long count = std::strtoll(value.c_str(), nullptr, 10);
+      const bool good = is_whole_count(value) && count >= 1 && count <= 1000000;
+      bad_value = bad_value || !good;
+      if (good && count > 3) return 0;
+      replicas = good ? count : replicas;
+    } else if (word == "--seed") {
+      bad_value = bad_value || !is_whole_number(value);
+      seed_given = true;
+    } else if (word == "--transient") {
+      // A count as --steps reads it, below 0 read as 0 and told.
+      const long long count = std::strtoll(value.c_str(), nullptr, 10);
+      transient = std::max(count, 0LL);
+      value_note = value_note || !is_whole_count(value) || count < 0;
+      transient_given = true;
+    } else if (word == "--average") {
+      average = true;
     } else if (word == "--separation") {
       double read = 0;
       bad_value = bad_value || !is_whole_real(value, read) || !(read > 0);
@@ -270,16 +313,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The mode that runs, and the options it does not use: told only on a
   // terminal, a usage error with --strict.
   oscillators = oscillators && !circle;
-  const bool unused = (circle && (coupling_given || state || summary || lyapunov || trace)) ||
-                      (!oscillators && (dt_given || phases || order)) ||
-                      (separation_given && (circle || !lyapunov));
+  const bool unused =
+      (circle && (coupling_given || state || summary || lyapunov || trace || replicas > 0 || average)) ||
+      (!oscillators && (dt_given || phases || order)) || (separation_given && (circle || !lyapunov)) ||
+      (seed_given && (circle || replicas == 0)) || (transient_given && (circle || !(trace || lyapunov || average)));
+  // Which dt of a range is 0 is the range reader's to say: left alone.
+  if (oscillators && lyapunov && dt_range) return 0;
+  const bool conflict = !circle && ((transient_given && (lyapunov || average) && transient >= steps) ||
+                                    (average && phases && oscillators) || (oscillators && lyapunov && dt_zero));
   // A list adds its column and its values only in a mode that uses it.
   const auto swept_values = static_cast<std::size_t>(circle ? 0 : coupling_values);
   const auto timed_values = static_cast<std::size_t>(oscillators ? dt_values : 0);
   expected_lines *= std::max<std::size_t>(swept_values, 1) * std::max<std::size_t>(timed_values, 1);
+  if (!circle) expected_lines *= static_cast<std::size_t>(std::max(replicas, 1LL));
   if (expected_lines > MOST_FUZZED_ITEMS) return 0;
   const bool must_fail =
-      bad_value || (strict && (unknown_option || value_note || unused)) || (shard && info.empty());
+      bad_value || conflict || (strict && (unknown_option || value_note || unused)) || (shard && info.empty());
 
   std::vector<const char*> argv;
   argv.reserve(words.size() + 1);
@@ -318,8 +367,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   phases = phases && oscillators;
   order = order && oscillators;
   summary = summary || (!circle && !state && !phases && !order && !lyapunov);
-  std::vector<std::string_view> columns;
-  const auto add = [&](const auto& names) { columns.insert(columns.end(), names.begin(), names.end()); };
+  std::vector<std::string> columns;
+  average = average && !circle;
+  // With averages, each averaged column is its mean's and its std's; the
+  // order parameter's psi has none.
+  const auto add = [&](const auto& names) {
+    for (const std::string_view name : names) {
+      if (!average) {
+        columns.emplace_back(name);
+      } else if (name != "order_psi") {
+        columns.push_back(std::string(name) + "_mean");
+        columns.push_back(std::string(name) + "_std");
+      }
+    }
+  };
+  if (replicas > 0 && !circle) columns.emplace_back("replica");
   if (swept_values > 0) columns.emplace_back("coupling");
   if (timed_values > 0) columns.emplace_back("dt");
   if (trace) columns.emplace_back("step");
@@ -357,7 +419,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  if (trace) expected_lines *= static_cast<std::size_t>(std::max(steps, 0LL)) + 1;
+  if (trace) {
+    const long long last = std::max(steps, 0LL);
+    expected_lines *= static_cast<std::size_t>(last - std::min(transient, last)) + 1;
+  }
   if (lines != expected_lines) std::abort();
   return 0;
 }
