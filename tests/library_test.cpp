@@ -772,6 +772,64 @@ TEST(Library, ObservablesAgreeWithThePhasesAndTracedRowsWithShorterRuns) {
   }
 }
 
+// A transient and averages from C: the columns counted, the rows those of
+// the program's plan, and what does not go together refused at the start.
+TEST(Library, TheTransientAndTheAveragesAreParametersOfTheObservingRuns) {
+  zorvindle::context context;
+  context.set(ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_ORDER | ZORVINDLE_OBSERVE_LYAPUNOV);
+  context.set(ZORVINDLE_STEPS, 50);
+  context.set(ZORVINDLE_TRANSIENT, 20);
+  context.set(ZORVINDLE_AVERAGE, 1);
+  EXPECT_EQ(context.values_per_number(ZORVINDLE_KIND_OSCILLATORS_OBSERVE), 3U);
+  const std::uint64_t numbers[] = {7, 10};
+  std::vector<double> out(6);
+  ASSERT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 6,
+                                  nullptr),
+            ZORVINDLE_OK);
+  run_plan plan;
+  plan.mode = run_mode::oscillators;
+  plan.observables = ORDER | LYAPUNOV;
+  plan.steps = 50;
+  plan.transient = 20;
+  plan.average = true;
+  std::vector<double> expected(6);
+  ASSERT_TRUE(run_batch(plan, numbers, expected.data(), 1));
+  EXPECT_EQ(bits_of(out), bits_of(expected));
+  // A trace: the rows of steps 20 ... 50.
+  context.set(ZORVINDLE_TRACE, 1);
+  EXPECT_EQ(context.values_per_number(ZORVINDLE_KIND_OSCILLATORS_OBSERVE), 31U * 3U);
+  context.set(ZORVINDLE_TRACE, 0);
+  struct refusal {
+    std::uint8_t observables;
+    double steps, transient, average;
+  };
+  for (const refusal& r : {refusal{ZORVINDLE_OBSERVE_PHASES, 50, 0, 1},
+                           refusal{ZORVINDLE_OBSERVE_LYAPUNOV, 50, 50, 0},
+                           refusal{ZORVINDLE_OBSERVE_STATE, 50, 60, 1}}) {
+    context.set(ZORVINDLE_OBSERVABLES, r.observables);
+    context.set(ZORVINDLE_STEPS, r.steps);
+    context.set(ZORVINDLE_TRANSIENT, r.transient);
+    context.set(ZORVINDLE_AVERAGE, r.average);
+    std::fill(out.begin(), out.end(), -1.0);
+    EXPECT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 6,
+                                    nullptr),
+              ZORVINDLE_BAD_PARAMETER);
+    EXPECT_EQ(out[0], -1.0);
+  }
+  // With neither the exponent nor averages, a transient past the steps is none.
+  context.set(ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_STATE);
+  context.set(ZORVINDLE_AVERAGE, 0);
+  out.resize(16);
+  EXPECT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 16,
+                                  nullptr),
+            ZORVINDLE_OK);
+  for (const auto& [parameter, value] : {std::pair{ZORVINDLE_TRANSIENT, -1.0}, {ZORVINDLE_TRANSIENT, 1.5},
+                                         {ZORVINDLE_AVERAGE, 2.0}, {ZORVINDLE_AVERAGE, 0.5}})
+    EXPECT_EQ(zorvindle_context_set(context.get(), parameter, value), ZORVINDLE_BAD_PARAMETER);
+  EXPECT_STREQ(zorvindle_parameter_name(ZORVINDLE_TRANSIENT), "transient");
+  EXPECT_STREQ(zorvindle_parameter_name(ZORVINDLE_AVERAGE), "average");
+}
+
 // The observing parameters take only their values, and a run only the
 // observables its model has, with room for all of its rows.
 TEST(Library, ObservingRunsRefuseBadParametersAndTooSmallOutputs) {
