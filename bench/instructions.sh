@@ -37,6 +37,26 @@ for exe in "$build/zorvindle" ${2:+"$2"}; do
   oscillators=$(count "$exe" "$work/few.txt" 2000 --steps 30 --kuramoto)
   echo "$exe: lattice at 30 steps $lattice a number, oscillators $oscillators"
   runs+=(lattice "$lattice" oscillators "$oscillators")
+  # The newer program alone has --average and --replicas: each against the
+  # same observables without it, and 10 replicas of 200 numbers against
+  # 2000 numbers' own runs.
+  if "$exe" --help | grep -q -- --average; then
+    seq 1 200 >"$work/tenth.txt"
+    for asked in "--state" "--kuramoto --order" "--summary" "--kuramoto --summary"; do
+      # shellcheck disable=SC2086 # the observables are words of their own
+      plain=$(count "$exe" "$work/few.txt" 2000 --steps 30 $asked)
+      # shellcheck disable=SC2086
+      averaged=$(count "$exe" "$work/few.txt" 2000 --steps 30 $asked --average)
+      echo "$exe: $asked --average: $averaged a number against $plain ($(awk -v a="$averaged" -v b="$plain" 'BEGIN {printf "%.3f", a / b}'))"
+    done
+    for mode in "" "--kuramoto"; do
+      # shellcheck disable=SC2086
+      own=$(count "$exe" "$work/few.txt" 2000 --steps 30 $mode)
+      # shellcheck disable=SC2086
+      replicas=$(count "$exe" "$work/tenth.txt" 2000 --steps 30 --replicas 10 $mode)
+      echo "$exe: ${mode:-lattice} 10 replicas of 200 numbers: $replicas an item against $own a number ($(awk -v a="$replicas" -v b="$own" 'BEGIN {printf "%.3f", a / b}'))"
+    done
+  fi
   for ((k = 0; k < ${#runs[@]}; k += 2)); do
     name=${runs[k]}
     if [ -z "${first[$name]:-}" ]; then

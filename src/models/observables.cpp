@@ -9,15 +9,34 @@
 
 namespace zorvindle {
 
-std::array<double, 2> order_parameter(const oscillator_state& s) {
+namespace {
+
+// The sums of the cosines and the sines.
+std::array<double, 2> phase_sums(const oscillator_state& s) {
   double c = 0.0, sn = 0.0;
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     c = c + s.x[i];
     sn = sn + s.y[i];
   }
+  return {c, sn};
+}
+
+double magnitude_of(double c, double sn) {
   double q = c * c;
   q = q + sn * sn;
-  return {std::sqrt(q) * 0.125, std::atan2(sn, c)};
+  return std::sqrt(q) * 0.125;
+}
+
+}  // namespace
+
+std::array<double, 2> order_parameter(const oscillator_state& s) {
+  const auto [c, sn] = phase_sums(s);
+  return {magnitude_of(c, sn), std::atan2(sn, c)};
+}
+
+double order_magnitude(const oscillator_state& s) {
+  const auto [c, sn] = phase_sums(s);
+  return magnitude_of(c, sn);
 }
 
 namespace {
@@ -117,22 +136,5 @@ double lyapunov_exponent(const twin_run<oscillator_state>& twin, std::int32_t k)
                : std::numeric_limits<double>::quiet_NaN();
 }
 
-void add_to_average(window_average& average, const double* x, std::size_t columns) {
-  average.count = average.count + 1.0;
-  for (std::size_t c = 0; c < columns; ++c) {
-    const double delta = x[c] - average.mean[c];
-    average.mean[c] = average.mean[c] + delta / average.count;
-    average.m2[c] = average.m2[c] + delta * (x[c] - average.mean[c]);
-  }
-}
-
-double* write_average(const window_average& average, std::size_t columns, double* out) {
-  constexpr double none = std::numeric_limits<double>::quiet_NaN();
-  for (std::size_t c = 0; c < columns; ++c) {
-    *out++ = average.count > 0.0 ? average.mean[c] : none;
-    *out++ = average.count > 0.0 ? std::sqrt(average.m2[c] / average.count) : none;
-  }
-  return out;
-}
 
 }  // namespace zorvindle

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "lattice.hpp"
 #include "oscillators.hpp"
@@ -14,9 +17,14 @@
 
 namespace zorvindle {
 
+// What a column holds where it has no value.
+inline constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
+
 // r = |C + i S| / 8 and psi = atan2(S, C), where C and S are the sums of
 // the cosines and sines the run holds.
 std::array<double, 2> order_parameter(const oscillator_state& s);
+// r alone, bit for bit order_parameter's first.
+double order_magnitude(const oscillator_state& s);
 
 // A run's twin and what the exponent needs of it.
 template <class Run>
@@ -45,21 +53,45 @@ void step_pair(oscillator_state& run, twin_run<oscillator_state>& twin);
 double lyapunov_exponent(const twin_run<lattice_run>& twin, std::int32_t k);
 double lyapunov_exponent(const twin_run<oscillator_state>& twin, std::int32_t k);
 
-// The mean and the population standard deviation of each of a row's
-// columns over the steps of a window, by Welford's update in step order
-// from mean = M2 = 0.0, every operation rounded in the order written.
-struct window_average {
-  std::array<double, MAX_ROW_WIDTH> mean{};
-  std::array<double, MAX_ROW_WIDTH> m2{};
-  double count = 0.0;  // the steps taken in, as a double
+// The mean and the population standard deviation of columns over the
+// steps of a window, by Welford's update in step order from mean = M2 =
+// 0.0, every operation rounded in the order written.
+template <std::size_t columns>
+struct welford_columns {
+  std::array<double, columns> mean{};
+  std::array<double, columns> m2{};
 };
 
-// One more step's values of the columns: for the k-th, delta = x - mean;
-// mean = mean + delta / k; M2 = M2 + delta * (x - mean).
-void add_to_average(window_average& average, const double* x, std::size_t columns);
+// One more step's values, the k-th: delta = x - mean; mean = mean + delta
+// / k; M2 = M2 + delta * (x - mean). Inline and on a copy of the values,
+// which the columns cannot alias: it runs every step, column beside column.
+template <std::size_t columns>
+void add_to_average(welford_columns<columns>& average, double k, const std::array<double, columns> x) {
+  for (std::size_t c = 0; c < columns; ++c) {
+    const double delta = x[c] - average.mean[c];
+    average.mean[c] = average.mean[c] + delta / k;
+    average.m2[c] = average.m2[c] + delta * (x[c] - average.mean[c]);
+  }
+}
 
-// Each column's mean and then its std = sqrt(M2 / n), side by side, from
-// out on; both NaN after no step. Returns the end of what it wrote.
-double* write_average(const window_average& average, std::size_t columns, double* out);
+// Each column's mean and then its std = sqrt(M2 / n) after n steps, side
+// by side, from out on; both NaN after no step. Returns the end of what it wrote.
+template <std::size_t columns>
+double* write_average(const welford_columns<columns>& average, double n, double* out) {
+  for (std::size_t c = 0; c < columns; ++c) {
+    *out++ = n > 0.0 ? average.mean[c] : NO_VALUE;
+    *out++ = n > 0.0 ? std::sqrt(average.m2[c] / n) : NO_VALUE;
+  }
+  return out;
+}
+
+// The averages of a window of a run: those of the summary, the state and
+// the order parameter's r, each kept where the asked observables have them.
+struct window_average {
+  double count = 0.0;  // the steps taken in, as a double
+  welford_columns<SUMMARY_WIDTH> summary;
+  welford_columns<STATE_WIDTH> state;
+  welford_columns<1> order;
+};
 
 }  // namespace zorvindle

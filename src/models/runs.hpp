@@ -131,12 +131,20 @@ constexpr std::size_t averaged_columns(std::uint8_t asked) {
          ((asked & ORDER) != 0 ? 1 : 0);
 }
 
-// One more step of the run into the averages of the columns averaged_columns counts.
+// One more step of the run into the averages of the columns averaged_columns
+// counts, taken where the run holds them.
 template <class Run>
 void add_step_to_average(std::uint8_t asked, const Run& run, window_average& average) {
-  std::array<double, MAX_ROW_WIDTH> row;
-  write_observables(static_cast<std::uint8_t>(asked & (SUMMARY | STATE | ORDER)), run, no_twin{}, 0, row.data());
-  add_to_average(average, row.data(), averaged_columns(asked));
+  average.count = average.count + 1.0;
+  if ((asked & SUMMARY) != 0) {
+    summary_vector summary;
+    summarize_state(run.x, summary);
+    add_to_average(average.summary, average.count, summary);
+  }
+  if ((asked & STATE) != 0) add_to_average(average.state, average.count, run.x);
+  if constexpr (std::is_same_v<Run, oscillator_state>) {
+    if ((asked & ORDER) != 0) add_to_average(average.order, average.count, {order_magnitude(run)});
+  }
 }
 
 // The averaged row: each averaged column's mean and std side by side, then
@@ -144,7 +152,9 @@ void add_step_to_average(std::uint8_t asked, const Run& run, window_average& ave
 template <class Twin>
 double* write_averages(std::uint8_t asked, const window_average& average, const Twin& twin, std::int32_t k,
                        double* out) {
-  out = write_average(average, averaged_columns(asked), out);
+  if ((asked & SUMMARY) != 0) out = write_average(average.summary, average.count, out);
+  if ((asked & STATE) != 0) out = write_average(average.state, average.count, out);
+  if ((asked & ORDER) != 0) out = write_average(average.order, average.count, out);
   if constexpr (!std::is_same_v<Twin, no_twin>) {
     if ((asked & LYAPUNOV) != 0) *out++ = lyapunov_exponent(twin, k);
   }
