@@ -3,7 +3,6 @@
 #include <Random123/philox.h>
 
 #include <cmath>
-#include <limits>
 
 #include "lattice.hpp"
 #include "oscillators.hpp"
@@ -13,10 +12,6 @@ namespace zorvindle {
 namespace {
 
 double unit_double(std::uint64_t word) { return static_cast<double>(word >> 11) * 0x1.0p-53; }
-
-void fill_nan(double* start, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) start[i] = std::numeric_limits<double>::quiet_NaN();
-}
 
 }  // namespace
 
@@ -33,14 +28,15 @@ state_vector replica_uniforms(std::uint64_t n, std::uint64_t replica, std::uint6
 
 void lattice_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start) {
   lattice_start(n, start);
-  if (std::isnan(start[NODE_COUNT])) return fill_nan(start, LATTICE_START_WIDTH);
+  // Its own start, NaNs as they are: its rows are its own run's.
+  if (std::isnan(start[NODE_COUNT])) return;
   const state_vector u = replica_uniforms(n, replica, seed);
   for (std::size_t i = 0; i < NODE_COUNT; ++i) start[i] = u[i];
 }
 
 void oscillators_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start) {
   oscillators_start(n, start);
-  if (std::isnan(start[NODE_COUNT])) return fill_nan(start, OSCILLATORS_START_WIDTH);
+  if (std::isnan(start[NODE_COUNT])) return;
   const state_vector u = replica_uniforms(n, replica, seed);
   for (std::size_t i = 0; i < NODE_COUNT; ++i) start[i] = TWO_PI * u[i];
 }

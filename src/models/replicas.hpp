@@ -16,12 +16,12 @@ namespace zorvindle {
 state_vector replica_uniforms(std::uint64_t n, std::uint64_t replica, std::uint64_t seed);
 
 // The ring's start (LATTICE_START_WIDTH doubles): x_i = u_i and n's own
-// bias. A number whose own start is not a number (0) gives NaN throughout,
-// as its own run does.
+// bias. A number whose own start is not a number (0) keeps that start, so
+// that its rows are its own run's.
 void lattice_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start);
 
 // The ensemble's start (OSCILLATORS_START_WIDTH doubles): theta_i =
-// TWO_PI * u_i and n's own natural frequencies; NaN throughout for 0.
+// TWO_PI * u_i and n's own natural frequencies; for 0, its own start.
 void oscillators_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start);
 
 }  // namespace zorvindle
