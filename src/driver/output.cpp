@@ -159,13 +159,23 @@ char* put_values(char* p, value_format format, std::span<const double> values) {
   return p;
 }
 
+// A swept parameter's value as its label, which given back as the option's
+// value runs it again bit for bit: "%.10f" would print 1e-13 as 0.0000000000.
+char* put_labels(char* p, value_format format, std::span<const double> swept) {
+  for (const double value : swept) {
+    *p++ = '\t';
+    p = format == value_format::hex ? format_hex(p, value) : format_exact(p, value);
+  }
+  return p;
+}
+
 }  // namespace
 
 bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
                        std::span<const double> swept, std::span<const double> values) {
   char* p = line_space(stream, line_chars(swept.size() + values.size()));
   if (p == nullptr) return false;
-  p = put_values(format_number(p, n), format, swept);
+  p = put_labels(format_number(p, n), format, swept);
   return end_line(stream, put_values(p, format, values));
 }
 
@@ -173,7 +183,7 @@ bool print_trace_line(output_stream& stream, value_format format, std::uint64_t 
                       std::span<const double> swept, std::int32_t k, std::span<const double> values) {
   char* p = line_space(stream, line_chars(swept.size() + values.size()));
   if (p == nullptr) return false;
-  p = put_values(format_number(p, n), format, swept);
+  p = put_labels(format_number(p, n), format, swept);
   *p++ = '\t';
   p = std::to_chars(p, p + MAX_STEP_CHARS, k).ptr;
   return end_line(stream, put_values(p, format, values));

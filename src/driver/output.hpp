@@ -67,7 +67,9 @@ bool print_values_line(output_stream& stream, value_format format, std::uint64_t
 // The same with the step count k after the number: "%llu\t%d" then the values.
 bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
                       std::span<const double> values);
-// Both with a sweep's values of the item after the number, in the format.
+// Both with a sweep's values of the item after the number, each in the
+// shortest text that reads back as it (as "%a" does in the hex format), so
+// that a row's label re-runs it.
 bool print_values_line(output_stream& stream, value_format format, std::uint64_t n,
                        std::span<const double> swept, std::span<const double> values);
 bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n,
