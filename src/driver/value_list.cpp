@@ -69,7 +69,9 @@ bool read_exact(std::string_view text, mpq_class& value) {
   const bool hex = text.size() - at > 1 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
   if (hex) at += 2;
   const int base = hex ? 16 : 10;
-  mpz_class digits = 0;
+  // The digits without the point, read at once (GMP reads long ones
+  // faster than digit by digit).
+  std::string digit_text;
   long exponent = 0;  // of the base for decimals, of 2 for hex
   bool point = false;
   for (; at < text.size(); ++at) {
@@ -79,11 +81,13 @@ bool read_exact(std::string_view text, mpq_class& value) {
     }
     const int digit = digit_value(text[at]);
     if (digit < 0 || digit >= base) break;
-    digits = digits * base + digit;
+    digit_text += text[at];
     if (point) exponent -= hex ? 4 : 1;
     // Digits beyond any bound are refused below as one exponent would be.
     if (exponent < -MAX_EXACT_EXPONENT) return false;
   }
+  mpz_class digits = 0;
+  if (!digit_text.empty() && digits.set_str(digit_text, base) != 0) return false;
   if (at < text.size()) {
     // An exponent: e or p, a sign, decimal digits (saturated, as the value
     // is refused beyond the bound anyway).
