@@ -119,32 +119,47 @@ bool read_exact(std::string_view text, mpq_class& value) {
   return true;
 }
 
+// The working numbers of nearest_double, kept from one value to the next
+// so that a long range allocates them once.
+struct rounding_room {
+  mpz_class magnitude, numerator, denominator, quotient, remainder;
+};
+
+// to = from x 2^bits for bits > 0, else from.
+void scale_up(mpz_class& to, const mpz_class& from, long bits) {
+  if (bits > 0) {
+    mpz_mul_2exp(to.get_mpz_t(), from.get_mpz_t(), static_cast<mp_bitcnt_t>(bits));
+  } else {
+    to = from;
+  }
+}
+
 // The double nearest numerator / denominator (denominator > 0), ties to
 // even, subnormals and overflow as strtod rounds: the quotient scaled to 53
 // bits (fewer below the normal range) and rounded on its exact remainder.
-double nearest_double(const mpz_class& numerator, const mpz_class& denominator) {
-  if (numerator == 0) return 0.0;
-  const mpz_class magnitude = abs(numerator);
+double nearest_double(const mpz_class& numerator, const mpz_class& denominator, rounding_room& room) {
+  const int sign = sgn(numerator);
+  if (sign == 0) return 0.0;
+  mpz_abs(room.magnitude.get_mpz_t(), numerator.get_mpz_t());
   // 2^exponent <= magnitude / denominator < 2^(exponent + 1).
-  long exponent = static_cast<long>(mpz_sizeinbase(magnitude.get_mpz_t(), 2)) -
+  long exponent = static_cast<long>(mpz_sizeinbase(room.magnitude.get_mpz_t(), 2)) -
                   static_cast<long>(mpz_sizeinbase(denominator.get_mpz_t(), 2));
-  const auto shift = [](const mpz_class& v, long bits) {
-    return bits >= 0 ? mpz_class(v << static_cast<mp_bitcnt_t>(bits)) : mpz_class(v);
-  };
-  if (shift(magnitude, -exponent) < shift(denominator, exponent)) --exponent;
+  scale_up(room.numerator, room.magnitude, -exponent);
+  scale_up(room.denominator, denominator, exponent);
+  if (room.numerator < room.denominator) --exponent;
   // The place of the last of the double's 53 bits, or of the smallest subnormal.
   const long last_bit = std::max(exponent - 52, -1074L);
-  const mpz_class scaled_numerator = shift(magnitude, -last_bit);
-  const mpz_class scaled_denominator = shift(denominator, last_bit);
-  mpz_class quotient, remainder;
-  mpz_tdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), scaled_numerator.get_mpz_t(),
-              scaled_denominator.get_mpz_t());
-  const int half = cmp(mpz_class(remainder << 1), scaled_denominator);
-  if (half > 0 || (half == 0 && mpz_odd_p(quotient.get_mpz_t()) != 0)) ++quotient;
+  scale_up(room.numerator, room.magnitude, -last_bit);
+  scale_up(room.denominator, denominator, last_bit);
+  mpz_tdiv_qr(room.quotient.get_mpz_t(), room.remainder.get_mpz_t(), room.numerator.get_mpz_t(),
+              room.denominator.get_mpz_t());
+  mpz_mul_2exp(room.remainder.get_mpz_t(), room.remainder.get_mpz_t(), 1);
+  const int half = cmp(room.remainder, room.denominator);
+  if (half > 0 || (half == 0 && mpz_odd_p(room.quotient.get_mpz_t()) != 0)) ++room.quotient;
   // quotient <= 2^53 is exact as a double; the scaling by a power of 2 is
   // exact too unless it overflows, to infinity as strtod's would.
-  const double value = std::ldexp(quotient.get_d(), static_cast<int>(last_bit));
-  return numerator < 0 ? -value : value;
+  const double value = std::ldexp(room.quotient.get_d(), static_cast<int>(last_bit));
+  return sign < 0 ? -value : value;
 }
 
 list_reading read_range(std::string_view word, std::vector<double>& values) {
@@ -178,9 +193,10 @@ list_reading read_range(std::string_view word, std::vector<double>& values) {
   mpz_lcm(denominator.get_mpz_t(), first.get_den_mpz_t(), step.get_den_mpz_t());
   mpz_class numerator = first.get_num() * (denominator / first.get_den());
   const mpz_class increment = step.get_num() * (denominator / step.get_den());
+  rounding_room room;
   for (std::size_t j = 1; j < n; ++j) {
     numerator += increment;
-    values.push_back(nearest_double(numerator, denominator));
+    values.push_back(nearest_double(numerator, denominator, room));
   }
   return {};
 }
