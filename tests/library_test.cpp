@@ -1155,6 +1155,91 @@ TEST(Library, RunsFromStartsRefuseBadStartsKindsAndCapacitiesAndTouchNothing) {
   zorvindle_context_free(context);
 }
 
+// Replicas' random starts, count x replicas of them number-major: each
+// with its number's own bias or frequencies, the oscillators' phases 2 pi
+// times the lattice's values, a replica the same whatever the count of
+// replicas; the number 0 NaN; bad arguments refused with out untouched.
+TEST(Library, RandomStartsAreNumberMajorWithEachNumbersOwnPartAndRefuseBadArguments) {
+  const std::uint64_t numbers[] = {7, 0, 18446744073709551615ULL, 12345};
+  constexpr std::size_t count = std::size(numbers), replicas = 3;
+  constexpr std::uint64_t seed = 11;
+  const auto random_starts = [&](bool lattice) {
+    const std::size_t width = lattice ? ZORVINDLE_LATTICE_START_WIDTH : ZORVINDLE_OSCILLATORS_START_WIDTH;
+    std::vector<double> out(count * replicas * width);
+    const auto of_numbers = lattice ? zorvindle_lattice_random_start : zorvindle_oscillators_random_start;
+    EXPECT_EQ(of_numbers(numbers, count, replicas, seed, out.data(), out.size()), ZORVINDLE_OK);
+    return out;
+  };
+  const std::vector<double> ring = random_starts(true), phases = random_starts(false);
+  for (const bool lattice : {true, false}) {
+    const std::size_t width = lattice ? ZORVINDLE_LATTICE_START_WIDTH : ZORVINDLE_OSCILLATORS_START_WIDTH;
+    const std::vector<double>& starts = lattice ? ring : phases;
+    std::vector<double> own(count * width);
+    ASSERT_EQ((lattice ? zorvindle_lattice_start : zorvindle_oscillators_start)(numbers, count, own.data(),
+                                                                                own.size()),
+              ZORVINDLE_OK);
+    for (std::size_t k = 0; k < count; ++k) {
+      // Replica j alone, asked of the number by itself with j + 1 replicas.
+      std::vector<double> alone(replicas * width);
+      ASSERT_EQ((lattice ? zorvindle_lattice_random_start : zorvindle_oscillators_random_start)(
+                    numbers + k, 1, replicas, seed, alone.data(), alone.size()),
+                ZORVINDLE_OK);
+      for (std::size_t j = 0; j < replicas; ++j) {
+        SCOPED_TRACE(testing::Message()
+                     << "lattice " << lattice << " number " << numbers[k] << " replica " << j);
+        const double* start = starts.data() + (k * replicas + j) * width;
+        const double* u = ring.data() + (k * replicas + j) * ZORVINDLE_LATTICE_START_WIDTH;
+        EXPECT_EQ(bits_of(std::vector<double>(start, start + width)),
+                  bits_of(std::vector<double>(alone.data() + j * width, alone.data() + (j + 1) * width)));
+        for (std::size_t i = 0; i < 8; ++i) {
+          if (numbers[k] == 0) {
+            EXPECT_TRUE(std::isnan(start[i]));
+            continue;
+          }
+          EXPECT_TRUE(u[i] >= 0 && u[i] < 1) << u[i];
+          if (!lattice) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(start[i]), std::bit_cast<std::uint64_t>(TWO_PI * u[i]));
+          }
+        }
+        // The number's own bias or frequencies (NaN for 0, as its own start).
+        for (std::size_t i = 8; i < width; ++i) {
+          if (numbers[k] == 0) {
+            EXPECT_TRUE(std::isnan(start[i]));
+          } else {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(start[i]),
+                      std::bit_cast<std::uint64_t>(own[k * width + i]));
+          }
+        }
+        // Other replicas, other starts.
+        if (j > 0 && numbers[k] != 0) {
+          EXPECT_NE(start[0], start[-static_cast<std::ptrdiff_t>(width)]);
+        }
+      }
+    }
+  }
+  // Bad arguments: replicas 0 first, then as the number's own starts are refused.
+  for (const bool lattice : {true, false}) {
+    SCOPED_TRACE(lattice ? "lattice" : "oscillators");
+    const auto of_numbers = lattice ? zorvindle_lattice_random_start : zorvindle_oscillators_random_start;
+    const std::size_t width = lattice ? ZORVINDLE_LATTICE_START_WIDTH : ZORVINDLE_OSCILLATORS_START_WIDTH;
+    std::vector<double> out(count * replicas * width, 42.0);
+    const bits untouched = bits_of(out);
+    EXPECT_EQ(of_numbers(numbers, count, 0, seed, out.data(), out.size()), ZORVINDLE_BAD_PARAMETER);
+    EXPECT_EQ(of_numbers(nullptr, 0, 0, seed, nullptr, 0), ZORVINDLE_BAD_PARAMETER);
+    EXPECT_EQ(of_numbers(nullptr, count, replicas, seed, out.data(), out.size()), ZORVINDLE_NULL_POINTER);
+    EXPECT_EQ(of_numbers(numbers, count, replicas, seed, nullptr, out.size()), ZORVINDLE_NULL_POINTER);
+    EXPECT_EQ(of_numbers(numbers, count, replicas, seed, out.data(), out.size() - 1),
+              ZORVINDLE_OUT_TOO_SMALL);
+    EXPECT_EQ(of_numbers(numbers, count, SIZE_MAX, seed, out.data(), SIZE_MAX), ZORVINDLE_COUNT_TOO_LARGE);
+    EXPECT_EQ(of_numbers(numbers, SIZE_MAX, replicas, seed, out.data(), SIZE_MAX), ZORVINDLE_COUNT_TOO_LARGE);
+    EXPECT_EQ(of_numbers(numbers, SIZE_MAX / 2, 2, seed, out.data(), SIZE_MAX), ZORVINDLE_COUNT_TOO_LARGE);
+    EXPECT_EQ(of_numbers(numbers, count, PTRDIFF_MAX / (width * sizeof(double)), seed, out.data(), SIZE_MAX),
+              ZORVINDLE_COUNT_TOO_LARGE);
+    EXPECT_EQ(bits_of(out), untouched);
+    EXPECT_EQ(of_numbers(nullptr, 0, replicas, seed, nullptr, 0), ZORVINDLE_OK);
+  }
+}
+
 // Each number with its own coupling and dt: every row is that of a run of
 // the number alone with them set, and a value not finite runs nothing.
 TEST(Library, RunsOfItemsTakeEachNumbersOwnParameters) {

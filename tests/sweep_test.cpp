@@ -51,12 +51,12 @@ std::string with_columns(const std::string& line, const std::string& columns) {
   return line.substr(0, tab) + columns + line.substr(tab);
 }
 
-// A value in a format, as this test writes it: "%.10f", the shortest
-// text, or "%a".
-std::string formatted(double v, const std::string& format) {
+// A swept value's label in a format, as this test writes it: "%a" in hex,
+// else the shortest text.
+std::string label(double v, const std::string& format) {
   char text[400];
-  if (format == "exact") return exact_text(v);
-  std::snprintf(text, sizeof text, format == "hex" ? "%a" : "%.10f", v);
+  if (format != "hex") return exact_text(v);
+  std::snprintf(text, sizeof text, "%a", v);
   return text;
 }
 
@@ -66,22 +66,14 @@ struct sweep_case {
   std::vector<double> coupling_values, dt_values;  // their values, as this test reads them
 };
 
-// FIRST + j * STEP, the product rounded before the sum.
-std::vector<double> own_range(double first, double step, std::size_t count) {
-  std::vector<double> values;
-  for (std::size_t j = 0; j < count; ++j) {
-    const double offset = static_cast<double>(j) * step;
-    values.push_back(first + offset);
-  }
-  return values;
-}
-
 const std::vector<sweep_case>& sweep_cases() {
   static const std::vector<sweep_case> cases = {
       {{}, "0.3,-1,0x1p-3", "", {0.3, -1, 0.125}, {}},
-      {{"--state", "--trace", "--steps", "3"}, "0:0.1:0.3", "", own_range(0, 0.1, 4), {}},
-      {{"--kuramoto"}, "1:-0.5:0", "0.01,0.02", own_range(1, -0.5, 3), {0.01, 0.02}},
-      {{"--kuramoto", "--trace", "--steps", "2"}, "", "0.5:0.05:0.6", {}, own_range(0.5, 0.05, 3)},
+      // A range's values are the doubles nearest FIRST + j STEP as written,
+      // as the compiler reads their decimals.
+      {{"--state", "--trace", "--steps", "3"}, "0:0.1:0.3", "", {0, 0.1, 0.2, 0.3}, {}},
+      {{"--kuramoto"}, "1:-0.5:0", "0.01,0.02", {1, 0.5, 0}, {0.01, 0.02}},
+      {{"--kuramoto", "--trace", "--steps", "2"}, "", "0.5:0.05:0.6", {}, {0.5, 0.55, 0.6}},
       {{"--kuramoto", "--state"}, "2.5", "0.03:1:0.03", {}, {0.03}},
       // One value given as a list: a column, and otherwise the plain run's lines.
       {{"--kuramoto"}, "2:1:2", "", {2}, {}},
@@ -117,13 +109,13 @@ TEST(Sweep, LinesAreThoseOfSeparateRunsAtEachValueWithTheValuesInColumns) {
           std::string column;
           if (coupling_swept) {
             plain = with(plain, {"--coupling", exact_text(coupling)});
-            column += "\t" + formatted(coupling, format);
+            column += "\t" + label(coupling, format);
           } else if (!k.couplings.empty()) {
             plain = with(plain, {"--coupling", k.couplings});
           }
           if (dt_swept) {
             plain = with(plain, {"--dt", exact_text(dt)});
-            column += "\t" + formatted(dt, format);
+            column += "\t" + label(dt, format);
           } else if (!k.dts.empty()) {
             plain = with(plain, {"--dt", k.dts});
           }
@@ -143,14 +135,61 @@ TEST(Sweep, LinesAreThoseOfSeparateRunsAtEachValueWithTheValuesInColumns) {
       }
       EXPECT_TRUE(sweep.out == expected) << sweep.out.substr(0, 2000) << "\nexpected\n"
                                          << expected.substr(0, 2000);
-      // The exact columns read back as the values, bit for bit.
-      if (std::string(format) == "exact" && coupling_swept) {
+      // The labels read back as the values, bit for bit.
+      if (std::string(format) != "hex" && coupling_swept) {
         const std::string first = lines_of(sweep.out)[0];
         const double read = std::strtod(first.c_str() + first.find('\t') + 1, nullptr);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(k.coupling_values[0]));
       }
     }
   }
+}
+
+// Each row's labels, given back as the options' values, run it again: the
+// same row's bytes, in every format, where the labels' texts are not the
+// range's and the old fixed labels ("0.0000000000" for 1e-13) would not.
+TEST(Sweep, ARowsLabelsRunItAgainBitForBit) {
+  struct rerun_case {
+    std::vector<std::string> mode;
+    std::string couplings, dts;
+  };
+  const rerun_case cases[] = {
+      {{"--state", "--steps", "200"}, "0:0.1:0.3", ""},
+      {{"--kuramoto", "--lyapunov"}, "-0.7:0.35:1e-300", "1e-13,0.0125"},
+      {{"--kuramoto", "--order"}, "0.1:0.0625:0.3", "0x1p-7:0x1.8p-7:0.02"},
+  };
+  for (const rerun_case& k : cases) {
+    for (const char* format : {"fixed", "exact", "hex"}) {
+      words given;
+      if (!k.couplings.empty()) given = with(given, {"--coupling", k.couplings});
+      if (!k.dts.empty()) given = with(given, {"--dt", k.dts});
+      SCOPED_TRACE(joined(with(k.mode, given), " ") + " --format " + format);
+      const auto sweep = run_zorvindle({.args = with(k.mode, given, words{"--format", format, "7"})});
+      ASSERT_EQ(sweep.status, 0) << sweep.err;
+      const std::size_t labels = (k.couplings.empty() ? 0U : 1U) + (k.dts.empty() ? 0U : 1U);
+      for (const std::string& row : lines_of(sweep.out)) {
+        // The number, the labels, the rest.
+        std::vector<std::string> fields;
+        std::size_t at = 0;
+        for (std::size_t f = 0; f <= labels; ++f) {
+          const std::size_t tab = row.find('\t', at);
+          fields.push_back(row.substr(at, tab - at));
+          at = tab + 1;
+        }
+        words again = k.mode;
+        std::size_t field = 1;
+        if (!k.couplings.empty()) again = with(again, {"--coupling", fields[field++]});
+        if (!k.dts.empty()) again = with(again, {"--dt", fields[field++]});
+        const auto rerun = run_zorvindle({.args = with(again, words{"--format", format, "7"})});
+        ASSERT_EQ(rerun.status, 0) << rerun.err;
+        EXPECT_EQ(fields[0] + "\t" + row.substr(at), rerun.out) << row;
+      }
+    }
+  }
+  // A tiny time step is its own label, not a row of zeros.
+  const auto tiny = run_zorvindle({.args = {"--kuramoto", "--dt", "1e-13,1", "7"}});
+  ASSERT_EQ(tiny.status, 0) << tiny.err;
+  EXPECT_EQ(tiny.out.substr(0, 8), "7\t1e-13\t");
 }
 
 TEST(Sweep, TheHeaderNamesTheColumnsAfterTheNumberAndBeforeTheStep) {

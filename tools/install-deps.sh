@@ -8,11 +8,15 @@
 # --arm cross build under qemu (arm), for the tools the scripts in bench/
 # run beside a release build (bench), or for tools/fresh-machine.sh's
 # minimal system (fresh-machine).
+# Every set that builds the library or the program has librandom123-dev,
+# the header-only Random123 whose philox4x64-10 draws the replicas' random
+# starts, and libgmp-dev, whose exact rationals give a sweep range's values
+# and count as the range's texts are written.
 # Runs apt-get as root, or through sudo; does nothing when all is there.
 #   tools/install-deps.sh build|test|lint|fuzz|docs|python|reproducibility|arm|bench|fresh-machine
 set -eu
 case "${1:-}" in
-  build) packages="g++ cmake make" ;;
+  build) packages="g++ cmake make librandom123-dev libgmp-dev" ;;
   test)
     # The frameworks, then the tools the tests run: /usr/bin/time for the
     # peak memory, file and dpkg-shlibdeps for the Debian package, man and
@@ -26,7 +30,7 @@ case "${1:-}" in
     # python3-pandas for reading the program's text back, and the python
     # set below for the README's pip lines; zsh and fish for the shell
     # completions.
-    packages="g++ gcc cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
+    packages="g++ gcc cmake make librandom123-dev libgmp-dev libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
       parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config
       slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel python3-pandas zsh fish"
     ;;
@@ -34,18 +38,18 @@ case "${1:-}" in
     # A venv of Debian's python3 with its site packages: python3-venv brings
     # pip and setuptools into it, and python3-wheel gives setuptools its
     # bdist_wheel, without which pip fails ("invalid command 'bdist_wheel'").
-    packages="g++ cmake make pybind11-dev python3-dev python3-numpy python3-venv python3-setuptools python3-wheel"
+    packages="g++ cmake make librandom123-dev libgmp-dev pybind11-dev python3-dev python3-numpy python3-venv python3-setuptools python3-wheel"
     ;;
   lint)
-    packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
+    packages="g++ cmake make librandom123-dev libgmp-dev libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
       clang-format clang-tidy shellcheck"
     ;;
   # clang with its libFuzzer runtime, for the sanitized fuzz build.
-  fuzz) packages="cmake make clang libclang-rt-14-dev" ;;
+  fuzz) packages="cmake make clang libclang-rt-14-dev librandom123-dev libgmp-dev" ;;
   docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
   # Both compilers of the byte-for-byte comparison; the ARM part apart, so
   # that a run without --arm needs no cross compiler.
-  reproducibility) packages="g++ clang cmake make" ;;
+  reproducibility) packages="g++ clang cmake make librandom123-dev libgmp-dev" ;;
   arm) packages="g++-aarch64-linux-gnu qemu-user" ;;
   # /usr/bin/time for the peak memory, callgrind for the instruction
   # counts, strace for the thread creations, GNU parallel for the recipe

@@ -390,6 +390,26 @@ ZORVINDLE_API int zorvindle_lattice_start(const uint64_t* numbers, size_t count,
 ZORVINDLE_API int zorvindle_oscillators_start(const uint64_t* numbers, size_t count, double* out,
                                               size_t out_capacity);
 
+/* Random starts of an ensemble: for each number in turn, its replicas
+ * j = 0 ... replicas - 1 under the seed, count x replicas starts of 9
+ * (lattice) or 16 (oscillators) doubles into out, number-major (start
+ * k * replicas + j is replica j of numbers[k]). Replica j of n is drawn
+ * from u_0 ... u_7, the doubles (x >> 11) * 2^-53 of the four 64-bit words
+ * of philox4x64-10 at the counters (1, j, 0, 0) and (2, j, 0, 0) with the
+ * key (n, seed), as numpy draws them:
+ *   numpy.random.Generator(numpy.random.Philox(key=[n, seed],
+ *                          counter=[0, j, 0, 0])).random(8)
+ * the lattice: the node values u_i and n's own bias; the oscillators: the
+ * phases TWO_PI * u_i and n's own natural frequencies. A replica's start
+ * does not depend on how many replicas are asked. The number 0 gives NaN
+ * throughout, as its own start does. Statuses as zorvindle_lattice_start's,
+ * and ZORVINDLE_BAD_PARAMETER, checked first, for replicas 0 (an ensemble
+ * has at least one run; nothing is written). */
+ZORVINDLE_API int zorvindle_lattice_random_start(const uint64_t* numbers, size_t count, size_t replicas,
+                                                 uint64_t seed, double* out, size_t out_capacity);
+ZORVINDLE_API int zorvindle_oscillators_random_start(const uint64_t* numbers, size_t count, size_t replicas,
+                                                     uint64_t seed, double* out, size_t out_capacity);
+
 /* zorvindle_context_run and zorvindle_context_start from count starts of
  * zorvindle_start_width(kind) doubles each, in place of count numbers:
  * the same kinds but the circle (ZORVINDLE_UNKNOWN_KIND), parameters,

@@ -159,6 +159,16 @@ char* put_values(char* p, value_format format, std::span<const double> values) {
   return p;
 }
 
+// A swept parameter's value as its label, which given back as the option's
+// value runs it again bit for bit: "%.10f" would print 1e-13 as 0.0000000000.
+char* put_labels(char* p, value_format format, std::span<const double> swept) {
+  for (const double value : swept) {
+    *p++ = '\t';
+    p = format == value_format::hex ? format_hex(p, value) : format_exact(p, value);
+  }
+  return p;
+}
+
 // The head's columns; the replica, a whole number, takes no more room than a value.
 char* put_head(char* p, value_format format, const line_head& head) {
   p = format_number(p, head.n);
@@ -166,7 +176,7 @@ char* put_head(char* p, value_format format, const line_head& head) {
     *p++ = '\t';
     p = format_number(p, *head.replica);
   }
-  return put_values(p, format, head.swept);
+  return put_labels(p, format, head.swept);
 }
 
 constexpr std::size_t head_values(const line_head& head) {

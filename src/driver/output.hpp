@@ -68,7 +68,9 @@ bool print_values_line(output_stream& stream, value_format format, std::uint64_t
 bool print_trace_line(output_stream& stream, value_format format, std::uint64_t n, std::int32_t k,
                       std::span<const double> values);
 // What a line holds before its values: the number, its replica when the
-// run has replicas, a sweep's values of the item (in the format).
+// run has replicas, a sweep's values of the item, each in the shortest text
+// that reads back as it (as "%a" does in the hex format), so that a row's
+// label re-runs it.
 struct line_head {
   std::uint64_t n = 0;
   const std::size_t* replica = nullptr;

@@ -31,10 +31,14 @@ constexpr bool is_value_list(std::string_view word) {
 // A finite real as strtod reads it, the whole text and nothing after it.
 bool read_real(std::string_view text, double& value);
 
-// The values of a list, in its order, or of a range: n =
-// floor((LAST - FIRST) / STEP + 1e-9) + 1 values FIRST + j STEP. On a
-// flaw, values is left empty and item is the 0-based item at fault
-// (0 for the range's whole-word flaws).
+// The values of a list, each item as strtod reads it, in its order; or of
+// a range, its texts read as the exact decimals (binary fractions in hex)
+// they write: n = floor((LAST - FIRST) / STEP) + 1 values, computed
+// exactly, each the double nearest the exact FIRST + j STEP (ties to
+// even, as strtod rounds), FIRST itself as strtod reads it. A range's
+// item whose exponent is more than a million from its digits is a bad
+// item. On a flaw, values is left empty and item is the 0-based item at
+// fault (0 for the range's whole-word flaws).
 struct list_reading {
   list_flaw flaw = list_flaw::none;
   std::size_t item = 0;

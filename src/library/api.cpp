@@ -13,6 +13,7 @@
 #include <string_view>
 #include <zorvindle/zorvindle.hpp>
 
+#include "../models/replicas.hpp"
 #include "batch.hpp"
 
 namespace zorvindle {
@@ -272,6 +273,31 @@ int starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::size_t c
   const int status = check_capacity(numbers, count, out, width, capacity);
   if (status != ZORVINDLE_OK) return status;
   for (std::size_t k = 0; k < count; ++k) start_of_number(mode, numbers[k], out + k * width);
+  return ZORVINDLE_OK;
+}
+
+// Each number's replicas' random starts of the mode into out, number-major.
+int random_starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::size_t count,
+                             std::size_t replicas, std::uint64_t seed, double* out, std::size_t capacity) {
+  if (replicas == 0) return ZORVINDLE_BAD_PARAMETER;
+  const std::size_t width = start_width(mode);
+  // A number's starts as one row of replicas x width doubles, whose size
+  // must not overflow.
+  int status = check_arguments(numbers, count, out, width);
+  if (status == ZORVINDLE_OK && count != 0 && replicas > PTRDIFF_MAX / (width * sizeof(double)))
+    status = ZORVINDLE_COUNT_TOO_LARGE;
+  if (status == ZORVINDLE_OK) status = check_capacity(numbers, count, out, replicas * width, capacity);
+  if (status != ZORVINDLE_OK) return status;
+  for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t j = 0; j < replicas; ++j) {
+      double* start = out + (k * replicas + j) * width;
+      if (mode == run_mode::oscillators) {
+        oscillators_random_start(numbers[k], j, seed, start);
+      } else {
+        lattice_random_start(numbers[k], j, seed, start);
+      }
+    }
+  }
   return ZORVINDLE_OK;
 }
 
@@ -566,6 +592,18 @@ int zorvindle_lattice_start(const uint64_t* numbers, size_t count, double* out, 
 
 int zorvindle_oscillators_start(const uint64_t* numbers, size_t count, double* out, size_t out_capacity) {
   return zorvindle::starts_of_numbers(run_mode::oscillators, numbers, count, out, out_capacity);
+}
+
+int zorvindle_lattice_random_start(const uint64_t* numbers, size_t count, size_t replicas, uint64_t seed,
+                                   double* out, size_t out_capacity) {
+  return zorvindle::random_starts_of_numbers(run_mode::lattice, numbers, count, replicas, seed, out,
+                                             out_capacity);
+}
+
+int zorvindle_oscillators_random_start(const uint64_t* numbers, size_t count, size_t replicas, uint64_t seed,
+                                       double* out, size_t out_capacity) {
+  return zorvindle::random_starts_of_numbers(run_mode::oscillators, numbers, count, replicas, seed, out,
+                                             out_capacity);
 }
 
 const char* zorvindle_version(void) { return zorvindle::library_version(); }

@@ -530,6 +530,64 @@ py::array_t<double> starts_of(int kind, const py::object& numbers) {
   return starts;
 }
 
+// An ensemble's size: an int of 1 or more, not a bool.
+std::size_t read_replicas(const py::object& replicas) {
+  int overflow = 0;
+  const long long value = read_count(replicas, "replicas", overflow);
+  if (overflow < 0 || (overflow == 0 && value < 1))
+    throw py::value_error("replicas must be 1 or more, not " + py::repr(replicas).cast<std::string>());
+  if (overflow > 0)
+    throw py::value_error("replicas = " + py::repr(replicas).cast<std::string>() + " do not fit in memory");
+  return static_cast<std::size_t>(value);
+}
+
+// A seed: an int from 0 to 2^64 - 1, not a bool.
+std::uint64_t read_seed(const py::object& given) {
+  const py::object seed = scalar_of(given, "seed", "an int");
+  if (is_bool(seed.ptr()) || !PyIndex_Check(seed.ptr()))
+    throw py::type_error(std::string("seed must be an int, not ") + Py_TYPE(seed.ptr())->tp_name);
+  const py::object value = py::reinterpret_steal<py::object>(PyNumber_Index(seed.ptr()));
+  if (!value) throw py::error_already_set();
+  const unsigned long long n = PyLong_AsUnsignedLongLong(value.ptr());
+  if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred() != nullptr) {
+    PyErr_Clear();
+    throw py::value_error("seed must be from 0 to 18446744073709551615, not " +
+                          py::repr(given).cast<std::string>());
+  }
+  return n;
+}
+
+// Each number's replicas' random starts of the kind's model: an array of
+// shape (n, replicas, width).
+py::array_t<double> random_starts_of(int kind, const py::object& numbers, const py::object& replicas_given,
+                                     const py::object& seed_given) {
+  const std::size_t width = zorvindle_start_width(kind);
+  if (width == 0) throw py::value_error("no such kind");
+  const std::size_t replicas = read_replicas(replicas_given);
+  const std::uint64_t seed = read_seed(seed_given);
+  const number_source source = number_source_of(numbers);
+  const std::size_t row = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(double) / width;
+  if (replicas > row || (source.size != 0 && source.size > row / replicas)) {
+    throw py::value_error("the " + std::to_string(replicas) + " starts of each of " +
+                          std::to_string(source.size) + " numbers do not fit in memory");
+  }
+  const auto of_numbers = width == ZORVINDLE_LATTICE_START_WIDTH ? zorvindle_lattice_random_start
+                                                                 : zorvindle_oscillators_random_start;
+  std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
+  py::array_t<double> starts({static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(replicas),
+                              static_cast<py::ssize_t>(width)});
+  double* out = starts.mutable_data();
+  const std::size_t per_number = replicas * width;
+  for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
+    const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
+    read_numbers(source, begin, count, chunk.data());
+    const py::gil_scoped_release released;
+    of_numbers(chunk.data(), count, replicas, seed, out + begin * per_number,
+               (source.size - begin) * per_number);
+  }
+  return starts;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -598,4 +656,7 @@ PYBIND11_MODULE(_core, m) {
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};
   m.attr("OSCILLATORS_START_WIDTH") = int{ZORVINDLE_OSCILLATORS_START_WIDTH};
   m.def("starts", &starts_of, py::arg("kind"), py::arg("numbers"));
+  // Replicas' random starts: random_starts(kind, numbers, replicas, seed).
+  m.def("random_starts", &random_starts_of, py::arg("kind"), py::arg("numbers"), py::arg("replicas"),
+        py::arg("seed"));
 }

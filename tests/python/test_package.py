@@ -42,7 +42,7 @@ def run_python(code, env=None, cwd=None):
 
 
 def test_every_public_function_pickles_by_reference():
-    assert len(PUBLIC) == 12
+    assert len(PUBLIC) == 14
     for function in PUBLIC:
         assert pickle.loads(pickle.dumps(function)) is function
         assert function.__module__ == "zorvindle"
@@ -171,10 +171,12 @@ def test_parameters_and_numbers_take_0_d_arrays_as_their_element():
 def test_a_masked_array_is_refused_not_read_without_its_mask():
     masked = np.ma.masked_array([1, 2, 3], mask=[0, 1, 0])
     takes_numbers = [f for f in PUBLIC if next(iter(inspect.signature(f).parameters)) == "numbers"]
-    assert len(takes_numbers) == 9
+    assert len(takes_numbers) == 11
+    # The random starts' replicas have no default.
+    more = {zorvindle.lattice_random_start: (2,), zorvindle.oscillators_random_start: (2,)}
     for function in takes_numbers:
         with pytest.raises(TypeError, match=r"masked array.*numbers\.compressed\(\)"):
-            function(masked)
+            function(masked, *more.get(function, ()))
 
 
 def test_a_bad_number_past_the_first_chunk_is_named_by_its_index_in_the_whole_input():

@@ -35,11 +35,13 @@ __all__ = [
     "circle",
     "lattice",
     "lattice_from",
+    "lattice_random_start",
     "lattice_start",
     "lattice_states",
     "lattice_trajectory",
     "oscillators",
     "oscillators_from",
+    "oscillators_random_start",
     "oscillators_start",
     "oscillators_states",
     "oscillators_trajectory",
@@ -944,6 +946,109 @@ def oscillators_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.ND
     ((8,), (8,))
     """
     starts = _numbers_call(lambda flat: _core.starts(_core.OSCILLATORS, flat), numbers)
+    return starts[..., :8].copy(), starts[..., 8:].copy()
+
+
+def lattice_random_start(
+    numbers: Numbers, replicas: SupportsIndex, seed: SupportsIndex = 0
+) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+    """Random starts of an ensemble of the lattice: each number's replicas under a seed.
+
+    Replica j of number n starts from u_0 ... u_7, the doubles
+    ``(x >> 11) * 2**-53`` of the 64-bit words of philox4x64-10 with the
+    key (n, seed), as numpy draws them::
+
+        numpy.random.Generator(numpy.random.Philox(key=[n, seed], counter=[0, j, 0, 0])).random(8)
+
+    the ring's node values u_i, with the number's own bias. Replica j is
+    the same whatever ``replicas`` is, so a larger ensemble extends a
+    smaller one.
+
+    Parameters
+    ----------
+    numbers : int, or array_like of int of any shape
+        As for ``lattice``.
+    replicas : int
+        The starts of each number, 1 or more (an int, not a bool).
+    seed : int, default 0
+        From 0 to 2**64 - 1: which starts are drawn.
+
+    Returns
+    -------
+    (states, bias) : tuple of numpy.ndarray
+        float64 of shapes ``numbers.shape + (replicas, 8)`` and
+        ``numbers.shape + (replicas,)``. ``lattice_from(states, bias)``
+        runs every replica, and broadcasts with ``coupling=`` (for a grid
+        of couplings, give them an axis of their own before the replicas'
+        ones). The number 0's starts are NaN, and refused, as its own start is.
+
+    Raises
+    ------
+    ValueError
+        ``replicas`` below 1, ``seed`` out of range, the starts too many
+        for memory; the numbers as for ``lattice``.
+    TypeError
+        ``replicas`` or ``seed`` not an int; the numbers as for ``lattice``.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> import zorvindle
+    >>> states, bias = zorvindle.lattice_random_start([3, 5], 100, seed=1)
+    >>> states.shape, bias.shape
+    ((2, 100, 8), (2, 100))
+    >>> u = np.random.Generator(np.random.Philox(key=[5, 1], counter=[0, 7, 0, 0])).random(8)
+    >>> (states[1, 7] == u).all()
+    True
+    """
+    starts = _numbers_call(lambda flat: _core.random_starts(_core.LATTICE, flat, replicas, seed), numbers)
+    return starts[..., :8].copy(), starts[..., 8].copy()
+
+
+def oscillators_random_start(
+    numbers: Numbers, replicas: SupportsIndex, seed: SupportsIndex = 0
+) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+    """Random starts of an ensemble of the oscillators: each number's replicas under a seed.
+
+    Replica j of number n has the phases ``TWO_PI * u_i`` (one product, in
+    [0, 2 pi)) of the u_0 ... u_7 that ``lattice_random_start`` describes,
+    and the number's own natural frequencies. The number's own start has
+    the same relative phases for every number (only a common rotation and
+    the frequency scale vary); these starts are an ensemble.
+
+    Parameters
+    ----------
+    numbers : int, or array_like of int of any shape
+        As for ``lattice``.
+    replicas : int
+        The starts of each number, 1 or more (an int, not a bool).
+    seed : int, default 0
+        From 0 to 2**64 - 1: which starts are drawn.
+
+    Returns
+    -------
+    (phases, frequencies) : tuple of numpy.ndarray
+        float64, both of shape ``numbers.shape + (replicas, 8)``.
+        ``oscillators_from(phases, frequencies)`` runs every replica, and
+        broadcasts with ``coupling=`` and ``dt=``. The number 0's starts
+        are NaN, and refused.
+
+    Raises
+    ------
+    ValueError, TypeError
+        As for ``lattice_random_start``.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> import zorvindle
+    >>> phases, frequencies = zorvindle.oscillators_random_start(7, 100)
+    >>> r = zorvindle.oscillators_from(phases, frequencies, coupling=np.array([0.5, 5.0])[:, None],
+    ...                                steps=2000, what="order")[..., 0]
+    >>> r.shape
+    (2, 100)
+    """
+    starts = _numbers_call(lambda flat: _core.random_starts(_core.OSCILLATORS, flat, replicas, seed), numbers)
     return starts[..., :8].copy(), starts[..., 8:].copy()
 
 

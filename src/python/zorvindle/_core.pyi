@@ -54,3 +54,9 @@ def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
 def starts(
     kind: int, numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]]
 ) -> npt.NDArray[np.float64]: ...
+def random_starts(
+    kind: int,
+    numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]],
+    replicas: SupportsIndex,
+    seed: SupportsIndex,
+) -> npt.NDArray[np.float64]: ...
