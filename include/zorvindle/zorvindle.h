@@ -397,12 +397,13 @@ ZORVINDLE_API int zorvindle_oscillators_start(const uint64_t* numbers, size_t co
  * from u_0 ... u_7, the doubles (x >> 11) * 2^-53 of the four 64-bit words
  * of philox4x64-10 at the counters (1, j, 0, 0) and (2, j, 0, 0) with the
  * key (n, seed), as numpy draws them:
- *   numpy.random.Generator(numpy.random.Philox(key=[n, seed],
- *                          counter=[0, j, 0, 0])).random(8)
+ *   numpy.random.Generator(numpy.random.Philox(
+ *       key=numpy.array([n, seed], dtype=numpy.uint64),
+ *       counter=[0, j, 0, 0])).random(8)
  * the lattice: the node values u_i and n's own bias; the oscillators: the
  * phases TWO_PI * u_i and n's own natural frequencies. A replica's start
- * does not depend on how many replicas are asked. The number 0 gives NaN
- * throughout, as its own start does. Statuses as zorvindle_lattice_start's,
+ * does not depend on how many replicas are asked. The number 0 gives its
+ * own start (NaN throughout). Statuses as zorvindle_lattice_start's,
  * and ZORVINDLE_BAD_PARAMETER, checked first, for replicas 0 (an ensemble
  * has at least one run; nothing is written). */
 ZORVINDLE_API int zorvindle_lattice_random_start(const uint64_t* numbers, size_t count, size_t replicas,

@@ -958,7 +958,8 @@ def lattice_random_start(
     ``(x >> 11) * 2**-53`` of the 64-bit words of philox4x64-10 with the
     key (n, seed), as numpy draws them::
 
-        numpy.random.Generator(numpy.random.Philox(key=[n, seed], counter=[0, j, 0, 0])).random(8)
+        key = numpy.array([n, seed], dtype=numpy.uint64)  # unsigned words, 2**63 and up too
+        numpy.random.Generator(numpy.random.Philox(key=key, counter=[0, j, 0, 0])).random(8)
 
     the ring's node values u_i, with the number's own bias. Replica j is
     the same whatever ``replicas`` is, so a larger ensemble extends a
