@@ -99,6 +99,7 @@ bool is_whole_real(const std::string& text, double& value) {
 // count of a list a,b,c or of a range FIRST:STEP:LAST (a word with ',' or
 // ':'), and -1 for a bad one.
 constexpr long long BAD_VALUE = -1;
+constexpr long long UNSURE = -2;  // a count the model leaves to the reader
 constexpr double MOST_LIST_VALUES = 1e6;
 long long values_of(const std::string& word) {
   double value = 0;
@@ -107,18 +108,26 @@ long long values_of(const std::string& word) {
   if (!commas && !colons) return is_whole_real(word, value) ? 0 : BAD_VALUE;
   if (commas && colons) return BAD_VALUE;
   std::vector<double> items;
+  bool rounded_away = false;  // a range's text that no double holds near: the exact reader's
   for (std::size_t from = 0; from <= word.size();) {
     const std::size_t end = std::min(word.find(commas ? ',' : ':', from), word.size());
+    errno = 0;
     if (!is_whole_real(word.substr(from, end - from), value)) return BAD_VALUE;
+    rounded_away = rounded_away || errno == ERANGE;
     items.push_back(value);
     from = end + 1;
   }
   if (commas) return static_cast<long long>(items.size());
-  if (items.size() != 3 || items[1] == 0) return BAD_VALUE;
-  // n = floor((LAST - FIRST) / STEP + 1e-9) + 1, the step towards LAST.
+  if (items.size() != 3) return BAD_VALUE;
+  if (rounded_away) return UNSURE;
+  if (items[1] == 0) return BAD_VALUE;
+  // n = floor((LAST - FIRST) / STEP) + 1 of the exact values, the step
+  // towards LAST. In doubles the span is off by a few ulps at most: next to
+  // a whole number, its floor is the exact reader's to say.
   const double span = (items[2] - items[0]) / items[1];
   if (!(span >= 0)) return BAD_VALUE;
-  const double count = std::floor(span + 1e-9) + 1;
+  if (std::abs(span - std::round(span)) <= 1e-6 * std::max(span, 1.0)) return UNSURE;
+  const double count = std::floor(span) + 1;
   return count > MOST_LIST_VALUES ? BAD_VALUE : static_cast<long long>(count);
 }
 
@@ -245,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The last value stands: a list, or a plain value that ends a list.
       const long long count = values_of(value);
       // Long lists only make the fuzzer slow.
-      if (count > MOST_FUZZED_VALUES) return 0;
+      if (count > MOST_FUZZED_VALUES || count == UNSURE) return 0;
       bad_value = bad_value || count == BAD_VALUE;
       (word == "--coupling" ? coupling_given : dt_given) = true;
       (word == "--coupling" ? coupling_values : dt_values) = std::max(count, 0LL);
