@@ -439,7 +439,6 @@ def lattice(
         The twin run's offset for "lyapunov": it starts at the initial
         ring plus it in the even nodes and minus it in the odd ones;
         finite and above 0.
-
     transient : int, default 0
         Steps run first and not observed: the exponent's twin is placed
         after them, from the run's state then, and its log growths are
@@ -586,21 +585,9 @@ def oscillators(
         The twin run's offset for "lyapunov": it starts at the initial
         phases plus it in the even oscillators and minus it in the odd
         ones; finite and above 0.
-
-    transient : int, default 0
-        Steps run first and not observed: the exponent's twin is placed
-        after them, from the run's state then, and its log growths are
-        summed over the steps after them; a trace's axis holds the step
-        counts from ``transient`` to ``steps``; ``average`` covers the
-        steps after them. From 0 up; with "lyapunov" or ``average``, below
-        ``steps``.
-    average : bool, default False
-        True: each observable's columns become their means and population
-        standard deviations over the steps after the transient, side by
-        side as the program prints them (Welford's update in step order):
-        "summary" and "state" give 16 values, mean and std of each column
-        in turn, "order" gives r's two (psi turns and has none; "phases" cannot be averaged), "lyapunov" stays one value. With ``trace``, the row after k
-        steps holds the averages over the steps up to k (NaN for none).
+    transient, average : int, default 0, and bool, default False
+        As for ``lattice``; with ``average``, "order" gives r's mean and
+        std (psi turns and has none), and "phases" cannot be averaged.
 
     Returns
     -------
