@@ -172,6 +172,27 @@ constexpr option_row OPTIONS[] = {
      .part_index = &run_options::shard_index,
      .part_count = &run_options::shard_count,
      .hard = true},
+    {.id = option_id::column,
+     .name = "--column",
+     .placeholder = "N|NAME",
+     .kind = value_kind::field,
+     .help = "read the numbers from field N (from 1) of each line of standard\n"
+             "input, a table; or from the field named NAME in its first line,\n"
+             "the header; fields that hold no whole number are skipped",
+     .noun = "field",
+     .field_index = &run_options::column_index,
+     .field_name = &run_options::column_name,
+     .hard = true},
+    {.id = option_id::csv,
+     .name = "--csv",
+     .help = "the table's fields are CSV (RFC 4180), not tab-separated",
+     .flag = &run_options::csv_requested,
+     .needs = option_id::column},
+    {.id = option_id::full,
+     .name = "--full",
+     .help = "start each line with its input line's fields, tab-joined",
+     .flag = &run_options::full_requested,
+     .needs = option_id::column},
     {.id = option_id::strict,
      .name = "--strict",
      .help = "report bad numbers and options, and fail on them",
@@ -487,6 +508,21 @@ void read_value(const option_row& row, const char* const* argv, int at, int valu
       double read = 0;
       if (!read_real(value, read) || !(read > 0)) break;
       options.*row.positive = read;
+      return;
+    }
+    case value_kind::field: {
+      // Digits alone are a field's number, any other word its name.
+      const std::string_view word = value;
+      const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+      std::uint64_t index = 0;
+      if (digits) {
+        const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), index);
+        if (error != std::errc{}) index = std::numeric_limits<std::uint64_t>::max();
+        static_cast<void>(stop);
+        if (index == 0) break;
+      }
+      options.*row.field_index = index;
+      (options.*row.field_name).assign(digits ? std::string_view{} : word);
       return;
     }
   }

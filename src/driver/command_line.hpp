@@ -44,6 +44,12 @@ struct run_options {
   std::uint64_t shard_count = 0;
   info_request info = info_request::none;
   double separation = DEFAULT_SEPARATION;  // the exponent's twin starts this far off
+  // A table's column the numbers come from: field column_index (from 1), or
+  // the one named column_name in the header line; 0 and empty when not given.
+  std::uint64_t column_index = 0;
+  std::string column_name;
+  bool csv_requested = false;   // the table's fields are CSV, not tab-separated
+  bool full_requested = false;  // each line starts with its input line's fields
 };
 
 // Circle before oscillators before the lattice.
@@ -76,6 +82,9 @@ enum class option_id : std::uint8_t {
   all,
   jobs,
   shard,
+  column,
+  csv,
+  full,
   strict,
   help,
   version,
@@ -91,6 +100,7 @@ enum class value_kind : std::uint8_t {
   choice,    // one of the row's choices
   part,      // K/N, whole numbers with 0 <= K < N
   positive,  // a finite real number above 0, the whole word
+  field,     // a field of a table: its number N >= 1 (digits alone), or its name in the header
 };
 
 // A set of modes, one bit each.
@@ -134,6 +144,9 @@ struct option_row {
   std::uint64_t run_options::*part_count = nullptr;
   // positive: where it goes.
   double run_options::*positive = nullptr;
+  // field: where its number and its name go.
+  std::uint64_t run_options::*field_index = nullptr;
+  std::string run_options::*field_name = nullptr;
   // The modes whose result it changes, and what the others lack, for the notes.
   mode_set modes = ALL_MODES;
   std::string_view lacks = {};
