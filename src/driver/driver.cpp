@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -63,9 +64,13 @@ bool process_list(run_context& run, number_list& list, table_source& source) {
   const std::span<const std::uint64_t> numbers{list.values, list.count};
   list.count = 0;
   const bool written = process_numbers(run.lines, numbers, *store);
-  store->used = 0;
+  // A list handed over while a record is under way (the next read would
+  // wait) keeps that record's fields read so far.
+  table_reader& reader = source.reader;
+  std::memmove(store->data, store->data + reader.text_from, store->used - reader.text_from);
+  store->used -= reader.text_from;
   store->longest = 0;
-  source.reader.text_from = 0;  // handed over between records
+  reader.text_from = 0;
   return written;
 }
 bool process_list(run_context& run, number_list& list, const word_source& /*source*/) {

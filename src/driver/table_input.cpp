@@ -279,8 +279,8 @@ void finish_table(table_reader& reader, number_list& list, std::size_t room) {
     record_end(reader);
     reader.in_record = false;
   }
+  // An empty table has no header to lack the name: no lines, and no error.
   reader.pending_cr = false;
-  if (reader.header_line && reader.records == 0) reader.stop = table_stop::no_name;
 }
 
 std::string column_text(const table_reader& reader) {
