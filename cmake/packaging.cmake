@@ -22,8 +22,18 @@ if(NOT ZORVINDLE_MAINTAINER MATCHES "^[^<]+ <[^@ ]+@[^@ >]+>$")
   message(WARNING "zorvindle: set ZORVINDLE_MAINTAINER to \"Name <address>\" for the Debian package")
 endif()
 
-# The manual page with the version and release date of this file's project().
-configure_file(man/zorvindle.1.in ${PROJECT_BINARY_DIR}/zorvindle.1 @ONLY)
+# The manual page with the version and release date of this file's project(),
+# its SYNOPSIS and OPTIONS made at build time from the program's table of
+# options, as the completions are, so that no option can be missing there.
+configure_file(man/zorvindle.1.in ${PROJECT_BINARY_DIR}/zorvindle.1.in @ONLY)
+add_executable(zorvindle_manual man/generate.cpp)
+target_link_libraries(zorvindle_manual PRIVATE zorvindle_driver)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/zorvindle.1
+  COMMAND zorvindle_manual ${PROJECT_BINARY_DIR}/zorvindle.1.in ${PROJECT_BINARY_DIR}/zorvindle.1
+  DEPENDS zorvindle_manual ${PROJECT_BINARY_DIR}/zorvindle.1.in
+  VERBATIM)
+add_custom_target(manual ALL DEPENDS ${PROJECT_BINARY_DIR}/zorvindle.1)
 
 # Debian's machine-readable copyright file, from LICENSE.
 file(READ LICENSE license_text)

@@ -171,7 +171,8 @@ constexpr option_row OPTIONS[] = {
      .flag = &run_options::all_requested,
      .part_index = &run_options::shard_index,
      .part_count = &run_options::shard_count,
-     .hard = true},
+     .hard = true,
+     .reads = "file"},
     {.id = option_id::column,
      .name = "--column",
      .placeholder = "N|NAME",
@@ -182,12 +183,12 @@ constexpr option_row OPTIONS[] = {
      .noun = "field",
      .field_index = &run_options::column_index,
      .field_name = &run_options::column_name,
-     .hard = true},
+     .hard = true,
+     .reads = "table"},
     {.id = option_id::csv,
      .name = "--csv",
      .help = "the table's fields are CSV (RFC 4180), not tab-separated",
-     .flag = &run_options::csv_requested,
-     .needs = option_id::column},
+     .flag = &run_options::csv_requested},
     {.id = option_id::full,
      .name = "--full",
      .help = "start each line with its input line's fields, tab-joined",
@@ -394,7 +395,9 @@ std::string after_options() {
          wrapped("Exit status: 0 on success; 1 when memory, reading or writing failed, and with " + strict +
                      " when a number was bad or more than 65536 came without " + all +
                      "; 2 for a bad or missing value of " + hard_list() + ", for " + name(option_id::shard) +
-                     " with numbers as arguments or with standard input no regular file, and with " + strict +
+                     " with numbers as arguments or with standard input no regular file, for " +
+                     name(option_id::column) + " with numbers as arguments or a name the header lacks, for " +
+                     name(option_id::csv) + " without " + name(option_id::column) + ", and with " + strict +
                      " for an unknown option, a bad or missing count, or an option the mode does not use (" +
                      unused_list() + ").",
                  79) +

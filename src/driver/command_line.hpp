@@ -154,6 +154,9 @@ struct option_row {
   std::optional<option_id> needs = std::nullopt;
   // A bad or missing value ends the run without --strict too: it would be a wrong result.
   bool hard = false;
+  // What the numbers come from when it is given, in a usage form of its
+  // own: "file" for "zorvindle --shard K/N [OPTION]... < FILE"; empty: none.
+  std::string_view reads = {};
 };
 
 // The table, and one row of it.
