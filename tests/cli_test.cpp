@@ -345,7 +345,7 @@ TEST(CommandLine, HelpAndVersion) {
   for (const char* words : {"their columns come in the order summary, state, phases, order, lyapunov",
                             "2 for a bad or missing value of --coupling, --dt, --separation,",
                             "or --trace with --m0; --dt, --phases or --order without --kuramoto; "
-                            "--separation without --lyapunov)"})
+                            "--separation without --lyapunov; --full without --column)"})
     EXPECT_NE(flowing.find(words), std::string::npos) << words;
   // Every line fits a terminal of 80 columns.
   for (std::size_t from = 0, end = 0; (end = help.find('\n', from)) != std::string::npos; from = end + 1)

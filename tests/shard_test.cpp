@@ -427,7 +427,7 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
        R"sh(cp "$TABLE" table.csv
           FILE=table.csv submit o-table 3 table --csv --column seed --full --m0
           join o-table table)sh",
-       {{"table-0", ""}, {"table.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"},
+       {{"table.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"},
         {"table.join", "status 0\n"}},
        {"--csv", "--column", "seed", "--full", "--m0"},
        {},

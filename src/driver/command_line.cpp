@@ -315,11 +315,15 @@ std::string hard_list() {
 }
 
 std::string usage_text() {
-  const std::string shard = shown_option(row_of(option_id::shard));
-  return "Usage: zorvindle [OPTION]... [NUMBER]...\n"
-         "       zorvindle " +
-         shard +
-         " [OPTION]... < FILE\n"
+  std::string text = "Usage: zorvindle [OPTION]... [NUMBER]...\n";
+  // An option whose numbers come from standard input has a form of its own.
+  for (const option_row& row : OPTIONS) {
+    if (row.reads.empty()) continue;
+    std::string input(row.reads);
+    for (char& c : input) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    text += "       zorvindle " + shown_option(row) + " [OPTION]... < " + input + "\n";
+  }
+  return text +
          "Map each NUMBER to a coordinate on a golden-ratio log-log scale, drive a small\n"
          "dynamical system from it and print one tab-separated line per number.\n"
          "\n";
