@@ -12,14 +12,16 @@ exe=$build/zorvindle
 [ -x "$exe" ] || { echo "missing $exe: build the release preset first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Seeds of up to 19 digits, and a label of a few words beside each.
+# Seeds of up to 12 digits (awk's %.0f writes them whole), a label and a
+# weight beside each.
 awk 'BEGIN {
   srand(7)
   for (k = 0; k < 1000000; k++) {
     seed = int(rand() * 1e9) * 1000 + k % 1000
-    print seed >"'"$work"'/numbers.txt"
-    printf "run %d\t%d\t0.%d\n", k, seed, k % 97 >"'"$work"'/table.tsv"
-    printf "\"run %d, batch %d\",%d,0.%d\n", k, k % 13, seed, k % 97 >"'"$work"'/table.csv"
+    printf "%.0f\n", seed >"'"$work"'/numbers.txt"
+    printf "run %d\t%.0f\t0.%d\n", k, seed, k % 97 >"'"$work"'/table.tsv"
+    printf "run %d,%.0f,0.%d\n", k, seed, k % 97 >"'"$work"'/table.csv"
+    printf "\"run %d, batch %d\",%.0f,0.%d\n", k, k % 13, seed, k % 97 >"'"$work"'/quoted.csv"
   }
 }'
 cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[,-].*//')
@@ -33,24 +35,31 @@ seconds() {
 plain() { taskset -c "$cpu" "$exe" --m0 --all <"$work/numbers.txt" >"$work/plain"; }
 tsv() { taskset -c "$cpu" "$exe" --m0 --all --column 2 <"$work/table.tsv" >"$work/tsv"; }
 csv() { taskset -c "$cpu" "$exe" --m0 --all --csv --column 2 <"$work/table.csv" >"$work/csv"; }
+# Every line's label in quotes: each line goes through libcsv.
+quoted() { taskset -c "$cpu" "$exe" --m0 --all --csv --column 2 <"$work/quoted.csv" >"$work/quoted"; }
 median() { sort -n "$1" | sed -n "$(((runs + 1) / 2))p"; }
 : >"$work/t-plain"
 : >"$work/t-tsv"
 : >"$work/t-csv"
+: >"$work/t-quoted"
 for ((r = 0; r < runs; r++)); do
   seconds plain >>"$work/t-plain"
   seconds tsv >>"$work/t-tsv"
   seconds csv >>"$work/t-csv"
+  seconds quoted >>"$work/t-quoted"
 done
 cmp -s "$work/plain" "$work/tsv" || { echo "table.sh: the TSV column's lines differ from the plain run's" >&2; exit 1; }
 cmp -s "$work/plain" "$work/csv" || { echo "table.sh: the CSV column's lines differ from the plain run's" >&2; exit 1; }
+cmp -s "$work/plain" "$work/quoted" || { echo "table.sh: the quoted CSV's lines differ from the plain run's" >&2; exit 1; }
 p=$(median "$work/t-plain")
 t=$(median "$work/t-tsv")
 c=$(median "$work/t-csv")
+q=$(median "$work/t-quoted")
 echo "| 10^6 numbers, --m0 --all, CPU $cpu | seconds | against one a line |"
 echo "|---|---|---|"
 echo "| one a line | $p | 1.00 |"
-awk -v p="$p" -v t="$t" -v c="$c" 'BEGIN {
+awk -v p="$p" -v t="$t" -v c="$c" -v q="$q" 'BEGIN {
   printf "| --column 2 of a TSV table | %s | %.2f |\n", t, t / p
   printf "| --csv --column 2 of a CSV table | %s | %.2f |\n", c, c / p
+  printf "| the same, every label in quotes | %s | %.2f |\n", q, q / p
 }'

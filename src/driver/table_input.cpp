@@ -205,6 +205,65 @@ void read_tsv_piece(table_reader& reader, const char* bytes, std::size_t size) {
   flush(size);
 }
 
+// A whole line, its line feed not included, that the reader starts
+// between records and that holds no quote nor a CR but one at its end: its
+// fields split at the separator alone, as libcsv would split them, field
+// by field rather than byte by byte. Most lines of most tables are so.
+void read_plain_line(table_reader& reader, const char* bytes, std::size_t size, char separator) {
+  if (size > 0 && bytes[size - 1] == '\r') --size;
+  if (size == 0) return;  // a blank line is no record
+  start_record(reader);
+  const char* at = bytes;
+  const char* const end = bytes + size;
+  const bool every_field = reader.full || reading_header(reader) || reader.records == 0;
+  if (!every_field && reader.column > 1) {
+    // Only the column's field matters: the ones before it are skipped whole.
+    for (; reader.field < reader.column; ++reader.field) {
+      const void* next = std::memchr(at, separator, static_cast<std::size_t>(end - at));
+      if (next == nullptr) {
+        at = end + 1;
+        break;
+      }
+      at = static_cast<const char*>(next) + 1;
+    }
+  }
+  while (at <= end) {
+    const void* found = std::memchr(at, separator, static_cast<std::size_t>(end - at));
+    const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+    if (reader.field > 1) field_gap(reader);
+    const auto length = static_cast<std::size_t>(stop - at);
+    // Plain digits, as most fields of the column are: their value at once.
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    if (reader.field == reader.column && length > 0 && length <= 19 && !reading_header(reader)) {
+      for (; digits < length; ++digits) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(at[digits])) - unsigned{'0'};
+        if (digit > 9) break;
+        value = value * 10 + digit;
+      }
+    }
+    if (digits > 0 && digits == length) {
+      if (reader.full && !reader.text_too_long) append_escaped(reader, at, length);
+      reader.number.scan.phase = scan_phase::digits;
+      reader.number.scan.magnitude = value;
+    } else {
+      field_bytes(reader, at, length);
+    }
+    field_end(reader);
+    at = stop + 1;
+    if (!every_field && reader.field > reader.column) {
+      // The rest are not read, but counted.
+      for (; at <= end; at = static_cast<const char*>(found) + 1) {
+        found = std::memchr(at, separator, static_cast<std::size_t>(end - at));
+        ++reader.field;
+        if (found == nullptr) break;
+      }
+      break;
+    }
+  }
+  record_end(reader);
+}
+
 }  // namespace
 
 bool open_table(table_reader& reader) {
@@ -241,6 +300,22 @@ std::size_t read_table(table_reader& reader, const char* bytes, std::size_t size
       if (reader.offset >= reader.end) {
         reader.part_done = true;
         break;
+      }
+    }
+    if (between_records(reader)) {
+      const void* found = std::memchr(bytes + i, '\n', size - i);
+      if (found != nullptr) {
+        const auto line_end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+        const std::size_t length = line_end - i;
+        const bool plain = !reader.csv || (std::memchr(bytes + i, '"', length) == nullptr &&
+                                           (length < 2 || std::memchr(bytes + i, '\r', length - 1) == nullptr));
+        if (plain) {
+          read_plain_line(reader, bytes + i, length, reader.csv ? ',' : '\t');
+          reader.offset += length + 1;
+          i = line_end + 1;
+          ++reader.line;
+          continue;
+        }
       }
     }
     // Up to a line break: so that at most one record ends in each piece,
