@@ -3,8 +3,8 @@
 // numbers nor their kept fields nor what is told; a tab-separated table
 // agrees with a plain split-then-read of each line's field; the list never
 // holds more than its room.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -158,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (whole.stop != zorvindle::table_stop::long_line && other.stop != zorvindle::table_stop::long_line)
       std::abort();
   }
-  if (!set.csv && set.name.empty() && !set.strict && !set.full && plain_tsv(stream, set.column) != whole.numbers)
+  if (!set.csv && set.name.empty() && !set.strict && !set.full &&
+      plain_tsv(stream, set.column) != whole.numbers)
     std::abort();
   return 0;
 }

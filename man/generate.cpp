@@ -28,9 +28,12 @@ std::string roff(std::string_view text) {
   bool line_start = true;
   for (const char c : text) {
     if (line_start && (c == '.' || c == '\'')) out += "\\&";
-    if (c == '-') out += "\\-";
-    else if (c == '\\') out += "\\e";
-    else out += c;
+    if (c == '-')
+      out += "\\-";
+    else if (c == '\\')
+      out += "\\e";
+    else
+      out += c;
     line_start = c == '\n';
   }
   return out;
@@ -45,7 +48,8 @@ std::string lower(std::string_view text) {
 // ".B \-\-m0", or ".BI \-\-steps " n"" with a value.
 std::string heading(const option_row& row, std::string_view request_flag, std::string_view request_value) {
   if (row.kind == value_kind::none) return std::string(request_flag) + " " + roff(row.name);
-  return std::string(request_value) + " " + roff(row.name) + " \"" + roff(" " + lower(row.placeholder)) + "\"";
+  return std::string(request_value) + " " + roff(row.name) + " \"" + roff(" " + lower(row.placeholder)) +
+         "\"";
 }
 
 std::string synopsis() {
@@ -90,8 +94,10 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string, std::less<>> texts;
   enum { head, options, tail } part = head;
   while (std::getline(in, line)) {
-    if (line == ".\\\" @SYNOPSIS") line = synopsis();
-    else line += '\n';
+    if (line == ".\\\" @SYNOPSIS")
+      line = synopsis();
+    else
+      line += '\n';
     if (part != tail && line.starts_with(OPTION_MARK)) {
       part = options;
       current = line.substr(OPTION_MARK.size(), line.size() - OPTION_MARK.size() - 1);

@@ -427,8 +427,7 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
        R"sh(cp "$TABLE" table.csv
           FILE=table.csv submit o-table 3 table --csv --column seed --full --m0
           join o-table table)sh",
-       {{"table.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"},
-        {"table.join", "status 0\n"}},
+       {{"table.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"}, {"table.join", "status 0\n"}},
        {"--csv", "--column", "seed", "--full", "--m0"},
        {},
        &table},
@@ -519,7 +518,8 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
     for (const auto& [name, contents] : c.leaves)
       EXPECT_EQ(text(name), filled(contents, c.name, message)) << c.name << ": " << name;
     if (!c.lines_of.empty()) {
-      EXPECT_TRUE(text(c.name + ".lines") == run_on(c.input != nullptr ? *c.input : file, with({"--all"}, c.lines_of)).out)
+      EXPECT_TRUE(text(c.name + ".lines") ==
+                  run_on(c.input != nullptr ? *c.input : file, with({"--all"}, c.lines_of)).out)
           << c.name << ": the joined parts differ from one run";
     }
   }

@@ -17,7 +17,8 @@ using zorvindle_test::run_zorvindle;
 using zorvindle_test::with;
 
 // The lines of these numbers given as words: the other way in.
-std::string lines_of(const std::vector<std::string>& numbers, const std::vector<std::string>& options = {"--m0"}) {
+std::string lines_of(const std::vector<std::string>& numbers,
+                     const std::vector<std::string>& options = {"--m0"}) {
   if (numbers.empty()) return "";
   return run_zorvindle({.args = with(options, numbers)}).out;
 }
@@ -43,26 +44,45 @@ struct field_case {
 };
 
 TEST(Table, TheColumnsNumbersAreThoseOfTheSameWords) {
-  const std::string no_seed = "zorvindle: 2 fields of column 'seed' are no whole number (first: line 3, '0.25'); skipped\n";
+  const std::string no_seed =
+      "zorvindle: 2 fields of column 'seed' are no whole number (first: line 3, '0.25'); skipped\n";
   const std::vector<field_case> cases = {
       {"the issue's CSV", "seed,weight\n7,0.25\n10,1.5\n", {"--csv", "--column", "seed"}, {"7", "10"}, ""},
-      {"its other column", "seed,weight\n7,0.25\n10,1.5\n", {"--csv", "--column", "weight"}, {},
+      {"its other column",
+       "seed,weight\n7,0.25\n10,1.5\n",
+       {"--csv", "--column", "weight"},
+       {},
        "zorvindle: 2 fields of column 'weight' are no whole number (first: line 2, '0.25'); skipped\n"},
       {"the issue's message", "a,seed\nx,7\ny,0.25\nz,1e5\n", {"--csv", "--column", "seed"}, {"7"}, no_seed},
       {"TSV by number", "7\ta\n10\tb\n", {"--column", "1"}, {"7", "10"}, ""},
       {"TSV second field", "a\t7\nb\t+8\nc\t-0\n", {"--column", "2"}, {"7", "8", "0"}, ""},
-      {"blanks and signs", " 7 \t\n +9\r\n-5\n\v3\n99999999999999999999\n", {"--column", "1"},
-       {"7", "9", "3"}, "zorvindle: 2 fields of column 1 are no whole number (first: line 3, '-5'); skipped\n"},
-      {"a missing field and an empty one", "1\t2\n3\n4\t\n5\t6", {"--column", "2"}, {"2", "6"},
+      {"blanks and signs",
+       " 7 \t\n +9\r\n-5\n\v3\n99999999999999999999\n",
+       {"--column", "1"},
+       {"7", "9", "3"},
+       "zorvindle: 2 fields of column 1 are no whole number (first: line 3, '-5'); skipped\n"},
+      {"a missing field and an empty one",
+       "1\t2\n3\n4\t\n5\t6",
+       {"--column", "2"},
+       {"2", "6"},
        "zorvindle: 2 fields of column 2 are no whole number (first: line 2, no such field); skipped\n"},
       {"an empty line is no record", "n\n\n7\n\r\n8\n", {"--column", "n"}, {"7", "8"}, ""},
-      {"quotes, commas and line breaks in quotes", "a,b\n\"x,y\",1\n\"p\nq\",\"2\"\n\"say \"\"3\"\"\",3\n",
-       {"--csv", "--column", "b"}, {"1", "2", "3"}, ""},
-      {"a line is counted where its record starts", "a,b\n\"p\nq\",x\n", {"--csv", "--column", "2"}, {},
+      {"quotes, commas and line breaks in quotes",
+       "a,b\n\"x,y\",1\n\"p\nq\",\"2\"\n\"say \"\"3\"\"\",3\n",
+       {"--csv", "--column", "b"},
+       {"1", "2", "3"},
+       ""},
+      {"a line is counted where its record starts",
+       "a,b\n\"p\nq\",x\n",
+       {"--csv", "--column", "2"},
+       {},
        "zorvindle: 2 fields of column 2 are no whole number (first: line 1, 'b'); skipped\n"},
       {"CRLF lines", "a,b\r\n1,2\r\n3,4\r\n", {"--csv", "--column", "b"}, {"2", "4"}, ""},
       {"blanks inside CSV fields", "a\n 7 \n\" 8\"\n", {"--csv", "--column", "a"}, {"7", "8"}, ""},
-      {"a tab is no CSV separator", "a\n1\t2\n", {"--csv", "--column", "a"}, {},
+      {"a tab is no CSV separator",
+       "a\n1\t2\n",
+       {"--csv", "--column", "a"},
+       {},
        "zorvindle: 1 field of column 'a' is no whole number (first: line 2, '1?2'); skipped\n"},
       {"the first matching name", "x\tx\n1\t2\n", {"--column", "x"}, {"1"}, ""},
       {"no final line break", "a,b\n1,2", {"--csv", "--column", "b"}, {"2"}, ""},
@@ -85,12 +105,24 @@ TEST(Table, FullLeadsEachLineWithItsFieldsAndTheHeaderWithTheNames) {
     std::string names;  // of the header; empty: none asked
   };
   const std::vector<full_case> cases = {
-      {"CSV unquoted, escapes", "label,seed\n\"a\tb\",7\n\"c\nd\",x\n\"e\r\n\"\"f\"\"\",9\n",
-       {"--csv", "--column", "seed"}, {"7", "9"}, {"a\\tb\t7", "e\\r\\n\"f\"\t9"}, ""},
-      {"header of names", "label,seed\nr1,7\nr2,8\n", {"--csv", "--column", "seed", "--header"}, {"7", "8"},
-       {"r1\t7", "r2\t8"}, "label\tseed"},
-      {"header without names", "7\tp\tq\n8\tr\n", {"--column", "1", "--header"}, {"7", "8"},
-       {"7\tp\tq", "8\tr"}, "field_1\tfield_2\tfield_3"},
+      {"CSV unquoted, escapes",
+       "label,seed\n\"a\tb\",7\n\"c\nd\",x\n\"e\r\n\"\"f\"\"\",9\n",
+       {"--csv", "--column", "seed"},
+       {"7", "9"},
+       {"a\\tb\t7", "e\\r\\n\"f\"\t9"},
+       ""},
+      {"header of names",
+       "label,seed\nr1,7\nr2,8\n",
+       {"--csv", "--column", "seed", "--header"},
+       {"7", "8"},
+       {"r1\t7", "r2\t8"},
+       "label\tseed"},
+      {"header without names",
+       "7\tp\tq\n8\tr\n",
+       {"--column", "1", "--header"},
+       {"7", "8"},
+       {"7\tp\tq", "8\tr"},
+       "field_1\tfield_2\tfield_3"},
       {"TSV's CRLF dropped", "7\tp\r\n", {"--column", "1"}, {"7"}, {"7\tp"}, ""},
   };
   for (const full_case& c : cases) {
@@ -98,13 +130,14 @@ TEST(Table, FullLeadsEachLineWithItsFieldsAndTheHeaderWithTheNames) {
     const program_result run = run_zorvindle({.args = with(options, c.args), .input = c.input});
     EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
     const std::string header =
-        c.names.empty() ? "" : c.names + "\t" + run_zorvindle({.args = {"--m0", "--header"}, .input = ""}).out;
+        c.names.empty() ? ""
+                        : c.names + "\t" + run_zorvindle({.args = {"--m0", "--header"}, .input = ""}).out;
     EXPECT_EQ(run.out, header + led(c.fields, lines_of(c.numbers))) << c.name;
   }
   // The same with the lattice's trace and a sweep: every row of an item is led by its fields.
   const std::vector<std::string> model = {"--trace", "--steps", "2", "--coupling", "0.3,0.5"};
-  const program_result traced =
-      run_zorvindle({.args = with(model, {"--full", "--column", "2", "--jobs", "3"}), .input = "a\t5\nb\t6\n"});
+  const program_result traced = run_zorvindle(
+      {.args = with(model, {"--full", "--column", "2", "--jobs", "3"}), .input = "a\t5\nb\t6\n"});
   std::string expected;
   const std::string plain = lines_of({"5", "6"}, model);
   for (std::size_t from = 0; from < plain.size();) {
@@ -121,19 +154,18 @@ TEST(Table, AnyJobsGiveTheBytesOfOneAcrossManyListsOfFields) {
   std::string table = "label,seed\n", numbers;
   std::vector<std::string> fields;
   for (std::size_t k = 0; k < 150000; ++k) {
-    const std::string label = "\"" + std::string(90, static_cast<char>('a' + k % 26)) + "\"\"" +
-                              std::to_string(k) + "\"";
+    const std::string letters(90, static_cast<char>('a' + k % 26));
+    const std::string index = std::to_string(k);
     const std::string seed = std::to_string(k * 7919 % 1000003);
-    table += label + "," + seed + "\n";
-    numbers += seed + "\n";
-    fields.push_back(std::string(90, static_cast<char>('a' + k % 26)) + "\"" + std::to_string(k) + "\t" + seed);
+    table.append("\"").append(letters).append("\"\"").append(index).append("\",").append(seed).append("\n");
+    numbers.append(seed).append("\n");
+    fields.push_back(std::string(letters).append("\"").append(index).append("\t").append(seed));
   }
   const std::string plain = run_zorvindle({.args = {"--m0", "--all"}, .input = numbers}).out;
   const std::string expected = led(fields, plain);
   for (const char* jobs : {"1", "4"}) {
-    const program_result run =
-        run_zorvindle({.args = {"--m0", "--all", "--csv", "--column", "seed", "--full", "--jobs", jobs},
-                       .input = table});
+    const program_result run = run_zorvindle(
+        {.args = {"--m0", "--all", "--csv", "--column", "seed", "--full", "--jobs", jobs}, .input = table});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out == expected) << "--jobs " << jobs;
   }
@@ -170,21 +202,39 @@ TEST(Table, EveryRefusalEndsTheRunBeforeAnyOutput) {
     std::string err;
   };
   for (const refusal& r : {
-           refusal{{"--column", "b", "--header", "--full"}, "a\n1\n", 2,
+           refusal{{"--column", "b", "--header", "--full"},
+                   "a\n1\n",
+                   2,
                    "zorvindle: --column: the header line has no field 'b'\n" + help},
-           refusal{{"--column", "b", "--csv"}, "\"b \",c\n1,2\n", 2,
+           refusal{{"--column", "b", "--csv"},
+                   "\"b \",c\n1,2\n",
+                   2,
                    "zorvindle: --column: the header line has no field 'b'\n" + help},
-           refusal{{"--column", "0"}, "1\n", 2, "zorvindle: --column: '0' is no field; fields count from 1\n" + help},
-           refusal{{"--column=00", "--csv"}, "1\n", 2,
+           refusal{{"--column", "0"},
+                   "1\n",
+                   2,
+                   "zorvindle: --column: '0' is no field; fields count from 1\n" + help},
+           refusal{{"--column=00", "--csv"},
+                   "1\n",
+                   2,
                    "zorvindle: --column: '00' is no field; fields count from 1\n" + help},
-           refusal{{"--column", "1", "7"}, "1\n", 2,
-                   "zorvindle: --column: the numbers come from a table on standard input, not from the command "
-                   "line\n" +
-                       help},
-           refusal{{"--csv", "7"}, "", 2, "zorvindle: --csv: reads a table's column, which --column N|NAME names\n" + help},
+           refusal{
+               {"--column", "1", "7"},
+               "1\n",
+               2,
+               "zorvindle: --column: the numbers come from a table on standard input, not from the command "
+               "line\n" +
+                   help},
+           refusal{{"--csv", "7"},
+                   "",
+                   2,
+                   "zorvindle: --csv: reads a table's column, which --column N|NAME names\n" + help},
            refusal{{"--column"}, "", 2, "zorvindle: option '--column' requires a field\n" + help},
-           refusal{{"--column", "1", "--shard", "0/2"}, "1\n", 2,
-                   "zorvindle: --shard: standard input is not a regular file; a part is found by the file's size: "
+           refusal{{"--column", "1", "--shard", "0/2"},
+                   "1\n",
+                   2,
+                   "zorvindle: --shard: standard input is not a regular file; a part is found by the file's "
+                   "size: "
                    "zorvindle --shard K/N < FILE\n" +
                        help},
        }) {

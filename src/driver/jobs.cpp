@@ -91,12 +91,14 @@ bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers,
   sink.plan = &lines.plan;
   sink.lead = store.longest + 1;
   // A slot holds whole lines, fields and all.
-  sink.most_items = std::max<std::size_t>(SLOT_BYTES / ((sink.line + sink.lead) * rows_of_item(lines.plan)), 1);
+  sink.most_items =
+      std::max<std::size_t>(SLOT_BYTES / ((sink.line + sink.lead) * rows_of_item(lines.plan)), 1);
   return process_numbers(lines, numbers);
 }
 
 bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers) {
-  start_batch(lines.threads, lines.lines, lines.sink, lines.plan, {numbers, {}, numbers.size()}, lines.jobs - 1);
+  start_batch(lines.threads, lines.lines, lines.sink, lines.plan, {numbers, {}, numbers.size()},
+              lines.jobs - 1);
   if (lines.tell_fd >= 0 && lines.threads.start_error != 0) {
     tell_jobs_started(lines.tell_fd, lines.threads.helpers + 1, lines.jobs, lines.threads.start_error);
     lines.tell_fd = -1;

@@ -79,7 +79,7 @@ struct line_engine {
   line_sink sink;
   run_plan plan;
   engine<line_sink> threads;
-  batch<line_sink> lines;  // the list under way
+  batch<line_sink> lines;   // the list under way
   std::size_t jobs = 1;     // the threads wanted, the calling one included
   int tell_fd = -1;         // where threads that could not be started are told, once; -1: nowhere
   char* storage = nullptr;  // the slots' memory

@@ -475,8 +475,7 @@ void report_csv_alone(int err_fd) {
 
 void report_no_column(int err_fd, const table_reader& reader) {
   const std::string name(name_of(option_id::column));
-  tell(err_fd, "zorvindle: %s: the header line has no field %s", name.c_str(),
-       show_word(reader.name).text);
+  tell(err_fd, "zorvindle: %s: the header line has no field %s", name.c_str(), show_word(reader.name).text);
   report_try_help(err_fd);
 }
 
@@ -493,7 +492,8 @@ void tell_skipped_fields(int err_fd, const table_reader& reader) {
   if (reader.skipped == 0) return;
   tell(err_fd, "zorvindle: %zu %s of column %s %s no whole number (first: line %zu, %s); skipped",
        reader.skipped, reader.skipped == 1 ? "field" : "fields", column_text(reader).c_str(),
-       reader.skipped == 1 ? "is" : "are", reader.first_skipped.line, field_shown(reader.first_skipped).c_str());
+       reader.skipped == 1 ? "is" : "are", reader.first_skipped.line,
+       field_shown(reader.first_skipped).c_str());
 }
 
 void report_table_stop(int err_fd, const table_reader& reader) {

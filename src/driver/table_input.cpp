@@ -307,8 +307,9 @@ std::size_t read_table(table_reader& reader, const char* bytes, std::size_t size
       if (found != nullptr) {
         const auto line_end = static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
         const std::size_t length = line_end - i;
-        const bool plain = !reader.csv || (std::memchr(bytes + i, '"', length) == nullptr &&
-                                           (length < 2 || std::memchr(bytes + i, '\r', length - 1) == nullptr));
+        const bool plain =
+            !reader.csv || (std::memchr(bytes + i, '"', length) == nullptr &&
+                            (length < 2 || std::memchr(bytes + i, '\r', length - 1) == nullptr));
         if (plain) {
           read_plain_line(reader, bytes + i, length, reader.csv ? ',' : '\t');
           reader.offset += length + 1;

@@ -38,10 +38,10 @@ constexpr std::string_view fields_of(const fields_store& store, std::size_t k) {
 // Why a table stopped being read before its end.
 enum class table_stop : std::uint8_t {
   none,
-  bad_field,   // with --strict: a field that is no whole number, at bad
-  no_name,     // the header has no field of the column's name
-  long_line,   // with --full: a line's fields longer than MAX_FIELDS_CHARS
-  csv_error,   // libcsv failed (out of memory), error
+  bad_field,  // with --strict: a field that is no whole number, at bad
+  no_name,    // the header has no field of the column's name
+  long_line,  // with --full: a line's fields longer than MAX_FIELDS_CHARS
+  csv_error,  // libcsv failed (out of memory), error
 };
 
 struct table_reader {
@@ -61,7 +61,7 @@ struct table_reader {
   std::size_t line = 1;      // of the next byte
   csv_parser parser{};
   bool parser_open = false;
-  bool in_record = false;  // tab-separated: a line's bytes seen
+  bool in_record = false;   // tab-separated: a line's bytes seen
   bool pending_cr = false;  // tab-separated: a CR that may end the line
   bool part_done = false;   // a record at or past end is next
   std::uint64_t field = 1;  // the field being read, from 1
@@ -73,7 +73,7 @@ struct table_reader {
   bool name_differs = false;
   std::size_t text_from = 0;  // full: where the line's fields start in store
   bool text_too_long = false;
-  std::size_t records = 0;        // the header included
+  std::size_t records = 0;         // the header included
   std::uint64_t first_fields = 0;  // fields of the first record
   std::string names;               // the header's fields, escaped and tab-joined
   // Per fill.
@@ -84,8 +84,8 @@ struct table_reader {
   std::size_t skipped = 0;
   token_example first_skipped;  // its line, and the field (empty: no such field)
   table_stop stop = table_stop::none;
-  token_example bad;     // bad_field: the field; long_line: its line
-  int error = 0;         // csv_error: libcsv's
+  token_example bad;  // bad_field: the field; long_line: its line
+  int error = 0;      // csv_error: libcsv's
 };
 
 // Sets up the reader's parser once its settings are made; close_table
