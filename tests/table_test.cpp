@@ -185,6 +185,28 @@ TEST(Table, AnyJobsGiveTheBytesOfOneAcrossManyListsOfFields) {
   EXPECT_TRUE(paced.out == expected.substr(0, plain_end)) << paced.err;
 }
 
+TEST(Table, MemoryStaysFlatForATableOfAnyLength) {
+  // 80 MB of a CSV table whose fields --full keeps: kept, they alone would take 80 MB.
+  constexpr std::size_t total = std::size_t{80'000'000};
+  const std::vector<std::string> args = {"--all", "--jobs",   "2",    "--m0",
+                                         "--csv", "--column", "seed", "--full"};
+  const program_result result = run_zorvindle({.args = args,
+                                               .input = "label,seed\n",
+                                               .out = zorvindle_test::stream_kind::path,
+                                               .out_path = "/dev/null",
+                                               .repeat_input_up_to = total,
+                                               .then_repeat = "\"a label, quoted\",1234567\nplain,7654321\n",
+                                               .measure_rss = true});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_GE(result.input_written, total);
+  std::string small = "label,seed\n";
+  for (int k = 0; k < 4096; ++k) small += "x,1\n";
+  const long trivial = run_zorvindle({.args = args, .input = small, .measure_rss = true}).max_rss_kib;
+  // The store of one list's fields (8 MiB and their ends) is the most that may be touched beyond.
+  EXPECT_GT(result.max_rss_kib, 0);
+  EXPECT_LT(result.max_rss_kib, trivial + 4096 + 8192 + 512) << "a trivial run took " << trivial << " KiB";
+}
+
 TEST(Table, StrictEndsAtTheFirstBadFieldAfterTheLinesBeforeIt) {
   const program_result run =
       run_zorvindle({.args = {"--m0", "--strict", "--column", "a"}, .input = "a\n1\n2\nz\n3\n"});
