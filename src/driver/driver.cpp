@@ -92,7 +92,8 @@ bool print_names(output_stream& out, const word_source& /*source*/) { return out
 bool print_names(output_stream& out, const stream_source& /*source*/) { return out.error == 0; }
 bool print_names(output_stream& out, const table_source& source) {
   const table_reader& reader = source.reader;
-  if (!reader.full) return true;
+  // An empty table has no names to give.
+  if (!reader.full || reader.records == 0) return true;
   if (reader.header_line) return print_text(out, reader.names) && print_text(out, "\t");
   bool written = true;
   for (std::uint64_t k = 1; k <= reader.first_fields && written; ++k)
