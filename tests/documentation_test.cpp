@@ -172,9 +172,12 @@ TEST(Documentation, OneVersionAndDateEverywhere) {
   const std::string manual = file_text(ZORVINDLE_MANUAL);
   EXPECT_EQ(manual.substr(0, manual.find('\n')),
             ".TH ZORVINDLE 1 \"" + date + "\" \"zorvindle " + version + "\" \"User Commands\"");
-  // The changelog's newest entry is this version's.
+  // The changelog's newest entry is this version's; the changes not yet
+  // released may stand above it, under "## Unreleased".
   const std::string changelog = file_text(ZORVINDLE_SOURCE_DIR "/CHANGELOG.md");
-  const std::size_t entry = changelog.find("\n## ");
+  std::size_t entry = changelog.find("\n## ");
+  if (entry != std::string::npos && changelog.compare(entry + 1, 14, "## Unreleased\n") == 0)
+    entry = changelog.find("\n## ", entry + 1);
   ASSERT_NE(entry, std::string::npos);
   EXPECT_EQ(changelog.substr(entry + 1, changelog.find('\n', entry + 1) - entry - 1),
             "## " + version + " (" + date + ")");
