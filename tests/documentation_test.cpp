@@ -63,8 +63,18 @@ TEST(Documentation, NamesTheSameOptionsEverywhere) {
   // "| `--steps N` | ..." rows of the README.
   const auto in_readme = options_after(file_text(ZORVINDLE_SOURCE_DIR "/README.md"), "| `", "--");
 
+  // ".RB [ \-\-m0 ]", ".BI \-\-shard " k/n"" and ".B \-\-help" in the SYNOPSIS.
+  const std::size_t synopsis_from = manual.find(".SH SYNOPSIS\n");
+  ASSERT_NE(synopsis_from, std::string::npos);
+  const std::string synopsis =
+      manual.substr(synopsis_from, manual.find("\n.SH ", synopsis_from + 1) - synopsis_from);
+  auto in_synopsis = options_after(synopsis, ".RB [ ", "\\-\\-");
+  in_synopsis.merge(options_after(synopsis, ".BI ", "\\-\\-"));
+  in_synopsis.merge(options_after(synopsis, ".B ", "\\-\\-"));
+
   EXPECT_GE(in_help.size(), 5u);
   EXPECT_EQ(in_manual, in_help) << "the manual's OPTIONS section against --help";
+  EXPECT_EQ(in_synopsis, in_help) << "the manual's SYNOPSIS against --help";
   EXPECT_EQ(in_readme, in_help) << "the README's option table against --help";
 }
 
