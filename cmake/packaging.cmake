@@ -51,10 +51,12 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
 # CHANGELOG.md in Debian's changelog format: "## VERSION (YYYY-MM-DD)"
 # headings and "- " items, continued on lines indented by two spaces. Each
 # entry is stamped a minute before the one above it, so that versions of
-# one day still come in order.
+# one day still come in order. The items under "## Unreleased" belong to
+# no version yet, and to no package's changelog.
 file(STRINGS CHANGELOG.md changelog_lines)
 set(debian_changelog "")
 set(entry_date "")
+set(in_version OFF)
 set(entry_index 0)
 macro(close_entry)
   if(entry_date)
@@ -70,6 +72,10 @@ foreach(line IN LISTS changelog_lines)
     close_entry()
     set(entry_date "${CMAKE_MATCH_2}")
     string(APPEND debian_changelog "zorvindle (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+    set(in_version ON)
+  elseif(line MATCHES "^## ")
+    set(in_version OFF)
+  elseif(NOT in_version)
   elseif(line MATCHES "^- (.*)$")
     string(APPEND debian_changelog "  * ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^  (.*)$")
