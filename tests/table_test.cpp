@@ -47,13 +47,21 @@ TEST(Table, TheColumnsNumbersAreThoseOfTheSameWords) {
   const std::string no_seed =
       "zorvindle: 2 fields of column 'seed' are no whole number (first: line 3, '0.25'); skipped\n";
   const std::vector<field_case> cases = {
-      {"a seed beside a weight", "seed,weight\n7,0.25\n10,1.5\n", {"--csv", "--column", "seed"}, {"7", "10"}, ""},
+      {"a seed beside a weight",
+       "seed,weight\n7,0.25\n10,1.5\n",
+       {"--csv", "--column", "seed"},
+       {"7", "10"},
+       ""},
       {"its other column",
        "seed,weight\n7,0.25\n10,1.5\n",
        {"--csv", "--column", "weight"},
        {},
        "zorvindle: 2 fields of column 'weight' are no whole number (first: line 2, '0.25'); skipped\n"},
-      {"the message of two skipped", "a,seed\nx,7\ny,0.25\nz,1e5\n", {"--csv", "--column", "seed"}, {"7"}, no_seed},
+      {"the message of two skipped",
+       "a,seed\nx,7\ny,0.25\nz,1e5\n",
+       {"--csv", "--column", "seed"},
+       {"7"},
+       no_seed},
       {"TSV by number", "7\ta\n10\tb\n", {"--column", "1"}, {"7", "10"}, ""},
       {"TSV second field", "a\t7\nb\t+8\nc\t-0\n", {"--column", "2"}, {"7", "8", "0"}, ""},
       {"blanks and signs",
