@@ -225,7 +225,6 @@ int start_table(table_source& source, const run_options& options, fields_store* 
     reader.line = lines + 1;
   }
   if (::lseek(source.fd, static_cast<off_t>(start), SEEK_SET) < 0) return errno;
-  source.first = start;
   return 0;
 }
 

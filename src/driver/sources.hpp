@@ -59,7 +59,6 @@ struct table_source {
   std::size_t at = 0;
   int read_error = 0;
   std::uint64_t taken = 0;
-  std::uint64_t first = 0;  // offset of the first byte read
 };
 
 // Makes the reader's settings from the options, and with count > 0 the

@@ -290,7 +290,6 @@ bool between_records(const table_reader& reader) {
 std::size_t read_table(table_reader& reader, const char* bytes, std::size_t size, number_list& list,
                        std::size_t room) {
   reader.list = &list;
-  reader.room = room;
   std::size_t i = 0;
   while (i < size) {
     if (between_records(reader)) {
@@ -343,7 +342,6 @@ std::size_t read_table(table_reader& reader, const char* bytes, std::size_t size
 
 void finish_table(table_reader& reader, number_list& list, std::size_t room) {
   reader.list = &list;
-  reader.room = room;
   if (reader.stop != table_stop::none || reader.part_done || list.count >= room) return;
   if (reader.csv) {
     if (csv_fini(&reader.parser, on_csv_field, on_csv_record, &reader) != 0) {

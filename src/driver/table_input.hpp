@@ -76,9 +76,8 @@ struct table_reader {
   std::size_t records = 0;         // the header included
   std::uint64_t first_fields = 0;  // fields of the first record
   std::string names;               // the header's fields, escaped and tab-joined
-  // Per fill.
+  // The list of the fill under way.
   number_list* list = nullptr;
-  std::size_t room = 0;
 
   // What it found.
   std::size_t skipped = 0;
