@@ -22,8 +22,18 @@ if(NOT ZORVINDLE_MAINTAINER MATCHES "^[^<]+ <[^@ ]+@[^@ >]+>$")
   message(WARNING "zorvindle: set ZORVINDLE_MAINTAINER to \"Name <address>\" for the Debian package")
 endif()
 
-# The manual page with the version and release date of this file's project().
-configure_file(man/zorvindle.1.in ${PROJECT_BINARY_DIR}/zorvindle.1 @ONLY)
+# The manual page with the version and release date of this file's project(),
+# its SYNOPSIS and OPTIONS made at build time from the program's table of
+# options, as the completions are, so that no option can be missing there.
+configure_file(man/zorvindle.1.in ${PROJECT_BINARY_DIR}/zorvindle.1.in @ONLY)
+add_executable(zorvindle_manual man/generate.cpp)
+target_link_libraries(zorvindle_manual PRIVATE zorvindle_driver)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/zorvindle.1
+  COMMAND zorvindle_manual ${PROJECT_BINARY_DIR}/zorvindle.1.in ${PROJECT_BINARY_DIR}/zorvindle.1
+  DEPENDS zorvindle_manual ${PROJECT_BINARY_DIR}/zorvindle.1.in
+  VERBATIM)
+add_custom_target(manual ALL DEPENDS ${PROJECT_BINARY_DIR}/zorvindle.1)
 
 # Debian's machine-readable copyright file, from LICENSE.
 file(READ LICENSE license_text)
@@ -41,10 +51,12 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
 # CHANGELOG.md in Debian's changelog format: "## VERSION (YYYY-MM-DD)"
 # headings and "- " items, continued on lines indented by two spaces. Each
 # entry is stamped a minute before the one above it, so that versions of
-# one day still come in order.
+# one day still come in order. The items under "## Unreleased" belong to
+# no version yet, and to no package's changelog.
 file(STRINGS CHANGELOG.md changelog_lines)
 set(debian_changelog "")
 set(entry_date "")
+set(in_version OFF)
 set(entry_index 0)
 macro(close_entry)
   if(entry_date)
@@ -60,6 +72,10 @@ foreach(line IN LISTS changelog_lines)
     close_entry()
     set(entry_date "${CMAKE_MATCH_2}")
     string(APPEND debian_changelog "zorvindle (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+    set(in_version ON)
+  elseif(line MATCHES "^## ")
+    set(in_version OFF)
+  elseif(NOT in_version)
   elseif(line MATCHES "^- (.*)$")
     string(APPEND debian_changelog "  * ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^  (.*)$")

@@ -1,8 +1,8 @@
 // The whole driver on arbitrary argument vectors (the input split at zero
 // bytes), with --all, --jobs, --state, --summary, --phases, --order,
-// --lyapunov, --separation, --trace, --shard, --coupling and --dt (values,
-// lists and ranges), --replicas, --seed, --transient, --average, --format
-// and --strict among the words: no crash, one
+// --lyapunov, --separation, --trace, --shard, --column, --csv, --full,
+// --coupling and --dt (values, lists and ranges), --replicas, --seed,
+// --transient, --average, --format and --strict among the words: no crash, one
 // line per accepted number and value of each list the mode uses (with
 // --trace, one per step count) after the header line if --header asks for
 // one, and every line with the field count of its mode, lists and
@@ -13,7 +13,9 @@
 // --format, --replicas, --seed before any --help or --version, for options
 // that do not go together there (a transient that leaves no step for the
 // exponent or the averages, averaged phases, the oscillators' exponent at
-// a time step of 0), and with --strict for an unknown option or one the
+// a time step of 0), with --column 0, --csv without --column and --column
+// with numbers as arguments (an empty table on standard input gives no
+// line otherwise), and with --strict for an unknown option or one the
 // mode does not use;
 // with --strict every line's number one of the words that show a whole
 // number; otherwise status 0, with something told exactly when a word's
@@ -196,14 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool unknown_option = false;  // a word that looks like an option and is none
   bool value_note = false;      // a count missing or read as another
   bool file_named = false;      // a word that names a readable file
+  bool column = false, csv = false, full = false;
+  bool any_word = false;  // a word that is no option
   static const std::set<std::string> OPTION_NAMES = {
-      "--steps",  "--kuramoto", "--m0",       "--coupling",   "--dt",    "--state",  "--summary",
-      "--phases", "--order",    "--lyapunov", "--separation", "--trace", "--format", "--header",
-      "--all",    "--jobs",     "--shard",    "--strict",     "--help",  "--version", "--replicas",
-      "--seed",   "--transient", "--average"};
+      "--steps",     "--kuramoto", "--m0",       "--coupling", "--dt",      "--state",    "--summary",
+      "--phases",    "--order",    "--lyapunov", "--separation", "--trace", "--format",   "--header",
+      "--all",       "--jobs",     "--shard",    "--column",   "--csv",     "--full",     "--strict",
+      "--help",      "--version",  "--replicas", "--seed",     "--transient", "--average"};
   static const std::set<std::string> VALUE_OPTIONS = {"--steps",      "--jobs",     "--coupling", "--dt",
                                                       "--format",     "--shard",    "--separation",
-                                                      "--replicas",   "--seed",     "--transient"};
+                                                      "--column",     "--replicas", "--seed",     "--transient"};
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
     if (words[k] == "--strict") strict = true;
     if (is_whole_number(words[k])) whole.insert(std::to_string(std::strtoull(words[k].c_str(), nullptr, 10)));
@@ -228,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bad_value = true;
       }
       if (word == "--shard") shard = true;
+      if (word == "--column") column = true;
       continue;
     }
     if (word == "--help") {
@@ -248,6 +253,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A bad part is a usage error where it stands, before a later --help or --version.
       shard = true;
       bad_value = bad_value || !is_part(value);
+    } else if (word == "--column") {
+      // Digits alone are a field's number, which must not be 0; any other word a name.
+      column = true;
+      bad_value = bad_value || (!value.empty() && value.find_first_not_of('0') == std::string::npos);
+    } else if (word == "--csv") {
+      csv = true;
+    } else if (word == "--full") {
+      full = true;
     } else if (word == "--format") {
       bad_value = bad_value || (value != "fixed" && value != "exact" && value != "hex");
     } else if (word == "--coupling" || word == "--dt") {
@@ -303,6 +316,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (word == "--trace") {
       trace = true;
     } else if (word != "--all" && word != "--strict") {
+      any_word = true;
       // A word meant as an option that is none is told wherever standard
       // error goes: "--" or '-' and a letter of any script.
       const bool option_like = word.size() > 1 && word[0] == '-' &&
@@ -325,7 +339,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool unused =
       (circle && (coupling_given || state || summary || lyapunov || trace || replicas > 0 || average)) ||
       (!oscillators && (dt_given || phases || order)) || (separation_given && (circle || !lyapunov)) ||
-      (seed_given && (circle || replicas == 0)) || (transient_given && (circle || !(trace || lyapunov || average)));
+      (seed_given && (circle || replicas == 0)) || (transient_given && (circle || !(trace || lyapunov || average))) ||
+      (full && !column);
   // Which dt of a range is 0 is the range reader's to say: left alone.
   if (oscillators && lyapunov && dt_range) return 0;
   const bool conflict = !circle && ((transient_given && (lyapunov || average) && transient >= steps) ||
@@ -336,8 +351,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expected_lines *= std::max<std::size_t>(swept_values, 1) * std::max<std::size_t>(timed_values, 1);
   if (!circle) expected_lines *= static_cast<std::size_t>(std::max(replicas, 1LL));
   if (expected_lines > MOST_FUZZED_ITEMS) return 0;
-  const bool must_fail =
-      bad_value || conflict || (strict && (unknown_option || value_note || unused)) || (shard && info.empty());
+  const bool table_refused = (csv && !column) || (column && (expected_lines > 0 || (strict && any_word)));
+  const bool must_fail = bad_value || conflict || (strict && (unknown_option || value_note || unused)) ||
+                         (shard && info.empty()) || (table_refused && info.empty());
 
   std::vector<const char*> argv;
   argv.reserve(words.size() + 1);

@@ -13,7 +13,7 @@ ci=false
 seconds=${1:-20}
 # The inputs each target runs in CI: about 20 s each here, the targets
 # being of very different cost.
-declare -A ci_runs=([input_scanner]=1000000 [parse_words]=2000000 [driver_args]=20000 [shard_parts]=6000)
+declare -A ci_runs=([input_scanner]=1000000 [parse_words]=2000000 [driver_args]=20000 [shard_parts]=6000 [table_reader]=200000)
 
 tools/install-deps.sh fuzz
 cmake --preset fuzz >/dev/null

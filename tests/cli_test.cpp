@@ -348,7 +348,7 @@ TEST(CommandLine, HelpAndVersion) {
                             "or --average, --average with --phases,",
                             "or --trace with --m0; --dt, --phases or --order without --kuramoto; "
                             "--seed without --replicas; --separation without --lyapunov; "
-                            "--transient without --trace, --lyapunov or --average)"})
+                            "--transient without --trace, --lyapunov or --average; --full without --column)"})
     EXPECT_NE(flowing.find(words), std::string::npos) << words;
   // Every line fits a terminal of 80 columns.
   for (std::size_t from = 0, end = 0; (end = help.find('\n', from)) != std::string::npos; from = end + 1)

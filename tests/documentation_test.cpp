@@ -63,8 +63,18 @@ TEST(Documentation, NamesTheSameOptionsEverywhere) {
   // "| `--steps N` | ..." rows of the README.
   const auto in_readme = options_after(file_text(ZORVINDLE_SOURCE_DIR "/README.md"), "| `", "--");
 
+  // ".RB [ \-\-m0 ]", ".BI \-\-shard " k/n"" and ".B \-\-help" in the SYNOPSIS.
+  const std::size_t synopsis_from = manual.find(".SH SYNOPSIS\n");
+  ASSERT_NE(synopsis_from, std::string::npos);
+  const std::string synopsis =
+      manual.substr(synopsis_from, manual.find("\n.SH ", synopsis_from + 1) - synopsis_from);
+  auto in_synopsis = options_after(synopsis, ".RB [ ", "\\-\\-");
+  in_synopsis.merge(options_after(synopsis, ".BI ", "\\-\\-"));
+  in_synopsis.merge(options_after(synopsis, ".B ", "\\-\\-"));
+
   EXPECT_GE(in_help.size(), 5u);
   EXPECT_EQ(in_manual, in_help) << "the manual's OPTIONS section against --help";
+  EXPECT_EQ(in_synopsis, in_help) << "the manual's SYNOPSIS against --help";
   EXPECT_EQ(in_readme, in_help) << "the README's option table against --help";
 }
 
@@ -172,9 +182,12 @@ TEST(Documentation, OneVersionAndDateEverywhere) {
   const std::string manual = file_text(ZORVINDLE_MANUAL);
   EXPECT_EQ(manual.substr(0, manual.find('\n')),
             ".TH ZORVINDLE 1 \"" + date + "\" \"zorvindle " + version + "\" \"User Commands\"");
-  // The changelog's newest entry is this version's.
+  // The changelog's newest entry is this version's; the changes not yet
+  // released may stand above it, under "## Unreleased".
   const std::string changelog = file_text(ZORVINDLE_SOURCE_DIR "/CHANGELOG.md");
-  const std::size_t entry = changelog.find("\n## ");
+  std::size_t entry = changelog.find("\n## ");
+  if (entry != std::string::npos && changelog.compare(entry + 1, 14, "## Unreleased\n") == 0)
+    entry = changelog.find("\n## ", entry + 1);
   ASSERT_NE(entry, std::string::npos);
   EXPECT_EQ(changelog.substr(entry + 1, changelog.find('\n', entry + 1) - entry - 1),
             "## " + version + " (" + date + ")");

@@ -52,6 +52,22 @@ std::string mixed_file(std::size_t tokens) {
   return text;
 }
 
+// A table: a label beside a seed, labels quoted with commas, doubled
+// quotes and line breaks (so that a part may begin inside quotes), some
+// seeds no whole number, CRLF lines; tab-separated without quotes.
+std::string table_file(std::size_t rows, bool csv) {
+  std::mt19937_64 random(9);
+  const char* labels[] = {"plain", "\"with, comma\"", "\"two\nlines\n\"", "\"say \"\"hi\"\"\"", ""};
+  std::string text = csv ? "label,seed\r\n" : "";
+  for (std::size_t k = 0; k < rows; ++k) {
+    const auto r = random();
+    const std::string seed = r % 13 == 0 ? "0.25" : std::to_string(r >> (r % 64));
+    text += csv ? std::string(labels[r % std::size(labels)]) + "," + seed + "\r\n"
+                : seed + "\tx" + std::to_string(k) + (k % 7 == 0 ? "\r\n" : "\n");
+  }
+  return text;
+}
+
 struct file_fixture {
   std::string text;
   std::string path;
@@ -84,6 +100,8 @@ std::pair<std::string, std::string> joined_parts(const file_fixture& file,
 TEST(Shard, PartsJoinedAreOneRunOverTheWholeFile) {
   const file_fixture file(mixed_file(6000));
   const file_fixture tiny("7 8,9;\n10");
+  const file_fixture csv(table_file(3000, true));
+  const file_fixture tsv(table_file(3000, false));
   struct shard_case {
     const file_fixture& file;
     std::vector<std::string> args;
@@ -103,6 +121,10 @@ TEST(Shard, PartsJoinedAreOneRunOverTheWholeFile) {
                              "--header"}, {4}},
            // More parts than bytes: most parts are empty.
            shard_case{tiny, {"--m0", "--header"}, {1, 2, 3, 64}},
+           // A table's column: every part reads the header for the name and --full.
+           shard_case{csv, {"--m0", "--csv", "--column", "seed", "--full", "--header"}, {1, 2, 7, 64}},
+           shard_case{csv, {"--steps", "3", "--csv", "--column", "2", "--jobs", "3"}, {5}},
+           shard_case{tsv, {"--m0", "--column", "1", "--full", "--header", "--jobs", "2"}, {1, 3, 16}},
        }) {
     const std::string whole = run_on(c.file, with(c.args, {"--all"})).out;
     ASSERT_FALSE(whole.empty());
@@ -215,6 +237,7 @@ struct slurm_case {
   std::vector<std::pair<std::string, std::string>> leaves;
   std::vector<std::string> lines_of;  // the options of the one --all run NAME.lines must be
   std::vector<std::string> message_of = {};
+  const file_fixture* input = nullptr;  // of lines_of's run; null: the numbers
 };
 
 TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOnesAgain) {
@@ -228,6 +251,7 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
   const std::string real_program = resolved;
   std::free(resolved);
   const file_fixture file(mixed_file(200000));
+  const file_fixture table(table_file(20000, true));
   // The program the tasks run, and on a task's own run (the one given
   // --shard) what a case asks: task 1 hangs once it has computed, as a task
   // at its time limit (its lines are whole but must not count as a part),
@@ -412,6 +436,15 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
         {"twin-1", refusal("o-twin", "input {dir}/numbers.txt", "input {dir}/twin.txt")},
         {"twin.state", "0 FAILED 2:0\n1 FAILED 2:0\n"}},
        {}},
+      // A table's column: the parts hold its records whole, and the join is one run's lines.
+      {"table",
+       R"sh(cp "$TABLE" table.csv
+          FILE=table.csv submit o-table 3 table --csv --column seed --full --m0
+          join o-table table)sh",
+       {{"table.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"}, {"table.join", "status 0\n"}},
+       {"--csv", "--column", "seed", "--full", "--m0"},
+       {},
+       &table},
       // Another build at the same path, another program.
       {"program",
        R"sh(submit o-program 2 program-first --steps 5
@@ -468,7 +501,7 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
   const program_result result =
       run_zorvindle({.args = {harness, dir, flow},
                      .environment = {"DIR=" + dir, "REAL=" + std::string(zorvindle_test::zorvindle_path()),
-                                     "NUMBERS=" + file.path,
+                                     "NUMBERS=" + file.path, "TABLE=" + table.path,
                                      "EXAMPLES=" + std::string(ZORVINDLE_SOURCE_DIR) + "/examples/slurm"},
                      .program = "/bin/bash",
                      .timeout_seconds = 300});
@@ -499,7 +532,8 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
     for (const auto& [name, contents] : c.leaves)
       EXPECT_EQ(text(name), filled(contents, c.name, message)) << c.name << ": " << name;
     if (!c.lines_of.empty()) {
-      EXPECT_TRUE(text(c.name + ".lines") == run_on(file, with({"--all"}, c.lines_of)).out)
+      EXPECT_TRUE(text(c.name + ".lines") ==
+                  run_on(c.input != nullptr ? *c.input : file, with({"--all"}, c.lines_of)).out)
           << c.name << ": the joined parts differ from one run";
     }
   }

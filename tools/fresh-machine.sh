@@ -3,7 +3,7 @@
 # Debian 12 (debootstrap --variant=minbase) in a scratch folder, copies a
 # clean clone of this repository in, runs the README's two Quick start lines
 # there exactly as written, and reports each line's status and time and the
-# test summary, then installs the Debian packages of that build with
+# test summary, then the README's C example as written, then installs the Debian packages of that build with
 # dpkg -i and runs them. Any failure of the lines or the packages, or a
 # skipped test, fails; a minimal system that cannot be made (no mirror) is
 # reported and skipped.
@@ -18,6 +18,11 @@ tools/install-deps.sh fresh-machine
 # The README's two Quick start lines: the lines of that section's "```sh" blocks.
 mapfile -t lines < <(awk '/^## /{section = $0} /^```/{fenced = ($0 == "```sh"); next} section == "## Quick start" && fenced' README.md | head -n 2)
 [ "${#lines[@]}" = 2 ] || { echo "fresh-machine: README.md has no two Quick start lines" >&2; exit 1; }
+# The README's C example: the "```sh" block of "## From Python and C" that builds observe.
+c_lines=$(awk '/^## /{section = $0} /^```/{if (fenced && found) exit; fenced = ($0 == "```sh"); block = ""; next}
+  section == "## From Python and C" && fenced {block = block $0 "\n"; if (/observe/) found = 1}
+  END {if (found) printf "%s", block}' README.md)
+[ -n "$c_lines" ] || { echo "fresh-machine: README.md has no C example lines" >&2; exit 1; }
 
 scratch=$(mktemp -d /tmp/zorvindle-fresh-XXXXXX)
 root=$scratch/root
@@ -88,6 +93,33 @@ if [ "$status" = 0 ]; then
     status=1
   fi
   [[ $summary == "100% tests passed"* ]] || status=1
+fi
+
+# The README's C example as written, the library installed in /usr/local:
+# its lines must print what the program prints for the same numbers. The
+# install is removed afterwards, so that the packages below are tried alone.
+if [ "$status" = 0 ]; then
+  echo "fresh-machine: the README's C example:"
+  printf '%s' "$c_lines" | sed 's/^/  /'
+  set +e
+  env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    chroot "$root" /bin/bash -euo pipefail -c "cd /root/zorvindle && $c_lines" </dev/null >"$scratch/c.out" 2>"$scratch/c.log"
+  code=$?
+  # shellcheck disable=SC2016 # expanded on the fresh machine
+  env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 chroot "$root" /bin/bash -euo pipefail -c '
+    cd /root/zorvindle
+    build/release/zorvindle --kuramoto --order --lyapunov --format hex 1 2 10 >/tmp/c.expected
+    xargs rm -f <build/release/install_manifest.txt && ldconfig' </dev/null >>"$scratch/c.log" 2>&1 || code=1
+  set -e
+  # The install's own lines come first; the example's are the last.
+  expected_lines=$(wc -l <"$root/tmp/c.expected")
+  if [ "$code" != 0 ] || ! tail -n "$expected_lines" "$scratch/c.out" | cmp -s - "$root/tmp/c.expected"; then
+    tail -n 20 "$scratch/c.log" >&2
+    echo "fresh-machine: the README's C example did not build, run or print the program's lines" >&2
+    status=1
+  else
+    echo "fresh-machine: the README's C example built and ran as written, with the program's lines"
+  fi
 fi
 
 # The Debian packages of that build, installed with dpkg -i on the same

@@ -16,7 +16,8 @@
 #   tools/install-deps.sh build|test|lint|fuzz|docs|python|reproducibility|arm|bench|fresh-machine
 set -eu
 case "${1:-}" in
-  build) packages="g++ cmake make librandom123-dev libgmp-dev" ;;
+  # libcsv-dev: the CSV reader of --csv, which the program links statically.
+  build) packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev" ;;
   test)
     # The frameworks, then the tools the tests run: /usr/bin/time for the
     # peak memory, file and dpkg-shlibdeps for the Debian package, man and
@@ -29,27 +30,29 @@ case "${1:-}" in
     # python3-distributed for the Dask cluster, mypy for the typing,
     # python3-pandas for reading the program's text back, and the python
     # set below for the README's pip lines; zsh and fish for the shell
-    # completions.
-    packages="g++ gcc cmake make librandom123-dev libgmp-dev libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
+    # completions; libcsv-dev for --csv, as in the build set.
+    packages="g++ gcc cmake make librandom123-dev libgmp-dev libcsv-dev libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
       parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config
       slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel python3-pandas zsh fish"
     ;;
   python)
     # A venv of Debian's python3 with its site packages: python3-venv brings
     # pip and setuptools into it, and python3-wheel gives setuptools its
-    # bdist_wheel, without which pip fails ("invalid command 'bdist_wheel'").
-    packages="g++ cmake make librandom123-dev libgmp-dev pybind11-dev python3-dev python3-numpy python3-venv python3-setuptools python3-wheel"
+    # bdist_wheel, without which pip fails ("invalid command 'bdist_wheel'");
+    # libcsv-dev, which the build it configures finds for the program.
+    packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev pybind11-dev python3-dev python3-numpy python3-venv python3-setuptools python3-wheel"
     ;;
   lint)
-    packages="g++ cmake make librandom123-dev libgmp-dev libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
+    packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
       clang-format clang-tidy shellcheck"
     ;;
-  # clang with its libFuzzer runtime, for the sanitized fuzz build.
-  fuzz) packages="cmake make clang libclang-rt-14-dev librandom123-dev libgmp-dev" ;;
+  # clang with its libFuzzer runtime, for the sanitized fuzz build; libcsv-dev
+  # for the table reader's target.
+  fuzz) packages="cmake make clang libclang-rt-14-dev librandom123-dev libgmp-dev libcsv-dev" ;;
   docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
   # Both compilers of the byte-for-byte comparison; the ARM part apart, so
   # that a run without --arm needs no cross compiler.
-  reproducibility) packages="g++ clang cmake make librandom123-dev libgmp-dev" ;;
+  reproducibility) packages="g++ clang cmake make librandom123-dev libgmp-dev libcsv-dev" ;;
   arm) packages="g++-aarch64-linux-gnu qemu-user" ;;
   # /usr/bin/time for the peak memory, callgrind for the instruction
   # counts, strace for the thread creations, GNU parallel for the recipe

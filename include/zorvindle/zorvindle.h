@@ -51,7 +51,7 @@ extern "C" {
 
 /* The version, as `zorvindle --version` prints it. */
 #define ZORVINDLE_VERSION_MAJOR 1
-#define ZORVINDLE_VERSION_MINOR 2
+#define ZORVINDLE_VERSION_MINOR 3
 #define ZORVINDLE_VERSION_PATCH 0
 
 /* The doubles of one number's row: a summary, a state, the circle mode's

@@ -222,7 +222,29 @@ constexpr option_row OPTIONS[] = {
      .flag = &run_options::all_requested,
      .part_index = &run_options::shard_index,
      .part_count = &run_options::shard_count,
-     .hard = true},
+     .hard = true,
+     .reads = "file"},
+    {.id = option_id::column,
+     .name = "--column",
+     .placeholder = "N|NAME",
+     .kind = value_kind::field,
+     .help = "read the numbers from field N (from 1) of each line of standard\n"
+             "input, a table; or from the field named NAME in its first line,\n"
+             "the header; fields that hold no whole number are skipped",
+     .noun = "field",
+     .field_index = &run_options::column_index,
+     .field_name = &run_options::column_name,
+     .hard = true,
+     .reads = "table"},
+    {.id = option_id::csv,
+     .name = "--csv",
+     .help = "the table's fields are CSV (RFC 4180), not tab-separated",
+     .flag = &run_options::csv_requested},
+    {.id = option_id::full,
+     .name = "--full",
+     .help = "start each line with its input line's fields, tab-joined",
+     .flag = &run_options::full_requested,
+     .needs = option_id::column},
     {.id = option_id::strict,
      .name = "--strict",
      .help = "report bad numbers and options, and fail on them",
@@ -354,11 +376,15 @@ std::string hard_list() {
 }
 
 std::string usage_text() {
-  const std::string shard = shown_option(row_of(option_id::shard));
-  return "Usage: zorvindle [OPTION]... [NUMBER]...\n"
-         "       zorvindle " +
-         shard +
-         " [OPTION]... < FILE\n"
+  std::string text = "Usage: zorvindle [OPTION]... [NUMBER]...\n";
+  // An option whose numbers come from standard input has a form of its own.
+  for (const option_row& row : OPTIONS) {
+    if (row.reads.empty()) continue;
+    std::string input(row.reads);
+    for (char& c : input) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    text += "       zorvindle " + shown_option(row) + " [OPTION]... < " + input + "\n";
+  }
+  return text +
          "Map each NUMBER to a coordinate on a golden-ratio log-log scale, drive a small\n"
          "dynamical system from it and print one tab-separated line per number.\n"
          "\n";
@@ -434,9 +460,10 @@ std::string after_options() {
          wrapped("Exit status: 0 on success; 1 when memory, reading or writing failed, and with " + strict +
                      " when a number was bad or more than 65536 came without " + all +
                      "; 2 for a bad or missing value of " + hard_list() + ", for " + name(option_id::shard) +
-                     " with numbers as arguments or with standard input no regular file, for options "
-                     "that do not go together (" +
-                     conflict_list() + "), and with " + strict +
+                     " with numbers as arguments or with standard input no regular file, for " +
+                     name(option_id::column) + " with numbers as arguments or a name the header lacks, for " +
+                     name(option_id::csv) + " without " + name(option_id::column) +
+                     ", for options that do not go together (" + conflict_list() + "), and with " + strict +
                      " for an unknown option, a bad or missing count, or an option the mode does not use (" +
                      unused_list() + ").",
                  79) +
@@ -564,6 +591,21 @@ void read_value(const option_row& row, const char* const* argv, int at, int valu
       const number_reading reading = read_number(value);
       if (reading.flaw != number_flaw::none) break;
       options.*row.number = reading.value;
+      return;
+    }
+    case value_kind::field: {
+      // Digits alone are a field's number, any other word its name.
+      const std::string_view word = value;
+      const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+      std::uint64_t index = 0;
+      if (digits) {
+        const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), index);
+        if (error != std::errc{}) index = std::numeric_limits<std::uint64_t>::max();
+        static_cast<void>(stop);
+        if (index == 0) break;
+      }
+      options.*row.field_index = index;
+      (options.*row.field_name).assign(digits ? std::string_view{} : word);
       return;
     }
   }

@@ -48,6 +48,12 @@ struct run_options {
   bool average_requested = false;          // the window's means and standard deviations
   std::int32_t replicas = 0;               // runs of each number from random starts; 0: its own start
   std::uint64_t seed = 0;                  // picks the replicas' starts
+  // A table's column the numbers come from: field column_index (from 1), or
+  // the one named column_name in the header line; 0 and empty when not given.
+  std::uint64_t column_index = 0;
+  std::string column_name;
+  bool csv_requested = false;   // the table's fields are CSV, not tab-separated
+  bool full_requested = false;  // each line starts with its input line's fields
 };
 
 // Circle before oscillators before the lattice.
@@ -84,6 +90,9 @@ enum class option_id : std::uint8_t {
   all,
   jobs,
   shard,
+  column,
+  csv,
+  full,
   strict,
   help,
   version,
@@ -101,6 +110,7 @@ enum class value_kind : std::uint8_t {
   positive,  // a finite real number above 0, the whole word
   bounded,   // a whole decimal number within the row's bounds, the whole word
   number64,  // a whole decimal number from 0 to 18446744073709551615, the whole word
+  field,     // a field of a table: its number N >= 1 (digits alone), or its name in the header
 };
 
 // A set of modes, one bit each.
@@ -146,6 +156,9 @@ struct option_row {
   double run_options::*positive = nullptr;
   // number64: where it goes.
   std::uint64_t run_options::*number = nullptr;
+  // field: where its number and its name go.
+  std::uint64_t run_options::*field_index = nullptr;
+  std::string run_options::*field_name = nullptr;
   // The modes whose result it changes, and what the others lack, for the notes.
   mode_set modes = ALL_MODES;
   std::string_view lacks = {};
@@ -153,6 +166,9 @@ struct option_row {
   std::array<std::optional<option_id>, 3> needs = {};
   // A bad or missing value ends the run without --strict too: it would be a wrong result.
   bool hard = false;
+  // What the numbers come from when it is given, in a usage form of its
+  // own: "file" for "zorvindle --shard K/N [OPTION]... < FILE"; empty: none.
+  std::string_view reads = {};
 };
 
 // The table, and one row of it.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -56,6 +57,50 @@ bool process_list(run_context& run, number_list& list) {
   return process_numbers(run.lines, numbers);
 }
 
+// A table's, led by their fields with --full; the store is empty afterwards.
+bool process_list(run_context& run, number_list& list, table_source& source) {
+  fields_store* store = source.reader.store;
+  if (store == nullptr) return process_list(run, list);
+  const std::span<const std::uint64_t> numbers{list.values, list.count};
+  list.count = 0;
+  const bool written = process_numbers(run.lines, numbers, *store);
+  // A list handed over while a record is under way (the next read would
+  // wait) keeps that record's fields read so far.
+  table_reader& reader = source.reader;
+  std::memmove(store->data, store->data + reader.text_from, store->used - reader.text_from);
+  store->used -= reader.text_from;
+  store->longest = 0;
+  reader.text_from = 0;
+  return written;
+}
+bool process_list(run_context& run, number_list& list, const word_source& /*source*/) {
+  return process_list(run, list);
+}
+bool process_list(run_context& run, number_list& list, const stream_source& /*source*/) {
+  return process_list(run, list);
+}
+
+// The header: a table's with --full starts with its names, which are
+// known once its first record is read.
+constexpr bool header_ready(const word_source& /*source*/, bool /*ended*/) { return true; }
+constexpr bool header_ready(const stream_source& /*source*/, bool /*ended*/) { return true; }
+bool header_ready(const table_source& source, bool ended) {
+  const table_reader& reader = source.reader;
+  return ended || reader.records > 0 || (!reader.full && !reader.header_line);
+}
+bool print_names(output_stream& out, const word_source& /*source*/) { return out.error == 0; }
+bool print_names(output_stream& out, const stream_source& /*source*/) { return out.error == 0; }
+bool print_names(output_stream& out, const table_source& source) {
+  const table_reader& reader = source.reader;
+  // An empty table has no names to give.
+  if (!reader.full || reader.records == 0) return true;
+  if (reader.header_line) return print_text(out, reader.names) && print_text(out, "\t");
+  bool written = true;
+  for (std::uint64_t k = 1; k <= reader.first_fields && written; ++k)
+    written = print_text(out, "field_" + std::to_string(k) + "\t");
+  return written;
+}
+
 // With --strict, the tokens left out since the last call, on their own lines.
 void report_new_bad_tokens(const run_context& run, stream_source& source, std::size_t& told) {
   if (!run.options.strict_requested) return;
@@ -88,6 +133,18 @@ void tell_about_stream(run_context& run, stream_source& source, bool limit_reach
   if (report.more_after_limit) tell_limit(run, run.seen.err && !run.options.strict_requested);
 }
 
+// After a table's lines: its skipped fields, whatever standard error is,
+// and why it stopped short.
+void tell_about_stream(run_context& run, table_source& source, bool limit_reached, std::size_t& /*told*/) {
+  const table_reader& reader = source.reader;
+  const bool more = limit_reached && token_after_limit(source, run.options.strict_requested);
+  tell_skipped_fields(run.err_fd, reader);
+  report_table_stop(run.err_fd, reader);
+  run.failed = run.failed || (reader.stop != table_stop::none && reader.stop != table_stop::no_name);
+  if (more) tell_limit(run, false);
+}
+void report_new_bad_tokens(const run_context& /*run*/, table_source& /*source*/, std::size_t& /*told*/) {}
+
 // The one loop over the input, whatever its source. The list is filled
 // and handed over to be processed at the limit and at the end; with --all
 // also when it is full, and, on a stream read with --all or typed at a
@@ -96,7 +153,7 @@ void tell_about_stream(run_context& run, stream_source& source, bool limit_reach
 // numbers are taken.
 template <class Source>
 int run_input(run_context& run, Source& source, number_list& list) {
-  constexpr bool from_stream = std::is_same_v<Source, stream_source>;
+  constexpr bool from_stream = !std::is_same_v<Source, word_source>;
   const bool every = run.options.all_requested;
   const bool typed = from_stream && run.seen.in;
   const bool prompt = from_stream && (every || typed);
@@ -112,19 +169,34 @@ int run_input(run_context& run, Source& source, number_list& list) {
   }
   std::uint64_t batch_from = 0;  // the bytes scanned before the batch under way
   // The parts of a file after the first print no header, so that the parts joined hold one.
-  const bool header = run.options.header_requested && run.options.shard_index == 0;
-  bool written = !header || print_header(run.out, plan_of(run.options));
-  if (prompt) written = written && flush_output(run.out);
+  bool header = run.options.header_requested && run.options.shard_index == 0;
+  bool written = true;
+  const auto print_header_when_ready = [&](bool ended) {
+    if (!header || !header_ready(source, ended)) return;
+    header = false;
+    written = print_names(run.out, source) && print_header(run.out, plan_of(run.options));
+    if (prompt) written = written && flush_output(run.out);
+  };
+  print_header_when_ready(false);
   std::size_t taken = 0, told = 0;
   bool limit_reached = false;
   for (bool ended = false; written && !ended;) {
     const std::size_t room = every ? MAX_NUMBERS : MAX_NUMBERS - taken;
     ended = fill_list(source, list, room);
     if (ending_signal() != 0) break;
+    if constexpr (std::is_same_v<Source, table_source>) {
+      // A column the header lacks: a usage error, before any output.
+      if (source.reader.stop == table_stop::no_name) {
+        report_no_column(run.err_fd, source.reader);
+        return 2;
+      }
+    }
+    print_header_when_ready(ended);
+    if (!written) break;
     const bool full = list.count == room;
     limit_reached = !every && full;
     ended = ended || limit_reached;
-    if (list.count > 0 && (full || ended || (prompt && !more_waiting(source)))) {
+    if (list.count > 0 && (full || ended || store_full(source) || (prompt && !more_waiting(source)))) {
       if (status_line && !every)
         start_progress(run.progress, run.err_fd, list.count, work_per_number(run.options));
       if (status_line && every) {
@@ -133,7 +205,7 @@ int run_input(run_context& run, Source& source, number_list& list) {
         batch_from = batch_to;
       }
       taken += list.count;
-      written = process_list(run, list);
+      written = process_list(run, list, source);
     }
     if constexpr (from_stream) {
       if (prompt && written) report_new_bad_tokens(run, source, told);
@@ -167,6 +239,43 @@ void tell_about_words(run_context& run, const char* const* argv) {
   }
 }
 
+// The numbers of a table's column on standard input: with --full, their
+// fields are kept beside them.
+int process_table(run_context& run, int in_fd, number_list& list) {
+  const auto table = std::make_unique<table_source>();
+  table->fd = in_fd;
+  owned<char> text;
+  owned<std::uint32_t> ends;
+  fields_store store;
+  if (run.options.full_requested) {
+    text = allocate<char>(FIELDS_STORE_CHARS);
+    ends = allocate<std::uint32_t>(MAX_NUMBERS);
+    if (text == nullptr || ends == nullptr) {
+      report_out_of_memory(run.err_fd);
+      return 1;
+    }
+    store.data = text.get();
+    store.ends = ends.get();
+  }
+  const int error = start_table(*table, run.options, run.options.full_requested ? &store : nullptr,
+                                run.options.shard_index, run.options.shard_count);
+  int status = 0;
+  if (error == ESPIPE) {
+    report_shard_input(run.err_fd, false);
+    status = 2;
+  } else if (error == ENOMEM) {
+    report_out_of_memory(run.err_fd);
+    status = 1;
+  } else if (error != 0) {
+    report_error(run.err_fd, "read error", error);
+    status = 1;
+  } else {
+    status = run_input(run, *table, list);
+  }
+  close_table(table->reader);
+  return status;
+}
+
 // The numbers of the words, or of standard input when they hold none (with
 // --strict: no word but options).
 int process_input(run_context& run, const argument_word* words, int in_fd, number_list& list) {
@@ -175,6 +284,7 @@ int process_input(run_context& run, const argument_word* words, int in_fd, numbe
     word_source source{words, &run.options, 1, line.words_end};
     return run_input(run, source, list);
   }
+  if (line.first_at[static_cast<std::size_t>(option_id::column)] != 0) return process_table(run, in_fd, list);
   const auto stream = std::make_unique<stream_source>();
   stream->fd = in_fd;
   stream->scanner.strict = run.options.strict_requested;
@@ -222,6 +332,18 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   }
   if (line.notes.hard_error) {
     report_usage_error(err_fd, argv, line.notes.hard);
+    return 2;
+  }
+  const bool column = line.first_at[static_cast<std::size_t>(option_id::column)] != 0;
+  if (options.info == info_request::none && line.first_at[static_cast<std::size_t>(option_id::csv)] != 0 &&
+      !column) {
+    report_csv_alone(err_fd);
+    return 2;
+  }
+  // A table's numbers come from standard input alone.
+  if (column && options.info == info_request::none &&
+      (line.number_count > 0 || (options.strict_requested && line.notes.any_word))) {
+    report_column_input(err_fd);
     return 2;
   }
   // A part's numbers come from the file alone.

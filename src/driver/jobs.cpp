@@ -9,11 +9,23 @@
 
 namespace zorvindle {
 
-output_stream* line_sink::open_slice(std::size_t slice, std::size_t /*first*/) {
+output_stream* line_sink::open_slice(std::size_t slice, std::size_t first) {
+  next_item[direct ? MAX_WINDOW : slice % window] = first;
   if (direct) return out;
   output_stream& lines = slots[slice % window];
   lines.used = 0;
   return &lines;
+}
+
+bool line_sink::put_fields(output_stream& lines, std::int32_t k) {
+  if (fields == nullptr) return true;
+  const std::size_t slot = direct ? MAX_WINDOW : static_cast<std::size_t>(&lines - slots.data());
+  std::size_t& item = next_item[slot];
+  const std::string_view text = fields_of(*fields, place_of_item(*plan, item).source);
+  if (!trace || k == std::max(plan->steps, 0)) ++item;
+  // One job's line is written whole when it fits the buffer: fields and values in one write.
+  if (direct && lines.capacity - lines.used < text.size() + 1 + line && !flush_output(lines)) return false;
+  return print_text(lines, text) && print_text(lines, "\t");
 }
 
 bool line_sink::commit(std::size_t slice) {
@@ -75,8 +87,20 @@ bool start_jobs(line_engine& lines, std::size_t jobs, const run_plan& plan, valu
 
 void count_work(line_engine& lines, progress_meter& meter) { lines.sink.meter = &meter; }
 
+bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers, const fields_store& store) {
+  line_sink& sink = lines.sink;
+  sink.fields = &store;
+  sink.plan = &lines.plan;
+  sink.lead = store.longest + 1;
+  // A slot holds whole lines, fields and all.
+  sink.most_items =
+      std::max<std::size_t>(SLOT_BYTES / ((sink.line + sink.lead) * rows_of_item(lines.plan)), 1);
+  return process_numbers(lines, numbers);
+}
+
 bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers) {
-  start_batch(lines.threads, lines.lines, lines.sink, lines.plan, {numbers, {}, numbers.size()}, lines.jobs - 1);
+  start_batch(lines.threads, lines.lines, lines.sink, lines.plan, {numbers, {}, numbers.size()},
+              lines.jobs - 1);
   if (lines.tell_fd >= 0 && lines.threads.start_error != 0) {
     tell_jobs_started(lines.tell_fd, lines.threads.helpers + 1, lines.jobs, lines.threads.start_error);
     lines.tell_fd = -1;

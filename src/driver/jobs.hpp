@@ -13,6 +13,7 @@
 #include "../library/engine.hpp"
 #include "command_line.hpp"
 #include "output.hpp"
+#include "table_input.hpp"
 #include "terminal.hpp"
 
 namespace zorvindle {
@@ -37,20 +38,31 @@ struct line_sink {
   std::array<output_stream, MAX_WINDOW> slots{};
   progress_meter* meter = nullptr;  // drawn from the calling thread; null when none is shown
   std::atomic<std::uint64_t> work{0};
+  // With --full: each line starts with its number's fields. The item each
+  // slot's next line belongs to (the last entry: one job's), and the room
+  // the longest fields of the list take, with their tab.
+  const fields_store* fields = nullptr;
+  const run_plan* plan = nullptr;
+  std::array<std::size_t, MAX_WINDOW + 1> next_item{};
+  std::size_t lead = 0;
 
-  output_stream* open_slice(std::size_t slice, std::size_t /*first*/);
-  bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) const {
-    return print_circle_line(*lines, format, n, c, m);
+  output_stream* open_slice(std::size_t slice, std::size_t first);
+  bool put_circle(output_stream*& lines, std::uint64_t n, double c, double m) {
+    return put_fields(*lines, 0) && print_circle_line(*lines, format, n, c, m);
   }
   bool put_values(output_stream*& lines, std::uint64_t n, std::size_t replica, std::span<const double> swept,
-                  std::int32_t k, std::span<const double> values) const {
+                  std::int32_t k, std::span<const double> values) {
+    if (!put_fields(*lines, k)) return false;
     const line_head head{.n = n, .replica = replicated ? &replica : nullptr, .swept = swept};
     return trace ? print_trace_line(*lines, format, head, k, values) : print_values_line(*lines, format, head, values);
   }
+  // The fields of the item of the row after k steps, when asked; the item's
+  // last row moves on to the next item.
+  bool put_fields(output_stream& lines, std::int32_t k);
   bool commit(std::size_t slice);
   // Room for one more line; one job writes straight to the output, which always has it.
   bool room_left(const output_stream* lines) const {
-    return direct || lines->capacity - lines->used >= line;
+    return direct || lines->capacity - lines->used >= line + lead;
   }
   bool commit_part(std::size_t slice);
   static bool stopped();
@@ -68,7 +80,7 @@ struct line_engine {
   line_sink sink;
   run_plan plan;
   engine<line_sink> threads;
-  batch<line_sink> lines;  // the list under way
+  batch<line_sink> lines;   // the list under way
   std::size_t jobs = 1;     // the threads wanted, the calling one included
   int tell_fd = -1;         // where threads that could not be started are told, once; -1: nowhere
   char* storage = nullptr;  // the slots' memory
@@ -93,6 +105,8 @@ void count_work(line_engine& lines, progress_meter& meter);
 // The lines of numbers, appended to out in input order, then a flush.
 // Returns false on a write error or an ending signal.
 bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers);
+// The same with each line led by the number's fields in store (--full).
+bool process_numbers(line_engine& lines, std::span<const std::uint64_t> numbers, const fields_store& store);
 
 // Ends the threads and releases the slots; no thread is left running.
 void stop_jobs(line_engine& lines);

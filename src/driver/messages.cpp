@@ -404,6 +404,8 @@ void report_usage_error(int err_fd, const char* const* argv, const noted_word& n
       } else if (row->kind == value_kind::number64) {
         tell(err_fd, "zorvindle: %s: %s is not a whole number from 0 to 18446744073709551615", name.c_str(),
              value.text);
+      } else if (row->kind == value_kind::field) {
+        tell(err_fd, "zorvindle: %s: %s is no field; fields count from 1", name.c_str(), value.text);
       } else if (row->kind == value_kind::part) {
         tell(err_fd, "zorvindle: %s: %s is not a %s of whole numbers with 0 <= K < N", name.c_str(),
              value.text, noun.c_str());
@@ -486,6 +488,62 @@ void report_shard_input(int err_fd, bool numbers_given) {
          name.c_str(), shown_option(shard).c_str());
   }
   report_try_help(err_fd);
+}
+
+void report_column_input(int err_fd) {
+  const std::string name(name_of(option_id::column));
+  tell(err_fd, "zorvindle: %s: the numbers come from a table on standard input, not from the command line",
+       name.c_str());
+  report_try_help(err_fd);
+}
+
+void report_csv_alone(int err_fd) {
+  const std::string csv(name_of(option_id::csv));
+  tell(err_fd, "zorvindle: %s: reads a table's column, which %s names", csv.c_str(),
+       shown_option(row_of(option_id::column)).c_str());
+  report_try_help(err_fd);
+}
+
+void report_no_column(int err_fd, const table_reader& reader) {
+  const std::string name(name_of(option_id::column));
+  tell(err_fd, "zorvindle: %s: the header line has no field %s", name.c_str(), show_word(reader.name).text);
+  report_try_help(err_fd);
+}
+
+namespace {
+
+// "'0.25'", or "no such field" for a line that has none.
+std::string field_shown(const token_example& field) {
+  return field.flaw == number_flaw::none ? std::string("no such field") : std::string(show_token(field).text);
+}
+
+}  // namespace
+
+void tell_skipped_fields(int err_fd, const table_reader& reader) {
+  if (reader.skipped == 0) return;
+  tell(err_fd, "zorvindle: %zu %s of column %s %s no whole number (first: line %zu, %s); skipped",
+       reader.skipped, reader.skipped == 1 ? "field" : "fields", column_text(reader).c_str(),
+       reader.skipped == 1 ? "is" : "are", reader.first_skipped.line,
+       field_shown(reader.first_skipped).c_str());
+}
+
+void report_table_stop(int err_fd, const table_reader& reader) {
+  switch (reader.stop) {
+    case table_stop::none:
+    case table_stop::no_name:
+      return;
+    case table_stop::bad_field:
+      tell(err_fd, "zorvindle: standard input, line %zu: column %s: %s is no whole number", reader.bad.line,
+           column_text(reader).c_str(), field_shown(reader.bad).c_str());
+      return;
+    case table_stop::long_line:
+      tell(err_fd, "zorvindle: standard input, line %zu: the fields are longer than the %zu bytes %s keeps",
+           reader.bad.line, MAX_FIELDS_CHARS, std::string(name_of(option_id::full)).c_str());
+      return;
+    case table_stop::csv_error:
+      tell(err_fd, "zorvindle: standard input: CSV: %s", csv_strerror(reader.error));
+      return;
+  }
 }
 
 void report_limit(int err_fd, int unread) {

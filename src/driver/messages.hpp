@@ -9,6 +9,7 @@
 
 #include "command_line.hpp"
 #include "number_input.hpp"
+#include "table_input.hpp"
 
 namespace zorvindle {
 
@@ -57,5 +58,17 @@ void report_limit(int err_fd, int unread);
 // Whatever --strict says: --shard with numbers on the command line, or
 // with standard input no regular file; then the line that points to --help.
 void report_shard_input(int err_fd, bool numbers_given);
+
+// A table's column: --column with numbers as arguments, --csv without
+// --column, and a name the header lacks; then the line that points to --help.
+void report_column_input(int err_fd);
+void report_csv_alone(int err_fd);
+void report_no_column(int err_fd, const table_reader& reader);
+// The fields of the column that held no whole number, counted, the first
+// shown: whatever standard error is.
+void tell_skipped_fields(int err_fd, const table_reader& reader);
+// Why a table's reading stopped short: with --strict a bad field, a line
+// too long for --full, or libcsv's error.
+void report_table_stop(int err_fd, const table_reader& reader);
 
 }  // namespace zorvindle

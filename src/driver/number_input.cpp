@@ -150,6 +150,29 @@ number_reading read_number(std::string_view word) {
   return reading;
 }
 
+void scan_field(field_scan& field, const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size && !field.bad; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const std::uint8_t cls = BYTE_CLASSES[byte];
+    if (field.trailing) {
+      field.bad = (cls & SPACE) == 0;
+    } else if ((cls & SPACE) != 0 && field.scan.phase == scan_phase::digits) {
+      field.trailing = true;
+    } else if ((cls & SPACE) != 0 && field.scan.phase == scan_phase::leading) {
+      continue;
+    } else {
+      field.bad = (cls & CONTROL) != 0;
+      scan_byte(field.scan, byte);
+    }
+  }
+}
+
+bool field_number(const field_scan& field, std::uint64_t& value) {
+  if (field.bad || flaw_of(field.scan, false) != number_flaw::none) return false;
+  value = scan_value(field.scan);
+  return true;
+}
+
 count_reading read_count(std::string_view word) {
   const word_scan read = scan_word(word);
   const number_scan& scan = read.scan;

@@ -64,6 +64,18 @@ struct number_scan {
   std::uint64_t magnitude = 0;
 };
 
+// A table's field read as a number: a whole decimal number as a word is
+// read as it stands (a sign, no part after the digits), with blanks around
+// it allowed; bytes fed one piece after another.
+struct field_scan {
+  number_scan scan;
+  bool trailing = false;  // blanks after the digits
+  bool bad = false;       // anything after those blanks, or a control byte that is no blank
+};
+void scan_field(field_scan& field, const char* bytes, std::size_t size);
+// The field's number, if it is one.
+bool field_number(const field_scan& field, std::uint64_t& value);
+
 // The start of a token, to show a person.
 inline constexpr std::size_t EXAMPLE_CHARS = 40;
 struct token_example {

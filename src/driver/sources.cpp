@@ -137,4 +137,137 @@ bool token_after_limit(stream_source& source, bool wait) {
   }
 }
 
+namespace {
+
+// Reads bytes at offset on, a piece at a time, into look until it says
+// stop; false on a read error (errno kept).
+template <class Look>
+bool read_from(int fd, std::uint64_t offset, std::uint64_t end, Look look) {
+  char bytes[4096];
+  while (offset < end) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, end - offset));
+    const ssize_t got = ::pread(fd, bytes, want, static_cast<off_t>(offset));
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (look(bytes, static_cast<std::size_t>(got), offset)) break;
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+// The first record's start at or after begin, and the lines before it: a
+// line feed outside quotes ends a record, quotes counted from the start
+// of the file, so that each part finds the boundaries the others find.
+std::uint64_t record_start(int fd, bool csv, std::uint64_t begin, std::uint64_t size, std::size_t& lines) {
+  if (begin == 0) return 0;
+  bool quoted = false;
+  std::uint64_t start = size;
+  const auto count = [&](const char* bytes, std::size_t got, std::uint64_t offset) {
+    for (std::size_t i = 0; i < got; ++i) {
+      if (csv && bytes[i] == '"') quoted = !quoted;
+      if (bytes[i] != '\n' || quoted) continue;
+      ++lines;
+      if (offset + i + 1 >= begin) {
+        start = offset + i + 1;
+        return true;
+      }
+    }
+    return false;
+  };
+  return read_from(fd, 0, size, count) ? start : UINT64_MAX;
+}
+
+}  // namespace
+
+int start_table(table_source& source, const run_options& options, fields_store* store, std::uint64_t index,
+                std::uint64_t count) {
+  table_reader& reader = source.reader;
+  reader.csv = options.csv_requested;
+  reader.strict = options.strict_requested;
+  reader.full = options.full_requested;
+  reader.store = store;
+  reader.column = options.column_index;
+  reader.name = options.column_name;
+  reader.header_line = !options.column_name.empty() || options.column_index == 0;
+  if (!open_table(reader)) return ENOMEM;
+  if (count == 0) return 0;
+  struct stat status {};
+  if (::fstat(source.fd, &status) != 0) return errno;
+  if (!S_ISREG(status.st_mode)) return ESPIPE;
+  __extension__ typedef unsigned __int128 uint128;
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  const auto begin = static_cast<std::uint64_t>(static_cast<uint128>(size) * index / count);
+  reader.end = static_cast<std::uint64_t>(static_cast<uint128>(size) * (index + 1) / count);
+  std::uint64_t start = 0;
+  if (index > 0) {
+    if (reader.header_line) {
+      // The header, as the first part reads it; nothing of the data.
+      reader.header_only = true;
+      number_list none{nullptr, 0};
+      const auto header = [&](const char* bytes, std::size_t got, std::uint64_t /*offset*/) {
+        const std::size_t used = read_table(reader, bytes, got, none, 0);
+        return used < got || reader.records > 0;
+      };
+      if (!read_from(source.fd, 0, size, header)) return errno;
+      if (reader.records == 0) finish_table(reader, none, 0);
+      reader.header_only = false;
+      if (reader.stop != table_stop::none) return 0;
+    }
+    std::size_t lines = 0;
+    start = record_start(source.fd, reader.csv, begin, size, lines);
+    if (start == UINT64_MAX) return errno;
+    // A header that reaches past begin: the data start after it.
+    if (start < reader.offset) {
+      start = reader.offset;
+      lines = reader.line - 1;
+    }
+    reader.offset = start;
+    reader.line = lines + 1;
+  }
+  if (::lseek(source.fd, static_cast<off_t>(start), SEEK_SET) < 0) return errno;
+  return 0;
+}
+
+std::uint64_t bytes_to_read(const table_source& source) {
+  struct stat status {};
+  if (::fstat(source.fd, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  const std::uint64_t end = std::min(size, source.reader.end);
+  const off_t at = ::lseek(source.fd, 0, SEEK_CUR);
+  return at >= 0 && static_cast<std::uint64_t>(at) < end ? end - static_cast<std::uint64_t>(at) : 0;
+}
+
+bool fill_list(table_source& source, number_list& list, std::size_t room) {
+  table_reader& reader = source.reader;
+  if (reader.stop != table_stop::none || reader.part_done) return true;
+  // A full list is handed over before a last record is finished.
+  if (list.count >= room) return false;
+  if (source.at == source.size) {
+    source.at = source.size = 0;
+    source.read_error = read_some(source.fd, source.piece, sizeof source.piece, source.size);
+    if (source.read_error != 0 || source.size == 0) {
+      finish_table(reader, list, room);
+      return true;
+    }
+    source.taken += source.size;
+  }
+  source.at += read_table(reader, source.piece + source.at, source.size - source.at, list, room);
+  return reader.stop != table_stop::none || reader.part_done;
+}
+
+bool more_waiting(const table_source& source) { return source.at < source.size || ready_to_read(source.fd); }
+
+bool token_after_limit(table_source& source, bool wait) {
+  if (source.reader.part_done) return false;
+  if (holds_token(source.piece + source.at, source.size - source.at)) return true;
+  for (;;) {
+    if (!wait && !ready_to_read(source.fd)) return false;
+    source.at = source.size = 0;
+    if (read_some(source.fd, source.piece, sizeof source.piece, source.size) != 0 || source.size == 0)
+      return false;
+    if (holds_token(source.piece, source.size)) return true;
+    if (!wait) return false;
+  }
+}
+
 }  // namespace zorvindle

@@ -8,6 +8,7 @@
 
 #include "command_line.hpp"
 #include "number_input.hpp"
+#include "table_input.hpp"
 
 namespace zorvindle {
 
@@ -46,6 +47,39 @@ struct stream_source {
   std::uint64_t taken = 0;  // bytes read in all
 };
 
+// A table on a descriptor: the numbers of its column. With --shard, the
+// records that start in the part's bytes, a record starting where the
+// file does or after a line feed outside quotes; each part reads the
+// header first when the column is named.
+struct table_source {
+  int fd = -1;
+  table_reader reader;
+  char piece[INPUT_PIECE_SIZE];
+  std::size_t size = 0;
+  std::size_t at = 0;
+  int read_error = 0;
+  std::uint64_t taken = 0;
+};
+
+// Makes the reader's settings from the options, and with count > 0 the
+// source part index of count of the regular file: 0, ESPIPE when the
+// descriptor is no regular file, or an errno. False from open_table.
+int start_table(table_source& source, const run_options& options, fields_store* store, std::uint64_t index,
+                std::uint64_t count);
+
+std::uint64_t bytes_to_read(const table_source& source);
+inline std::uint64_t bytes_scanned(const table_source& source) {
+  return source.taken - (source.size - source.at);
+}
+bool fill_list(table_source& source, number_list& list, std::size_t room);
+bool more_waiting(const table_source& source);
+bool token_after_limit(table_source& source, bool wait);
+// With --full: whether the fields read so far must be handed over first.
+inline bool store_full(const table_source& source) {
+  const table_reader& reader = source.reader;
+  return reader.full && between_records(reader) && FIELDS_STORE_CHARS - reader.store->used < MAX_FIELDS_CHARS;
+}
+
 // The bytes a stream from a regular file reads in all, from where it
 // stands or in its part; 0 for any other stream.
 std::uint64_t bytes_to_read(const stream_source& source);
@@ -73,6 +107,8 @@ bool fill_list(stream_source& source, number_list& list, std::size_t room);
 
 // Whether the next fill would have something at once, without waiting.
 constexpr bool more_waiting(const word_source& /*source*/) { return true; }
+constexpr bool store_full(const word_source& /*source*/) { return false; }
+constexpr bool store_full(const stream_source& /*source*/) { return false; }
 bool more_waiting(const stream_source& source);
 
 // After the list was filled to the limit: whether a token follows, from
