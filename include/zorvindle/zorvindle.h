@@ -122,7 +122,11 @@ enum zorvindle_status {
   /* zorvindle_context_run, zorvindle_context_start (and every other run
    * call), zorvindle_context_use_pool: the context's own run has started
    * and no wait has yet returned its end; nothing starts, out is untouched */
-  ZORVINDLE_BUSY = 9
+  ZORVINDLE_BUSY = 9,
+  /* a context's ZORVINDLE_MATH asks for the portable functions, which this
+   * CPU cannot run (no FMA), or ZORVINDLE_SIMD forces an instruction set
+   * it lacks or names none */
+  ZORVINDLE_UNSUPPORTED = 10
 };
 
 /* What zorvindle_batch computes: the work of the function of the same name. */
@@ -229,7 +233,14 @@ enum zorvindle_parameter {
    * 1e-9): the twin starts at the run's start plus D in the even elements
    * and minus D in the odd ones (the ring's values; the oscillators'
    * phases) */
-  ZORVINDLE_SEPARATION = 7
+  ZORVINDLE_SEPARATION = 7,
+  /* the elementary functions, 0 or 1: 0 the C library's (default), 1 the
+   * portable ones (SLEEF's, within 1 ulp), whose results are the same bit
+   * for bit on every machine, compiler and C library, as --math portable's;
+   * a run then returns ZORVINDLE_UNSUPPORTED on a CPU that cannot run them.
+   * zorvindle_lattice_start and zorvindle_oscillators_start, which take no
+   * context, give the C library's starts. */
+  ZORVINDLE_MATH = 8
 };
 
 ZORVINDLE_API zorvindle_context* zorvindle_context_create(size_t jobs);
@@ -245,7 +256,7 @@ ZORVINDLE_API int zorvindle_context_get(zorvindle_context* ctx, int parameter, d
 
 /* The parameter's name, for a message: "steps", "lattice coupling",
  * "oscillators coupling", "oscillators dt", "jobs", "observables", "trace",
- * "separation"; "unknown parameter" for another number. E.g.
+ * "separation", "math"; "unknown parameter" for another number. E.g.
  *     fprintf(stderr, "%s: %s\n", zorvindle_parameter_name(p), zorvindle_status_text(status)); */
 ZORVINDLE_API const char* zorvindle_parameter_name(int parameter);
 

@@ -129,6 +129,7 @@ constexpr parameter_row PARAMETERS[] = {
     {ZORVINDLE_OBSERVABLES, "observables", value_rule::whole, 1, EVERY_OBSERVABLE, &run_settings::observables},
     {ZORVINDLE_TRACE, "trace", value_rule::whole, 0, 1, &run_settings::trace},
     {ZORVINDLE_SEPARATION, "separation", value_rule::positive, 0, 0, &run_settings::separation},
+    {ZORVINDLE_MATH, "math", value_rule::whole, 0, 1, &run_settings::math},
 };
 
 const parameter_row* parameter_of(int id) {
@@ -164,6 +165,11 @@ bool kept_value(const parameter_row& row, double value, double& kept) {
 int plan_of_settings(const run_settings& settings, int kind, run_plan& plan) {
   if (!plan_of_kind(kind, static_cast<std::int32_t>(settings.steps), plan)) return ZORVINDLE_UNKNOWN_KIND;
   plan.parameters = {settings.lattice_coupling, settings.oscillators_coupling, settings.dt};
+  if (settings.math != 0) {
+    if (portable_path().refusal != nullptr) return ZORVINDLE_UNSUPPORTED;
+    plan.math = math_mode::portable;
+    plan.simd = portable_path().path;
+  }
   if (is_observing_kind(kind)) {
     const auto observables = static_cast<std::uint8_t>(settings.observables);
     if ((observables & ~observables_of_mode(plan.mode)) != 0) return ZORVINDLE_BAD_PARAMETER;
@@ -584,6 +590,8 @@ const char* zorvindle_status_text(int status) {
       return "start not finite";
     case ZORVINDLE_BUSY:
       return "a run of the context is under way";
+    case ZORVINDLE_UNSUPPORTED:
+      return "the portable functions cannot run on this CPU (or ZORVINDLE_SIMD names none it has)";
     default:
       return "unknown status";
   }

@@ -68,6 +68,7 @@ struct run_settings {
   double observables = SUMMARY;
   double trace = 0;
   double separation = DEFAULT_SEPARATION;
+  double math = 0;  // 0: the C library's elementary functions; 1: the portable ones
 };
 
 }  // namespace zorvindle

@@ -120,11 +120,11 @@ struct engine {
 namespace engine_detail {
 
 // The columns of the asked observables after k steps, as one row.
-template <class Sink, class Out, class Run, class Twin>
+template <class Math, class Sink, class Out, class Run, class Twin>
 bool put_values(batch<Sink>& b, Out& out, std::uint64_t n, std::span<const double> swept, std::int32_t k,
                 std::uint8_t asked, const Run& run, const Twin& twin) {
   std::array<double, MAX_ROW_WIDTH> row;
-  const double* end = write_observables(asked, run, twin, k, row.data());
+  const double* end = write_observables<Math>(asked, run, twin, k, row.data());
   return b.sink->put_values(out, n, swept, k, std::span<const double>(row.data(), end));
 }
 
@@ -162,8 +162,9 @@ bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_calle
 // (and any test of it) otherwise; with a sweep's parameters set item by
 // item, and without that setup otherwise; from the numbers or from the
 // caller's starts, which the models' runs never tell apart. False when the
-// sink refused a value or an outside reason stopped it.
-template <run_mode mode, bool trace, bool with_twin, bool with_sweep, bool from_starts, class Sink>
+// sink refused a value or an outside reason stopped it. Math is the
+// elementary functions of the run.
+template <class Math, run_mode mode, bool trace, bool with_twin, bool with_sweep, bool from_starts, class Sink>
 bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   Sink& sink = *b.sink;
   const std::int32_t steps = b.plan.steps;
@@ -177,7 +178,7 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
   // A row, then room for the next: an ordered slice's place may fill before its end.
   const auto put = [&](std::uint64_t n, std::span<const double> swept, std::int32_t k, const auto& run,
                        const auto& twin) {
-    if (!put_values(b, out, n, swept, k, asked, run, twin)) return false;
+    if (!put_values<Math>(b, out, n, swept, k, asked, run, twin)) return false;
     if constexpr (Sink::ordered) {
       if (!sink.room_left(out)) return make_room(e, b, slice, by_caller);
     }
@@ -191,18 +192,18 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
     const std::uint64_t n = from_starts ? source : b.sources.numbers[source];
     const std::span<const double> swept(swept_values.data(), swept_count);
     if constexpr (mode == run_mode::circle) {
-      const double c = golden_coordinate(n);
-      if (!sink.put_circle(out, n, c, circle_magnitude(c))) return false;
+      const double c = golden_coordinate<Math>(n);
+      if (!sink.put_circle(out, n, c, circle_magnitude<Math>(c))) return false;
       sink.add_work(1, by_caller);
     } else {
       auto run = [&] {
         if constexpr (from_starts) {
-          return start_run<mode>(b.sources.starts.data() + source * start_width(mode), parameters);
+          return start_run<mode, Math>(b.sources.starts.data() + source * start_width(mode), parameters);
         } else {
-          return start_run<mode>(n, parameters);
+          return start_run<mode, Math>(n, parameters);
         }
       }();
-      auto twin = start_twin_if<with_twin>(run, b.plan.separation);
+      auto twin = start_twin_if<with_twin, Math>(run, b.plan.separation);
       if (trace && !put(n, swept, 0, run, twin)) return false;
       for (std::int32_t taken = 0; taken < steps;) {
         if (taken > 0 && (b.cancelled.load(std::memory_order_relaxed) || sink.stopped())) return false;
@@ -210,11 +211,11 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
         if constexpr (trace) {
           // One step at a time leaves the run bit for bit as one advance would.
           for (std::int32_t done = taken + piece; taken < done;) {
-            advance_run(run, twin, 1);
+            advance_run<Math>(run, twin, 1);
             if (!put(n, swept, ++taken, run, twin)) return false;
           }
         } else {
-          advance_run(run, twin, piece);
+          advance_run<Math>(run, twin, piece);
           taken += piece;
         }
         sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
@@ -228,43 +229,63 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
 }
 
 // From the numbers or the starts, chosen once a slice.
-template <run_mode mode, bool trace, bool with_twin, bool with_sweep, class Sink>
+template <class Math, run_mode mode, bool trace, bool with_twin, bool with_sweep, class Sink>
 bool compute_source(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   return b.sources.numbers.empty()
-             ? compute_items<mode, trace, with_twin, with_sweep, true>(e, b, slice, by_caller)
-             : compute_items<mode, trace, with_twin, with_sweep, false>(e, b, slice, by_caller);
+             ? compute_items<Math, mode, trace, with_twin, with_sweep, true>(e, b, slice, by_caller)
+             : compute_items<Math, mode, trace, with_twin, with_sweep, false>(e, b, slice, by_caller);
 }
 
 // With a sweep or without, chosen once a slice.
-template <run_mode mode, bool trace, bool with_twin, class Sink>
+template <class Math, run_mode mode, bool trace, bool with_twin, class Sink>
 bool compute_swept(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
-  return sweep_columns(b.plan) > 0 ? compute_source<mode, trace, with_twin, true>(e, b, slice, by_caller)
-                                   : compute_source<mode, trace, with_twin, false>(e, b, slice, by_caller);
+  return sweep_columns(b.plan) > 0 ? compute_source<Math, mode, trace, with_twin, true>(e, b, slice, by_caller)
+                                   : compute_source<Math, mode, trace, with_twin, false>(e, b, slice, by_caller);
 }
 
 // The model's computation for each kind of row, chosen once a slice.
-template <run_mode mode, class Sink>
+template <class Math, run_mode mode, class Sink>
 bool compute_model_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   const bool twin = (observables_of(b.plan) & LYAPUNOV) != 0;
   if (b.plan.trace) {
-    return twin ? compute_swept<mode, true, true>(e, b, slice, by_caller)
-                : compute_swept<mode, true, false>(e, b, slice, by_caller);
+    return twin ? compute_swept<Math, mode, true, true>(e, b, slice, by_caller)
+                : compute_swept<Math, mode, true, false>(e, b, slice, by_caller);
   }
-  return twin ? compute_swept<mode, false, true>(e, b, slice, by_caller)
-              : compute_swept<mode, false, false>(e, b, slice, by_caller);
+  return twin ? compute_swept<Math, mode, false, true>(e, b, slice, by_caller)
+              : compute_swept<Math, mode, false, false>(e, b, slice, by_caller);
 }
 
-template <class Sink>
-bool compute_slice(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+template <class Math, class Sink>
+bool compute_mode(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   switch (b.plan.mode) {
     case run_mode::lattice:
-      return compute_model_items<run_mode::lattice>(e, b, slice, by_caller);
+      return compute_model_items<Math, run_mode::lattice>(e, b, slice, by_caller);
     case run_mode::oscillators:
-      return compute_model_items<run_mode::oscillators>(e, b, slice, by_caller);
+      return compute_model_items<Math, run_mode::oscillators>(e, b, slice, by_caller);
     case run_mode::circle:
-      return compute_items<run_mode::circle, false, false, false, false>(e, b, slice, by_caller);
+      return compute_items<Math, run_mode::circle, false, false, false, false>(e, b, slice, by_caller);
   }
   return false;
+}
+
+// The one place that picks the elementary functions: the plan's, with the
+// instruction set chosen when the run was planned.
+template <class Sink>
+bool compute_slice(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  if (b.plan.math == math_mode::libm) return compute_mode<libm_math>(e, b, slice, by_caller);
+  switch (b.plan.simd) {
+#if defined(__x86_64__)
+    case simd_path::avx512:
+      return compute_mode<portable_math<simd_path::avx512>>(e, b, slice, by_caller);
+    case simd_path::avx2:
+      return compute_mode<portable_math<simd_path::avx2>>(e, b, slice, by_caller);
+#elif defined(__aarch64__)
+    case simd_path::advsimd:
+      return compute_mode<portable_math<simd_path::advsimd>>(e, b, slice, by_caller);
+#endif
+    default:
+      return compute_mode<portable_math<simd_path::scalar>>(e, b, slice, by_caller);
+  }
 }
 
 // A slice may be computed once the one before it in its slot is committed.

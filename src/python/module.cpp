@@ -303,6 +303,16 @@ struct observing {
   double separation = 1e-9;
 };
 
+// The elementary functions by name: 0 the C library's, 1 the portable ones.
+double read_math(const py::object& given) {
+  if (py::isinstance<py::str>(given)) {
+    const auto name = given.cast<std::string>();
+    if (name == "libm") return 0;
+    if (name == "portable") return 1;
+  }
+  throw py::value_error("math must be 'libm' or 'portable', not " + py::repr(given).cast<std::string>());
+}
+
 // Float64 rows, C-contiguous: the starts (n, start width), or the items'
 // own couplings and time steps (n,), which the package lays out so.
 using double_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
@@ -345,7 +355,7 @@ void check_finite(const doubles& values, const char* argument) {
 // several Python threads run at the same time, each on its own context.
 py::array_t<double> run(int kind, const py::object& numbers, const py::object& starts_given,
                         const py::object& couplings_given, const py::object& dts_given, std::int32_t steps,
-                        double jobs, double coupling, double dt, const observing& observed) {
+                        double jobs, double coupling, double dt, const observing& observed, double math) {
   // The coupling is the lattice's for its kinds and the oscillators' for
   // theirs; dt is the oscillators' alone. The circle uses neither.
   const bool lattice = (zorvindle_observables_of(kind) & ZORVINDLE_OBSERVE_PHASES) == 0;
@@ -355,6 +365,7 @@ py::array_t<double> run(int kind, const py::object& numbers, const py::object& s
   context.set(ZORVINDLE_STEPS, steps);
   context.set(lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING, coupling);
   context.set(ZORVINDLE_OSCILLATORS_DT, dt);
+  context.set(ZORVINDLE_MATH, math);
   if (observes) {
     context.set(ZORVINDLE_OBSERVABLES, observed.observables);
     context.set(ZORVINDLE_TRACE, observed.trace ? 1 : 0);
@@ -556,17 +567,18 @@ PYBIND11_MODULE(_core, m) {
       "run",
       [](int kind, const py::object& numbers, const py::object& starts, const py::object& couplings,
          const py::object& dts, const py::object& steps, const py::object& jobs, const py::object& coupling,
-         const py::object& dt, int observables, bool trace, const py::object& separation) {
+         const py::object& dt, int observables, bool trace, const py::object& separation,
+         const py::object& math) {
         const double coupling_value = read_real(coupling, "coupling");
         const double dt_value = read_real(dt, "dt");
         const observing observed{observables, trace, read_separation(separation)};
         return run(kind, numbers, starts, couplings, dts, read_steps(steps), read_jobs(jobs), coupling_value,
-                   dt_value, observed);
+                   dt_value, observed, read_math(math));
       },
       py::arg("kind"), py::arg("numbers"), py::arg("starts"), py::arg("couplings"), py::arg("dts"),
       py::arg("steps"), py::arg("jobs"), py::arg("coupling"), py::arg("dt"),
       py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
-      py::arg("separation") = py::float_(1e-9));
+      py::arg("separation") = py::float_(1e-9), py::arg("math") = "libm");
   m.def("summarize", &summarize, py::arg("states"));
   // A number's own start: starts(kind, numbers).
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};

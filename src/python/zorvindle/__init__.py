@@ -180,6 +180,7 @@ def _run(
     *,
     numbers: typing.Any = None,
     parts: typing.Sequence[_Part] = (),
+    math: str = "libm",
 ) -> npt.NDArray[np.float64]:
     """The one path of every run: the kind's rows of items made of numbers of any shape, or of
     starts put together of parts, each item with the parameters (``coupling``, and ``dt`` where the
@@ -236,6 +237,7 @@ def _run(
             observables,
             trace,
             separation,
+            math,
         )
     except (TypeError, ValueError) as error:
         index = getattr(error, "index", None)
@@ -332,10 +334,11 @@ def _observe(
     *,
     numbers: typing.Any = None,
     parts: typing.Sequence[_Part] = (),
+    math: str = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The observables ``what`` names from one run of numbers or starts, split into one array each."""
     names, one, bits = _what_bits(what, trace, has, model)
-    rows = _run(kind, steps, jobs, parameters, bits, bool(trace), separation, numbers=numbers, parts=parts)
+    rows = _run(kind, steps, jobs, parameters, bits, bool(trace), separation, numbers=numbers, parts=parts, math=math)
     return _split(rows, names, one, bits)
 
 
@@ -349,6 +352,7 @@ def lattice(
     what: Literal["summary", "state", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def lattice(
@@ -360,6 +364,7 @@ def lattice(
     what: Tuple[Literal["summary", "state", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def lattice(
     numbers: Numbers,
@@ -370,6 +375,7 @@ def lattice(
     what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
+    math: Literal["libm", "portable"] = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the tanh ring lattice's final state for each number, or what ``what`` names.
 
@@ -418,6 +424,12 @@ def lattice(
         The twin run's offset for "lyapunov": it starts at the initial
         ring plus it in the even nodes and minus it in the odd ones;
         finite and above 0.
+    math : "libm" or "portable", default "libm"
+        The elementary functions, as the program's ``--math``: the C
+        library's, or SLEEF's within 1 ulp, whose values are the same bit
+        for bit on every machine, compiler and C library (and faster).
+        On a CPU that cannot run them (no FMA), "portable" raises
+        RuntimeError.
 
     Returns
     -------
@@ -466,6 +478,7 @@ def lattice(
         trace,
         separation,
         numbers=numbers,
+        math=math,
     )
 
 
@@ -480,6 +493,7 @@ def oscillators(
     what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def oscillators(
@@ -492,6 +506,7 @@ def oscillators(
     what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators(
     numbers: Numbers,
@@ -503,6 +518,7 @@ def oscillators(
     what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
+    math: Literal["libm", "portable"] = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the Kuramoto oscillators' final cosines for each number, or what ``what`` names.
 
@@ -542,6 +558,8 @@ def oscillators(
         The twin run's offset for "lyapunov": it starts at the initial
         phases plus it in the even oscillators and minus it in the odd
         ones; finite and above 0.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``.
 
     Returns
     -------
@@ -575,11 +593,14 @@ def oscillators(
         trace,
         separation,
         numbers=numbers,
+        math=math,
     )
 
 
 
-def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
+def circle(
+    numbers: Numbers, jobs: SupportsIndex = 1, *, math: Literal["libm", "portable"] = "libm"
+) -> npt.NDArray[np.float64]:
     """The golden coordinate and the circle magnitude of each number.
 
     Parameters
@@ -588,6 +609,8 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
         As for ``lattice``.
     jobs : int, default 1
         Threads that share the work, as for ``lattice``.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``.
 
     Returns
     -------
@@ -607,7 +630,7 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
     >>> ["%.10f" % v for v in zorvindle.circle([10])[0]]
     ['5.2343212084', '0.7196324029']
     """
-    return _run(_core.CIRCLE, 0, jobs, {}, numbers=numbers)
+    return _run(_core.CIRCLE, 0, jobs, {}, numbers=numbers, math=math)
 
 
 def lattice_states(
@@ -906,6 +929,7 @@ def lattice_from(
     what: Literal["summary", "state", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def lattice_from(
@@ -918,6 +942,7 @@ def lattice_from(
     what: Tuple[Literal["summary", "state", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def lattice_from(
     states: npt.ArrayLike,
@@ -929,6 +954,7 @@ def lattice_from(
     what: typing.Union[Literal["summary", "state", "lyapunov"], Tuple[Literal["summary", "state", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
+    math: Literal["libm", "portable"] = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the tanh ring lattice's final state from each start of your own, or what ``what`` names.
 
@@ -939,8 +965,10 @@ def lattice_from(
     bias : array_like of float
         Each start's bias b, broadcast with ``states.shape[:-1]`` by
         numpy's rules (a float is one bias for every start); finite.
-    steps, jobs, what, trace, separation
-        As for ``lattice``.
+    steps, jobs, what, trace, separation, math
+        As for ``lattice``; with "portable", a start of ``lattice_start``
+        (the C library's) is not the one ``lattice(numbers, math="portable")``
+        computes.
     coupling : real number or array_like of them, default LATTICE_COUPLING
         As for ``lattice``, broadcast with ``states.shape[:-1]`` and
         ``bias.shape``: ``coupling=K[:, None]`` runs every start at each
@@ -987,6 +1015,7 @@ def lattice_from(
         trace,
         separation,
         parts=parts,
+        math=math,
     )
 
 
@@ -1002,6 +1031,7 @@ def oscillators_from(
     what: Literal["summary", "state", "phases", "order", "lyapunov"] = ...,
     trace: bool = ...,
     separation: float = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def oscillators_from(
@@ -1015,6 +1045,7 @@ def oscillators_from(
     what: Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...],
     trace: bool = ...,
     separation: float = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators_from(
     phases: npt.ArrayLike,
@@ -1027,6 +1058,7 @@ def oscillators_from(
     what: typing.Union[Literal["summary", "state", "phases", "order", "lyapunov"], Tuple[Literal["summary", "state", "phases", "order", "lyapunov"], ...]] = "summary",
     trace: bool = False,
     separation: float = SEPARATION,
+    math: Literal["libm", "portable"] = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the Kuramoto oscillators' final cosines from each start of your own, or what ``what`` names.
 
@@ -1039,7 +1071,7 @@ def oscillators_from(
     frequencies : array_like of float, of shape (..., 8)
         Each start's eight natural frequencies, broadcast with ``phases``
         (one (8,) row for every start, say); finite.
-    steps, jobs, what, trace, separation
+    steps, jobs, what, trace, separation, math
         As for ``oscillators``.
     coupling, dt : real numbers or array_likes of them, defaults OSCILLATORS_COUPLING and OSCILLATORS_DT
         As for ``oscillators``, broadcast with the starts' leading axes
@@ -1083,4 +1115,5 @@ def oscillators_from(
         trace,
         separation,
         parts=parts,
+        math=math,
     )

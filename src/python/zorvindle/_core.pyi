@@ -47,6 +47,7 @@ def run(
     observables: int = 1,
     trace: bool = False,
     separation: float = 1e-09,
+    math: str = "libm",
 ) -> npt.NDArray[np.float64]: ...
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
 def starts(
