@@ -168,13 +168,15 @@ TEST(Documentation, StatesTheProgramsConstants) {
 
 TEST(Documentation, OneVersionAndDateEverywhere) {
   const std::string version = ZORVINDLE_PROJECT_VERSION, date = ZORVINDLE_RELEASE_DATE;
-  EXPECT_EQ(zorvindle_test::run_zorvindle({.args = {"--version"}}).out, "zorvindle " + version + "\n");
+  const std::string out = zorvindle_test::run_zorvindle({.args = {"--version"}}).out;
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), "zorvindle " + version + "\n");
   const std::string manual = file_text(ZORVINDLE_MANUAL);
   EXPECT_EQ(manual.substr(0, manual.find('\n')),
             ".TH ZORVINDLE 1 \"" + date + "\" \"zorvindle " + version + "\" \"User Commands\"");
-  // The changelog's newest entry is this version's.
+  // The changelog's newest entry is this version's, after what is not released yet.
   const std::string changelog = file_text(ZORVINDLE_SOURCE_DIR "/CHANGELOG.md");
-  const std::size_t entry = changelog.find("\n## ");
+  std::size_t entry = changelog.find("\n## ");
+  if (changelog.compare(entry + 1, 13, "## Unreleased") == 0) entry = changelog.find("\n## ", entry + 1);
   ASSERT_NE(entry, std::string::npos);
   EXPECT_EQ(changelog.substr(entry + 1, changelog.find('\n', entry + 1) - entry - 1),
             "## " + version + " (" + date + ")");

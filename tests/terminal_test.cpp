@@ -241,7 +241,7 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
   const std::string path = zorvindle_test::scratch_file();
   const std::string options =
       "the options are --steps N, --kuramoto, --m0, --coupling K, --dt H, --state, --summary, --phases, "
-      "--order, --lyapunov, --separation D, --trace, --format F, "
+      "--order, --lyapunov, --separation D, --trace, --format F, --math M, "
       "--header, --all, --jobs N, --shard K/N, --strict, --help and --version";
   const std::string limit = "zorvindle: only the first 65536 numbers were processed; ";
   const std::string see = " (--all processes every number)";

@@ -1,5 +1,6 @@
 #include <sleef.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -55,11 +56,14 @@ simd_choice choose_path() {
           return {path, "ZORVINDLE_SIMD=scalar: this CPU has no FMA, which SLEEF's portable functions need"};
       }
     }
+    // Made once, as the choice is: the value as it was given, cut to a line.
+    static char refusal[160];
 #if defined(__aarch64__)
-    return {simd_path::scalar, "ZORVINDLE_SIMD: not advsimd or scalar"};
+    std::snprintf(refusal, sizeof refusal, "ZORVINDLE_SIMD=%.64s: not advsimd or scalar", forced);
 #else
-    return {simd_path::scalar, "ZORVINDLE_SIMD: not avx512, avx2 or scalar"};
+    std::snprintf(refusal, sizeof refusal, "ZORVINDLE_SIMD=%.64s: not avx512, avx2 or scalar", forced);
 #endif
+    return {simd_path::scalar, refusal};
   }
   for (const simd_path path : PATHS) {
     if (cpu_has(path)) return {path, nullptr};

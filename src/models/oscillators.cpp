@@ -57,21 +57,6 @@ oscillator_state init_oscillators(double c, double f, const model_parameters& pa
   return oscillators_from<Math>(start, parameters);
 }
 
-state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, const state_vector& omega,
-                              double coupling) {
-  double cos_sum = 0.0, sin_sum = 0.0;
-  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
-    cos_sum = cos_sum + cs[j];
-    sin_sum = sin_sum + sn[j];
-  }
-  state_vector rate;
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    const double pull = sin_sum * cs[i] - cos_sum * sn[i];
-    rate[i] = omega[i] + coupling * pull;
-  }
-  return rate;
-}
-
 template <class Math>
 oscillator_state start_oscillators(std::uint64_t n, const model_parameters& parameters) {
   double start[OSCILLATORS_START_WIDTH];

@@ -68,9 +68,22 @@ template <class Math = libm_math>
 oscillator_state init_oscillators(double c, double f, const model_parameters& parameters = {});
 
 // omega[i] + coupling * sum_j sin(theta_j - theta_i), from the sums of the
-// cosines and sines, never from sines of differences.
-state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, const state_vector& omega,
-                              double coupling);
+// cosines and sines, never from sines of differences. Inline: a step's
+// four calls are most of what it does besides its sines and cosines.
+inline state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, const state_vector& omega,
+                                     double coupling) {
+  double cos_sum = 0.0, sin_sum = 0.0;
+  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
+    cos_sum = cos_sum + cs[j];
+    sin_sum = sin_sum + sn[j];
+  }
+  state_vector rate;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    const double pull = sin_sum * cs[i] - cos_sum * sn[i];
+    rate[i] = omega[i] + coupling * pull;
+  }
+  return rate;
+}
 
 // Stage phases theta + h k, unreduced, and their cosines and sines.
 template <class Math>
