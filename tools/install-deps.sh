@@ -12,7 +12,8 @@
 #   tools/install-deps.sh build|test|lint|fuzz|docs|python|reproducibility|arm|bench|fresh-machine
 set -eu
 case "${1:-}" in
-  build) packages="g++ cmake make" ;;
+  # SLEEF for --math portable, a shared library in Debian.
+  build) packages="g++ cmake make libsleef-dev" ;;
   test)
     # The frameworks, then the tools the tests run: /usr/bin/time for the
     # peak memory, file and dpkg-shlibdeps for the Debian package, man and
@@ -25,8 +26,9 @@ case "${1:-}" in
     # python3-distributed for the Dask cluster, mypy for the typing,
     # python3-pandas for reading the program's text back, and the python
     # set below for the README's pip lines; zsh and fish for the shell
-    # completions.
-    packages="g++ gcc cmake make libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
+    # completions; libsleef-dev for --math portable and python3-mpmath
+    # for the correctly rounded values its accuracy test holds it to.
+    packages="g++ gcc cmake make libsleef-dev python3-mpmath libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
       parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config
       slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel python3-pandas zsh fish"
     ;;
@@ -34,19 +36,22 @@ case "${1:-}" in
     # A venv of Debian's python3 with its site packages: python3-venv brings
     # pip and setuptools into it, and python3-wheel gives setuptools its
     # bdist_wheel, without which pip fails ("invalid command 'bdist_wheel'").
-    packages="g++ cmake make pybind11-dev python3-dev python3-numpy python3-venv python3-setuptools python3-wheel"
+    packages="g++ cmake make libsleef-dev pybind11-dev python3-dev python3-numpy python3-venv python3-setuptools
+      python3-wheel"
     ;;
   lint)
-    packages="g++ cmake make libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
-      clang-format clang-tidy shellcheck"
+    packages="g++ cmake make libsleef-dev libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev
+      python3-numpy clang-format clang-tidy shellcheck"
     ;;
   # clang with its libFuzzer runtime, for the sanitized fuzz build.
-  fuzz) packages="cmake make clang libclang-rt-14-dev" ;;
+  fuzz) packages="cmake make clang libclang-rt-14-dev libsleef-dev" ;;
   docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
   # Both compilers of the byte-for-byte comparison; the ARM part apart, so
   # that a run without --arm needs no cross compiler.
-  reproducibility) packages="g++ clang cmake make" ;;
-  arm) packages="g++-aarch64-linux-gnu qemu-user" ;;
+  reproducibility) packages="g++ clang cmake make libsleef-dev" ;;
+  # Debian's arm64 SLEEF beside the machine's own, through multiarch: its
+  # header and library for the cross build, and for qemu to load.
+  arm) packages="g++-aarch64-linux-gnu qemu-user libsleef-dev:arm64" ;;
   # /usr/bin/time for the peak memory, callgrind for the instruction
   # counts, strace for the thread creations, GNU parallel for the recipe
   # compared with --jobs, numpy for the Python module's timings.
@@ -98,6 +103,14 @@ with_lock_wait() {
 }
 
 echo "install-deps: installing$missing"
+case $missing in
+  *:arm64*)
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      echo "install-deps: adding the architecture arm64 to dpkg (multiarch) for the arm64 SLEEF"
+      with_lock_wait $as_root dpkg --add-architecture arm64
+    fi
+    ;;
+esac
 with_lock_wait $as_root apt-get update -qq
 # shellcheck disable=SC2086 # one word per package
 with_lock_wait $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
