@@ -29,7 +29,8 @@ std::vector<std::string> paths_here() {
   std::vector<std::string> paths = {"scalar"};
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("fma") != 0 && __builtin_cpu_supports("avx2") != 0) paths.emplace_back("avx2");
-  if (__builtin_cpu_supports("fma") != 0 && __builtin_cpu_supports("avx512f") != 0) paths.emplace_back("avx512");
+  if (__builtin_cpu_supports("fma") != 0 && __builtin_cpu_supports("avx512f") != 0)
+    paths.emplace_back("avx512");
 #elif defined(__aarch64__)
   paths.emplace_back("advsimd");
 #endif
@@ -56,7 +57,8 @@ TEST(MathPortable, EveryPathAndJobCountPrintsTheSameBytes) {
       for (const char* jobs : {"1", "4"}) {
         std::vector<std::string> more = portable;
         more.insert(more.end(), {"--jobs", jobs});
-        const auto result = run_zorvindle({.args = more, .input = input, .environment = {"ZORVINDLE_SIMD=" + path}});
+        const auto result =
+            run_zorvindle({.args = more, .input = input, .environment = {"ZORVINDLE_SIMD=" + path}});
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_TRUE(result.out == reference.out) << args[1] << " on " << path << " at --jobs " << jobs;
       }
@@ -77,13 +79,15 @@ TEST(MathPortable, TheProgramPrintsTheLibrarysDoubles) {
     numbers.push_back(n * 104729);
     input += std::to_string(n * 104729) + "\n";
   }
-  const auto result = run_zorvindle(
-      {.args = {"--kuramoto", "--order", "--lyapunov", "--math", "portable", "--format", "hex"}, .input = input});
+  const auto result =
+      run_zorvindle({.args = {"--kuramoto", "--order", "--lyapunov", "--math", "portable", "--format", "hex"},
+                     .input = input});
   ASSERT_EQ(result.status, 0) << result.err;
   zorvindle_context* context = zorvindle_context_create(1);
   ASSERT_NE(context, nullptr);
   ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_MATH, 1), ZORVINDLE_OK);
-  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_ORDER | ZORVINDLE_OBSERVE_LYAPUNOV),
+  ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_OBSERVABLES,
+                                  ZORVINDLE_OBSERVE_ORDER | ZORVINDLE_OBSERVE_LYAPUNOV),
             ZORVINDLE_OK);
   std::vector<double> rows(numbers.size() * 3);
   ASSERT_EQ(zorvindle_context_run(context, ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers.data(), numbers.size(),
@@ -112,22 +116,27 @@ TEST(MathPortable, APathTheCpuLacksIsRefusedBeforeAnyLine) {
   };
   std::vector<refusal_case> cases = {
       {"sse9", "zorvindle: --math portable: ZORVINDLE_SIMD=sse9: not avx512, avx2 or scalar\n"},
-      {"advsimd", "zorvindle: --math portable: ZORVINDLE_SIMD=advsimd: not an instruction set of this machine\n"},
+      {"advsimd",
+       "zorvindle: --math portable: ZORVINDLE_SIMD=advsimd: not an instruction set of this machine\n"},
   };
 #if defined(__x86_64__)
   if (__builtin_cpu_supports("avx512f") == 0)
-    cases.push_back({"avx512", "zorvindle: --math portable: ZORVINDLE_SIMD=avx512: this CPU has no AVX-512F (or no FMA)\n"});
+    cases.push_back(
+        {"avx512",
+         "zorvindle: --math portable: ZORVINDLE_SIMD=avx512: this CPU has no AVX-512F (or no FMA)\n"});
 #else
   cases.clear();
 #endif
   for (const refusal_case& k : cases) {
-    const auto refused = run_zorvindle(
-        {.args = {"--math", "portable", "--kuramoto"}, .input = "1\n2\n", .environment = {"ZORVINDLE_SIMD=" + k.simd}});
+    const auto refused = run_zorvindle({.args = {"--math", "portable", "--kuramoto"},
+                                        .input = "1\n2\n",
+                                        .environment = {"ZORVINDLE_SIMD=" + k.simd}});
     EXPECT_EQ(refused.status, 1) << k.simd;
     EXPECT_EQ(refused.out, "") << k.simd;
     EXPECT_EQ(refused.err, k.err) << k.simd;
     // The default's functions do not take it.
-    const auto libm = run_zorvindle({.args = {"--kuramoto"}, .input = "1\n2\n", .environment = {"ZORVINDLE_SIMD=" + k.simd}});
+    const auto libm = run_zorvindle(
+        {.args = {"--kuramoto"}, .input = "1\n2\n", .environment = {"ZORVINDLE_SIMD=" + k.simd}});
     EXPECT_EQ(libm.status, 0) << k.simd;
     EXPECT_EQ(libm.out, run_zorvindle({.args = {"--kuramoto"}, .input = "1\n2\n"}).out);
   }

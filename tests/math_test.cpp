@@ -1,6 +1,8 @@
 // The portable functions: every instruction set's form gives the scalar
 // form's bits, the models give the same bits on every path, and their
 // statistics agree with the C library's.
+#include "models/math.hpp"
+
 #include <gtest/gtest.h>
 #include <zorvindle/zorvindle.h>
 
@@ -13,7 +15,6 @@
 
 #include "library/plan.hpp"
 #include "models/lattice.hpp"
-#include "models/math.hpp"
 #include "models/observables.hpp"
 #include "models/oscillators.hpp"
 #include "models/runs.hpp"
@@ -210,8 +211,9 @@ std::vector<double> context_rows(int kind, const std::vector<std::uint64_t>& num
   EXPECT_EQ(zorvindle_context_set(context, ZORVINDLE_OBSERVABLES, observables), ZORVINDLE_OK);
   EXPECT_EQ(zorvindle_context_set(context, ZORVINDLE_MATH, math), ZORVINDLE_OK);
   std::vector<double> rows(numbers.size() * zorvindle_context_values_per_number(context, kind));
-  EXPECT_EQ(zorvindle_context_run(context, kind, numbers.data(), numbers.size(), rows.data(), rows.size(), nullptr),
-            ZORVINDLE_OK);
+  EXPECT_EQ(
+      zorvindle_context_run(context, kind, numbers.data(), numbers.size(), rows.data(), rows.size(), nullptr),
+      ZORVINDLE_OK);
   zorvindle_context_free(context);
   return rows;
 }
@@ -219,7 +221,8 @@ std::vector<double> context_rows(int kind, const std::vector<std::uint64_t>& num
 double mean_of(const std::vector<double>& rows, std::size_t width, std::size_t column) {
   double sum = 0;
   for (std::size_t k = column; k < rows.size(); k += width) sum += rows[k];
-  return sum / static_cast<double>(rows.size() / width);
+  const std::size_t count = rows.size() / width;
+  return sum / static_cast<double>(count);
 }
 
 TEST(PortableMath, TheModelsStatisticsAgreeWithTheCLibrarys) {
@@ -227,10 +230,12 @@ TEST(PortableMath, TheModelsStatisticsAgreeWithTheCLibrarys) {
   for (std::uint64_t n = 1; n <= 2000; ++n) numbers.push_back(n);
   // The lattice is chaotic: its values part within a few dozen steps, its
   // mean exponent stays.
-  const auto lattice_libm = context_rows(ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, 1000, ZORVINDLE_OBSERVE_LYAPUNOV, 0);
+  const auto lattice_libm =
+      context_rows(ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, 1000, ZORVINDLE_OBSERVE_LYAPUNOV, 0);
   const auto lattice_portable =
       context_rows(ZORVINDLE_KIND_LATTICE_OBSERVE, numbers, 1000, ZORVINDLE_OBSERVE_LYAPUNOV, 1);
-  const double libm_exponent = mean_of(lattice_libm, 1, 0), portable_exponent = mean_of(lattice_portable, 1, 0);
+  const double libm_exponent = mean_of(lattice_libm, 1, 0),
+               portable_exponent = mean_of(lattice_portable, 1, 0);
   EXPECT_NEAR(portable_exponent, libm_exponent, 0.005 * std::fabs(libm_exponent));
   EXPECT_NE(lattice_libm, lattice_portable);
 
@@ -241,7 +246,8 @@ TEST(PortableMath, TheModelsStatisticsAgreeWithTheCLibrarys) {
   ASSERT_EQ(libm.size(), portable.size());
   for (std::size_t k = 0; k < libm.size(); k += 3) {
     EXPECT_NEAR(portable[k], libm[k], 1e-6 * std::fabs(libm[k])) << "r of " << numbers[k / 3];
-    EXPECT_NEAR(portable[k + 2], libm[k + 2], 1e-6 * std::fabs(libm[k + 2])) << "exponent of " << numbers[k / 3];
+    EXPECT_NEAR(portable[k + 2], libm[k + 2], 1e-6 * std::fabs(libm[k + 2]))
+        << "exponent of " << numbers[k / 3];
   }
   EXPECT_NEAR(mean_of(portable, 3, 2), mean_of(libm, 3, 2), 1e-6 * std::fabs(mean_of(libm, 3, 2)));
 }

@@ -127,6 +127,11 @@ extra=""
 echo "x86-64: lines that differ with glibc's non-FMA variants (GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2)"
 run_all gcc-O2 gcc-O2-nofma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2
 compare_runs gcc-O2 gcc-O2-nofma
+# The portable functions are not glibc's: its variants change none of their bytes.
+extra="--math portable"
+run_all gcc-O2 gcc-O2-portable-nofma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2
+extra=""
+same gcc-O2-portable gcc-O2-portable-nofma "gcc-O2 --math portable with glibc's non-FMA variants"
 
 [ "${1:-}" = --arm ] || exit "$status"
 

@@ -206,7 +206,6 @@ static_assert([] {
   return true;
 }());
 
-
 std::string name(option_id id) { return std::string(name_of(id)); }
 
 // Text as lines of at most width columns, broken at spaces.

@@ -164,7 +164,8 @@ bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_calle
 // caller's starts, which the models' runs never tell apart. False when the
 // sink refused a value or an outside reason stopped it. Math is the
 // elementary functions of the run.
-template <class Math, run_mode mode, bool trace, bool with_twin, bool with_sweep, bool from_starts, class Sink>
+template <class Math, run_mode mode, bool trace, bool with_twin, bool with_sweep, bool from_starts,
+          class Sink>
 bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   Sink& sink = *b.sink;
   const std::int32_t steps = b.plan.steps;
@@ -239,8 +240,9 @@ bool compute_source(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_
 // With a sweep or without, chosen once a slice.
 template <class Math, run_mode mode, bool trace, bool with_twin, class Sink>
 bool compute_swept(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
-  return sweep_columns(b.plan) > 0 ? compute_source<Math, mode, trace, with_twin, true>(e, b, slice, by_caller)
-                                   : compute_source<Math, mode, trace, with_twin, false>(e, b, slice, by_caller);
+  return sweep_columns(b.plan) > 0
+             ? compute_source<Math, mode, trace, with_twin, true>(e, b, slice, by_caller)
+             : compute_source<Math, mode, trace, with_twin, false>(e, b, slice, by_caller);
 }
 
 // The model's computation for each kind of row, chosen once a slice.

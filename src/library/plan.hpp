@@ -73,7 +73,7 @@ struct run_plan {
   double separation = DEFAULT_SEPARATION;  // the twin's offset, for the exponent
   model_parameters parameters;
   sweep_axis sweep[SWEEP_AXES];
-  math_mode math = math_mode::libm;  // the elementary functions
+  math_mode math = math_mode::libm;    // the elementary functions
   simd_path simd = simd_path::scalar;  // with portable ones: their instruction set, as portable_path gave it
 };
 

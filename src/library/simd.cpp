@@ -11,7 +11,8 @@ namespace zorvindle {
 namespace {
 
 #define ZORVINDLE_TEXT(x) #x
-#define ZORVINDLE_VERSION_TEXT(major, minor, patch) ZORVINDLE_TEXT(major) "." ZORVINDLE_TEXT(minor) "." ZORVINDLE_TEXT(patch)
+#define ZORVINDLE_VERSION_TEXT(major, minor, patch) \
+  ZORVINDLE_TEXT(major) "." ZORVINDLE_TEXT(minor) "." ZORVINDLE_TEXT(patch)
 
 // What the CPU has of the paths this build holds.
 bool cpu_has(simd_path path) {

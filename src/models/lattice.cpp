@@ -105,11 +105,11 @@ void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {
   state = run.x;
 }
 
-#define ZORVINDLE_LATTICE_WITH(Math)                                        \
-  template state_vector lattice_initial_state<Math>(double);              \
-  template void lattice_step<Math>(state_vector&, double, double);        \
-  template void lattice_start<Math>(std::uint64_t, double*);              \
-  template lattice_run start_lattice<Math>(std::uint64_t, double);        \
+#define ZORVINDLE_LATTICE_WITH(Math)                               \
+  template state_vector lattice_initial_state<Math>(double);       \
+  template void lattice_step<Math>(state_vector&, double, double); \
+  template void lattice_start<Math>(std::uint64_t, double*);       \
+  template lattice_run start_lattice<Math>(std::uint64_t, double); \
   template void advance_lattice<Math>(lattice_run&, std::int32_t);
 ZORVINDLE_EACH_MATH(ZORVINDLE_LATTICE_WITH)
 

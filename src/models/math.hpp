@@ -103,11 +103,12 @@ void summarize_state(const state_vector& x, summary_vector& out);
 // The maths of this build, for the models' explicit instantiations: the C
 // library's and the portable functions in the forms the architecture has.
 #if defined(__x86_64__)
-#define ZORVINDLE_EACH_MATH(X)                                                                        \
-  X(libm_math)                                                                                        \
+#define ZORVINDLE_EACH_MATH(X) \
+  X(libm_math)                 \
   X(portable_math<simd_path::scalar>) X(portable_math<simd_path::avx2>) X(portable_math<simd_path::avx512>)
 #elif defined(__aarch64__)
-#define ZORVINDLE_EACH_MATH(X) X(libm_math) X(portable_math<simd_path::scalar>) X(portable_math<simd_path::advsimd>)
+#define ZORVINDLE_EACH_MATH(X) \
+  X(libm_math) X(portable_math<simd_path::scalar>) X(portable_math<simd_path::advsimd>)
 #else
 #define ZORVINDLE_EACH_MATH(X) X(libm_math) X(portable_math<simd_path::scalar>)
 #endif

@@ -122,10 +122,10 @@ double lyapunov_exponent(const twin_run<oscillator_state>& twin, std::int32_t k)
                : std::numeric_limits<double>::quiet_NaN();
 }
 
-#define ZORVINDLE_OBSERVABLES_WITH(Math)                                                                \
-  template std::array<double, 2> order_parameter<Math>(const oscillator_state&);                        \
-  template twin_run<oscillator_state> start_twin<Math>(const oscillator_state&, double);                \
-  template void step_pair<Math>(lattice_run&, twin_run<lattice_run>&);                                  \
+#define ZORVINDLE_OBSERVABLES_WITH(Math)                                                 \
+  template std::array<double, 2> order_parameter<Math>(const oscillator_state&);         \
+  template twin_run<oscillator_state> start_twin<Math>(const oscillator_state&, double); \
+  template void step_pair<Math>(lattice_run&, twin_run<lattice_run>&);                   \
   template void step_pair<Math>(oscillator_state&, twin_run<oscillator_state>&);
 ZORVINDLE_EACH_MATH(ZORVINDLE_OBSERVABLES_WITH)
 

@@ -70,11 +70,11 @@ void run_oscillators(std::uint64_t n, std::int32_t steps, state_vector& out) {
   out = s.x;
 }
 
-#define ZORVINDLE_OSCILLATORS_WITH(Math)                                                           \
-  template void oscillators_start_of<Math>(double, double, double*);                             \
-  template void oscillators_start<Math>(std::uint64_t, double*);                                 \
-  template oscillator_state oscillators_from<Math>(const double*, const model_parameters&);      \
-  template oscillator_state init_oscillators<Math>(double, double, const model_parameters&);     \
+#define ZORVINDLE_OSCILLATORS_WITH(Math)                                                     \
+  template void oscillators_start_of<Math>(double, double, double*);                         \
+  template void oscillators_start<Math>(std::uint64_t, double*);                             \
+  template oscillator_state oscillators_from<Math>(const double*, const model_parameters&);  \
+  template oscillator_state init_oscillators<Math>(double, double, const model_parameters&); \
   template oscillator_state start_oscillators<Math>(std::uint64_t, const model_parameters&);
 ZORVINDLE_EACH_MATH(ZORVINDLE_OSCILLATORS_WITH)
 

@@ -70,8 +70,8 @@ oscillator_state init_oscillators(double c, double f, const model_parameters& pa
 // omega[i] + coupling * sum_j sin(theta_j - theta_i), from the sums of the
 // cosines and sines, never from sines of differences. Inline: a step's
 // four calls are most of what it does besides its sines and cosines.
-inline state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, const state_vector& omega,
-                                     double coupling) {
+inline state_vector oscillator_rates(const state_vector& cs, const state_vector& sn,
+                                     const state_vector& omega, double coupling) {
   double cos_sum = 0.0, sin_sum = 0.0;
   for (std::size_t j = 0; j < NODE_COUNT; ++j) {
     cos_sum = cos_sum + cs[j];

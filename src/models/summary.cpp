@@ -59,7 +59,8 @@ void summarize_state(const state_vector& x, summary_vector& out) {
   out[7] = Math::log(apply_floor(q4 / kurt_denominator, LOG_FLOOR));
 }
 
-#define ZORVINDLE_SUMMARY_WITH(Math) template void summarize_state<Math>(const state_vector&, summary_vector&);
+#define ZORVINDLE_SUMMARY_WITH(Math) \
+  template void summarize_state<Math>(const state_vector&, summary_vector&);
 ZORVINDLE_EACH_MATH(ZORVINDLE_SUMMARY_WITH)
 
 void summarize_state(const state_vector& x, summary_vector& out) { summarize_state<libm_math>(x, out); }
