@@ -41,10 +41,12 @@ file(WRITE ${PROJECT_BINARY_DIR}/copyright
 # CHANGELOG.md in Debian's changelog format: "## VERSION (YYYY-MM-DD)"
 # headings and "- " items, continued on lines indented by two spaces. Each
 # entry is stamped a minute before the one above it, so that versions of
-# one day still come in order.
+# one day still come in order. What stands under "## Unreleased" is no
+# version's yet and stays out.
 file(STRINGS CHANGELOG.md changelog_lines)
 set(debian_changelog "")
 set(entry_date "")
+set(unreleased OFF)
 set(entry_index 0)
 macro(close_entry)
   if(entry_date)
@@ -56,10 +58,14 @@ macro(close_entry)
   endif()
 endmacro()
 foreach(line IN LISTS changelog_lines)
-  if(line MATCHES "^## ([0-9.]+) \\(([0-9-]+)\\)$")
+  if(line STREQUAL "## Unreleased")
+    set(unreleased ON)
+  elseif(line MATCHES "^## ([0-9.]+) \\(([0-9-]+)\\)$")
+    set(unreleased OFF)
     close_entry()
     set(entry_date "${CMAKE_MATCH_2}")
     string(APPEND debian_changelog "zorvindle (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
+  elseif(unreleased)
   elseif(line MATCHES "^- (.*)$")
     string(APPEND debian_changelog "  * ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^  (.*)$")

@@ -218,6 +218,12 @@ std::vector<double> context_rows(int kind, const std::vector<std::uint64_t>& num
   return rows;
 }
 
+std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
+  std::vector<std::uint64_t> bits;
+  for (const double v : values) bits.push_back(std::bit_cast<std::uint64_t>(v));
+  return bits;
+}
+
 double mean_of(const std::vector<double>& rows, std::size_t width, std::size_t column) {
   double sum = 0;
   for (std::size_t k = column; k < rows.size(); k += width) sum += rows[k];
@@ -250,6 +256,42 @@ TEST(PortableMath, TheModelsStatisticsAgreeWithTheCLibrarys) {
         << "exponent of " << numbers[k / 3];
   }
   EXPECT_NEAR(mean_of(portable, 3, 2), mean_of(libm, 3, 2), 1e-6 * std::fabs(mean_of(libm, 3, 2)));
+}
+
+TEST(PortableMath, ARunFromAContextsStartsIsItsRunFromTheNumbers) {
+  const std::vector<std::uint64_t> numbers = sample_numbers();
+  for (const int kind : {ZORVINDLE_KIND_LATTICE_OBSERVE, ZORVINDLE_KIND_OSCILLATORS_OBSERVE}) {
+    std::vector<std::vector<double>> starts_of_math;
+    for (const double math : {0.0, 1.0}) {
+      zorvindle_context* context = zorvindle_context_create(1);
+      ASSERT_NE(context, nullptr);
+      ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_MATH, math), ZORVINDLE_OK);
+      ASSERT_EQ(zorvindle_context_set(context, ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_LYAPUNOV),
+                ZORVINDLE_OK);
+      std::vector<double> starts(numbers.size() * zorvindle_start_width(kind));
+      ASSERT_EQ(zorvindle_context_start_of(context, kind, numbers.data(), numbers.size(), starts.data(),
+                                           starts.size()),
+                ZORVINDLE_OK);
+      // The number 0's start is not finite, and no run takes it.
+      const std::vector<std::uint64_t> rest(numbers.begin() + 1, numbers.end());
+      const std::size_t width = zorvindle_start_width(kind);
+      std::vector<double> from_numbers(rest.size()), from_starts(rest.size());
+      ASSERT_EQ(zorvindle_context_run(context, kind, rest.data(), rest.size(), from_numbers.data(),
+                                      rest.size(), nullptr),
+                ZORVINDLE_OK);
+      ASSERT_EQ(zorvindle_context_run_from(context, kind, starts.data() + width, rest.size(),
+                                           from_starts.data(), rest.size(), nullptr, nullptr),
+                ZORVINDLE_OK);
+      EXPECT_EQ(from_starts, from_numbers) << kind << " with math " << math;
+      double circle[2];
+      EXPECT_EQ(zorvindle_context_start_of(context, ZORVINDLE_KIND_CIRCLE, numbers.data(), 1, circle, 2),
+                ZORVINDLE_UNKNOWN_KIND);
+      zorvindle_context_free(context);
+      starts_of_math.push_back(starts);
+    }
+    // The two maths' starts, by their bits (the number 0's are NaN).
+    EXPECT_NE(bits_of(starts_of_math[0]), bits_of(starts_of_math[1]));
+  }
 }
 
 TEST(PortableMath, TheMathIsAContextParameterOfZeroOrOne) {

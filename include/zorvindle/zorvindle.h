@@ -239,7 +239,8 @@ enum zorvindle_parameter {
    * for bit on every machine, compiler and C library, as --math portable's;
    * a run then returns ZORVINDLE_UNSUPPORTED on a CPU that cannot run them.
    * zorvindle_lattice_start and zorvindle_oscillators_start, which take no
-   * context, give the C library's starts. */
+   * context, give the C library's starts; zorvindle_context_start_of the
+   * context's. */
   ZORVINDLE_MATH = 8
 };
 
@@ -380,6 +381,16 @@ ZORVINDLE_API int zorvindle_lattice_start(const uint64_t* numbers, size_t count,
                                           size_t out_capacity);
 ZORVINDLE_API int zorvindle_oscillators_start(const uint64_t* numbers, size_t count, double* out,
                                               size_t out_capacity);
+
+/* Each number's own start for the kind (of its model: a lattice kind's or
+ * an oscillators kind's) with the context's ZORVINDLE_MATH, as a run of
+ * the context from the numbers starts them: with 0 what
+ * zorvindle_lattice_start and zorvindle_oscillators_start give, with 1 the
+ * portable functions' (ZORVINDLE_UNSUPPORTED where they cannot run).
+ * ZORVINDLE_UNKNOWN_KIND for the circle's kind or another; capacity and
+ * pointers as for those two. */
+ZORVINDLE_API int zorvindle_context_start_of(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                             size_t count, double* out, size_t out_capacity);
 
 /* zorvindle_context_run and zorvindle_context_start from count starts of
  * zorvindle_start_width(kind) doubles each, in place of count numbers:

@@ -264,13 +264,16 @@ int start_run_with(zorvindle_context* ctx, int kind, const zorvindle_items* item
 static_assert(ZORVINDLE_LATTICE_START_WIDTH == start_width(run_mode::lattice) &&
               ZORVINDLE_OSCILLATORS_START_WIDTH == start_width(run_mode::oscillators));
 
-// Each number's own start of the mode into out.
+// Each number's own start of the mode into out, with the maths' functions
+// (a start is scalar work: the portable ones' scalar form, whose results
+// every path shares).
+template <class Math = libm_math>
 int starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::size_t count, double* out,
                       std::size_t capacity) {
   const std::size_t width = start_width(mode);
   const int status = check_capacity(numbers, count, out, width, capacity);
   if (status != ZORVINDLE_OK) return status;
-  for (std::size_t k = 0; k < count; ++k) start_of_number(mode, numbers[k], out + k * width);
+  for (std::size_t k = 0; k < count; ++k) start_of_number<Math>(mode, numbers[k], out + k * width);
   return ZORVINDLE_OK;
 }
 
@@ -565,6 +568,22 @@ int zorvindle_lattice_start(const uint64_t* numbers, size_t count, double* out, 
 
 int zorvindle_oscillators_start(const uint64_t* numbers, size_t count, double* out, size_t out_capacity) {
   return zorvindle::starts_of_numbers(run_mode::oscillators, numbers, count, out, out_capacity);
+}
+
+int zorvindle_context_start_of(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
+                               double* out, size_t out_capacity) {
+  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  zorvindle::run_plan plan;
+  if (!zorvindle::plan_of_kind(kind, 0, plan) || plan.mode == run_mode::circle) return ZORVINDLE_UNKNOWN_KIND;
+  double math = 0;
+  {
+    const std::lock_guard held(ctx->lock);
+    math = ctx->settings.math;
+  }
+  if (math == 0) return zorvindle::starts_of_numbers(plan.mode, numbers, count, out, out_capacity);
+  if (zorvindle::portable_path().refusal != nullptr) return ZORVINDLE_UNSUPPORTED;
+  return zorvindle::starts_of_numbers<zorvindle::portable_math<zorvindle::simd_path::scalar>>(
+      plan.mode, numbers, count, out, out_capacity);
 }
 
 const char* zorvindle_version(void) { return zorvindle::library_version(); }

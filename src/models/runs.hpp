@@ -52,11 +52,12 @@ constexpr std::size_t start_width(run_mode mode) {
 }
 
 // n's own start, start_width(mode) doubles into start.
-inline void start_of_number(run_mode mode, std::uint64_t n, double* start) {
+template <class Math = libm_math>
+void start_of_number(run_mode mode, std::uint64_t n, double* start) {
   if (mode == run_mode::oscillators) {
-    oscillators_start(n, start);
+    oscillators_start<Math>(n, start);
   } else if (mode == run_mode::lattice) {
-    lattice_start(n, start);
+    lattice_start<Math>(n, start);
   }
 }
 

@@ -499,7 +499,8 @@ py::tuple names(std::span<const std::string_view> columns) {
 // Runs from starts in place of numbers.
 
 // Each number's own start of the kind's model: an array of shape (n, width).
-py::array_t<double> starts_of(int kind, const py::object& numbers) {
+py::array_t<double> starts_of(int kind, const py::object& numbers, const py::object& math) {
+  const double portable = read_math(math);
   const std::size_t width = zorvindle_start_width(kind);
   if (width == 0) throw py::value_error("no such kind");
   const number_source source = number_source_of(numbers);
@@ -510,10 +511,18 @@ py::array_t<double> starts_of(int kind, const py::object& numbers) {
   std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
   py::array_t<double> starts({static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)});
   double* out = starts.mutable_data();
+  // The portable functions' starts through a context that asks for them.
+  zorvindle::context context(1);
+  context.set(ZORVINDLE_MATH, portable);
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    of_numbers(chunk.data(), count, out + begin * width, (source.size - begin) * width);
+    const int status = portable == 0 ? of_numbers(chunk.data(), count, out + begin * width,
+                                                  (source.size - begin) * width)
+                                     : zorvindle_context_start_of(context.get(), kind, chunk.data(), count,
+                                                                  out + begin * width,
+                                                                  (source.size - begin) * width);
+    if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
   }
   return starts;
 }
@@ -583,5 +592,5 @@ PYBIND11_MODULE(_core, m) {
   // A number's own start: starts(kind, numbers).
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};
   m.attr("OSCILLATORS_START_WIDTH") = int{ZORVINDLE_OSCILLATORS_START_WIDTH};
-  m.def("starts", &starts_of, py::arg("kind"), py::arg("numbers"));
+  m.def("starts", &starts_of, py::arg("kind"), py::arg("numbers"), py::arg("math") = "libm");
 }

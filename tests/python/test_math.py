@@ -114,6 +114,27 @@ def test_the_vector_results_are_the_scalar_forms_which_the_module_gives():
         assert printed.tobytes() == columns.tobytes(), args
 
 
+@pytest.mark.parametrize("math_mode", ["libm", "portable"])
+def test_a_run_from_the_numbers_starts_is_their_run_of_the_same_math(math_mode):
+    numbers = [1, 7, 135140, 2**64 - 1]
+    states, bias = zorvindle.lattice_start(numbers, math=math_mode)
+    ring = zorvindle.lattice_from(states, bias, steps=60, what=("state", "lyapunov"), math=math_mode)
+    expected = zorvindle.lattice(numbers, steps=60, what=("state", "lyapunov"), math=math_mode)
+    assert all(ring[name].tobytes() == expected[name].tobytes() for name in expected)
+    phases, frequencies = zorvindle.oscillators_start(numbers, math=math_mode)
+    run = zorvindle.oscillators_from(phases, frequencies, what=("order", "lyapunov"), math=math_mode)
+    expected = zorvindle.oscillators(numbers, what=("order", "lyapunov"), math=math_mode)
+    assert all(run[name].tobytes() == expected[name].tobytes() for name in expected)
+
+
+def test_the_portable_starts_are_the_portable_functions():
+    # Their log and sin round some arguments to other doubles than glibc's.
+    numbers = list(range(1, 2000))
+    assert zorvindle.lattice_start(numbers, math="portable")[0].tobytes() != zorvindle.lattice_start(numbers)[0].tobytes()
+    with pytest.raises(ValueError, match="math must be"):
+        zorvindle.oscillators_start(1, math="fast")
+
+
 def test_the_math_is_libm_or_portable():
     assert zorvindle.lattice(10, math="libm").tobytes() == zorvindle.lattice(10).tobytes()
     assert zorvindle.lattice(10, steps=200, math="portable").tobytes() != zorvindle.lattice(10, steps=200).tobytes()

@@ -847,20 +847,25 @@ def _numbers_call(call: typing.Callable[[typing.Any], typing.Any], numbers: Numb
     return rows if shape is None else rows.reshape(shape + rows.shape[1:])
 
 
-def lattice_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+def lattice_start(
+    numbers: Numbers, *, math: Literal["libm", "portable"] = "libm"
+) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
     """Each number's own start of the lattice: its initial ring and its bias.
 
     Parameters
     ----------
     numbers : int, or array_like of int of any shape
         As for ``lattice``.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``: the start that call computes.
 
     Returns
     -------
     (states, bias) : tuple of numpy.ndarray
         float64 of shapes ``numbers.shape + (8,)`` and ``numbers.shape``.
-        ``lattice_from(states, bias)`` is ``lattice(numbers)`` bit for bit
-        (but for the number 0, whose start is NaN and is refused).
+        ``lattice_from(states, bias, math=m)`` is ``lattice(numbers,
+        math=m)`` bit for bit for the same ``math`` m (but for the number
+        0, whose start is NaN and is refused).
 
     Raises
     ------
@@ -876,24 +881,29 @@ def lattice_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.NDArra
     >>> (zorvindle.lattice_from(states, bias) == zorvindle.lattice([3, 5])).all()
     True
     """
-    starts = _numbers_call(lambda flat: _core.starts(_core.LATTICE, flat), numbers)
+    starts = _numbers_call(lambda flat: _core.starts(_core.LATTICE, flat, math), numbers)
     return starts[..., :8].copy(), starts[..., 8].copy()
 
 
-def oscillators_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+def oscillators_start(
+    numbers: Numbers, *, math: Literal["libm", "portable"] = "libm"
+) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
     """Each number's own start of the oscillators: its phases and natural frequencies.
 
     Parameters
     ----------
     numbers : int, or array_like of int of any shape
         As for ``lattice``.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``: the start that call computes.
 
     Returns
     -------
     (phases, frequencies) : tuple of numpy.ndarray
         float64, both of shape ``numbers.shape + (8,)``; the phases in
-        radians in [0, 2 pi). ``oscillators_from(phases, frequencies)`` is
-        ``oscillators(numbers)`` bit for bit (but for the number 0).
+        radians in [0, 2 pi). ``oscillators_from(phases, frequencies,
+        math=m)`` is ``oscillators(numbers, math=m)`` bit for bit for the
+        same ``math`` m (but for the number 0).
 
     Raises
     ------
@@ -907,7 +917,7 @@ def oscillators_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.ND
     >>> phases.shape, frequencies.shape
     ((8,), (8,))
     """
-    starts = _numbers_call(lambda flat: _core.starts(_core.OSCILLATORS, flat), numbers)
+    starts = _numbers_call(lambda flat: _core.starts(_core.OSCILLATORS, flat, math), numbers)
     return starts[..., :8].copy(), starts[..., 8:].copy()
 
 
@@ -966,9 +976,7 @@ def lattice_from(
         Each start's bias b, broadcast with ``states.shape[:-1]`` by
         numpy's rules (a float is one bias for every start); finite.
     steps, jobs, what, trace, separation, math
-        As for ``lattice``; with "portable", a start of ``lattice_start``
-        (the C library's) is not the one ``lattice(numbers, math="portable")``
-        computes.
+        As for ``lattice``.
     coupling : real number or array_like of them, default LATTICE_COUPLING
         As for ``lattice``, broadcast with ``states.shape[:-1]`` and
         ``bias.shape``: ``coupling=K[:, None]`` runs every start at each
