@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zorvindle/zorvindle.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -219,8 +220,9 @@ std::vector<double> context_rows(int kind, const std::vector<std::uint64_t>& num
 }
 
 std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
-  std::vector<std::uint64_t> bits;
-  for (const double v : values) bits.push_back(std::bit_cast<std::uint64_t>(v));
+  std::vector<std::uint64_t> bits(values.size());
+  std::transform(values.begin(), values.end(), bits.begin(),
+                 [](double v) { return std::bit_cast<std::uint64_t>(v); });
   return bits;
 }
 

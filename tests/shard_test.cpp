@@ -230,8 +230,9 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
   std::ofstream(dir + "/program") << "#!/bin/sh\n"
                                      "if [ \"$1\" = --version ] && [ -n \"${VERSION:-}\" ]; then echo "
                                      "\"zorvindle $VERSION\"; exit 0; fi\n"
-                                     "if [ \"$1\" = --version ] && [ -n \"${SLEEF:-}\" ]; then \"$REAL\" --version | "
-                                     "sed -n 1p; echo \"SLEEF $SLEEF (--math portable)\"; exit 0; fi\n"
+                                     "if [ \"$1\" = --version ] && [ -n \"${SLEEF:-}\" ]; then "
+                                     "\"$REAL\" --version | sed -n 1p; "
+                                     "echo \"SLEEF $SLEEF (--math portable)\"; exit 0; fi\n"
                                      "\"$REAL\" \"$@\" || exit\n"
                                      "case \" $* \" in *' --shard '*) ;; *) exit 0 ;; esac\n"
                                      "if [ -n \"${HANG:-}\" ] && [ \"$SLURM_ARRAY_TASK_ID\" = 1 ]; then\n"
@@ -408,8 +409,10 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
           "$REAL" --version | sed -n 's/^SLEEF \([^ ]*\).*/\1/p' >math.sleef
           SLEEF=9.9.9 submit o-math 2 math-other --steps 5 --math portable
           join o-math math)sh",
-       {{"math-other-0", refusal("o-math", "math portable with SLEEF {sleef}", "math portable with SLEEF 9.9.9")},
-        {"math-other-1", refusal("o-math", "math portable with SLEEF {sleef}", "math portable with SLEEF 9.9.9")},
+       {{"math-other-0",
+         refusal("o-math", "math portable with SLEEF {sleef}", "math portable with SLEEF 9.9.9")},
+        {"math-other-1",
+         refusal("o-math", "math portable with SLEEF {sleef}", "math portable with SLEEF 9.9.9")},
         {"math-other.state", "0 FAILED 2:0\n1 FAILED 2:0\n"},
         {"math.join", "status 0\n"}},
        {"--steps", "5", "--math", "portable"}},

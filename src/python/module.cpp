@@ -517,11 +517,10 @@ py::array_t<double> starts_of(int kind, const py::object& numbers, const py::obj
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    const int status = portable == 0 ? of_numbers(chunk.data(), count, out + begin * width,
-                                                  (source.size - begin) * width)
-                                     : zorvindle_context_start_of(context.get(), kind, chunk.data(), count,
-                                                                  out + begin * width,
-                                                                  (source.size - begin) * width);
+    const int status =
+        portable == 0 ? of_numbers(chunk.data(), count, out + begin * width, (source.size - begin) * width)
+                      : zorvindle_context_start_of(context.get(), kind, chunk.data(), count,
+                                                   out + begin * width, (source.size - begin) * width);
     if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
   }
   return starts;
