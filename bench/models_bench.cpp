@@ -103,10 +103,17 @@ void separate_sin_cos(double angle, double& sine, double& cosine) {
   cosine = separate_cos(angle);
 }
 
+// The C library's functions with that one change.
+struct separate_math : libm_math {
+  static void sin_cos8(const double* angles, double* sines, double* cosines) {
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) separate_sin_cos(angles[i], sines[i], cosines[i]);
+  }
+};
+
 void BM_OscillatorStepSeparateSinCos(benchmark::State& state) {
   oscillator_state s = warm_oscillators();
   for (auto _ : state) {
-    step_oscillators_with<separate_sin_cos>(s);
+    step_oscillators<separate_math>(s);
     benchmark::DoNotOptimize(s);
   }
 }

@@ -192,7 +192,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/zorvindle.pc
      "Version: ${PROJECT_VERSION}\n"
      "Cflags: -I\${includedir}\n"
      "Libs: -L\${libdir} -lzorvindle\n"
-     "Libs.private: -lstdc++ -lm -pthread\n")
+     "Libs.private: -lsleef -lstdc++ -lm -pthread\n")
 install(FILES ${PROJECT_BINARY_DIR}/zorvindle.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT libzorvindle-dev)
 

@@ -29,7 +29,8 @@ std::string bash_lines() {
   for (const option_row& row : zorvindle::option_rows()) {
     options += (options.empty() ? "" : " ") + std::string(row.name);
     if (row.kind != value_kind::none) valued += " " + std::string(row.name);
-    if (row.kind == value_kind::choice) choices += "[" + std::string(row.name) + "]=" + quoted(row.choices);
+    if (row.kind == value_kind::choice)
+      choices += (choices.empty() ? "[" : " [") + std::string(row.name) + "]=" + quoted(row.choices);
   }
   return "  local options=" + quoted(options) + "\n  local valued=" + quoted(valued + " ") +
          "\n  local -A choices=(" + choices + ")\n";

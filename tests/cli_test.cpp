@@ -1,5 +1,6 @@
 // The built executable end to end: arguments, standard input, output, status.
 #include <gtest/gtest.h>
+#include <sleef.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,12 @@ namespace {
 using zorvindle_test::program_run;
 using zorvindle_test::run_zorvindle;
 using zorvindle_test::stream_kind;
+
+// The version's second line, from the header the build saw.
+std::string sleef_line() {
+  return "SLEEF " + std::to_string(SLEEF_VERSION_MAJOR) + "." + std::to_string(SLEEF_VERSION_MINOR) + "." +
+         std::to_string(SLEEF_VERSION_PATCHLEVEL) + " (--math portable)\n";
+}
 
 // The circle lines as printf would write them.
 std::string circle_lines(const std::vector<std::uint64_t>& numbers) {
@@ -353,7 +360,7 @@ TEST(CommandLine, HelpAndVersion) {
   // Every line fits a terminal of 80 columns.
   for (std::size_t from = 0, end = 0; (end = help.find('\n', from)) != std::string::npos; from = end + 1)
     EXPECT_LT(end - from, 80U) << help.substr(from, end - from);
-  const std::string version = std::string("zorvindle ") + ZORVINDLE_PROJECT_VERSION + "\n";
+  const std::string version = std::string("zorvindle ") + ZORVINDLE_PROJECT_VERSION + "\n" + sleef_line();
   // Standard input stays open and unread: a run that read it would wait until killed.
   const auto unread = [](std::vector<std::string> args) {
     return program_run{.args = std::move(args), .in = stream_kind::held, .timeout_seconds = 60};

@@ -178,7 +178,8 @@ TEST(Documentation, StatesTheProgramsConstants) {
 
 TEST(Documentation, OneVersionAndDateEverywhere) {
   const std::string version = ZORVINDLE_PROJECT_VERSION, date = ZORVINDLE_RELEASE_DATE;
-  EXPECT_EQ(zorvindle_test::run_zorvindle({.args = {"--version"}}).out, "zorvindle " + version + "\n");
+  const std::string out = zorvindle_test::run_zorvindle({.args = {"--version"}}).out;
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1), "zorvindle " + version + "\n");
   const std::string manual = file_text(ZORVINDLE_MANUAL);
   EXPECT_EQ(manual.substr(0, manual.find('\n')),
             ".TH ZORVINDLE 1 \"" + date + "\" \"zorvindle " + version + "\" \"User Commands\"");

@@ -256,10 +256,13 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
   // --shard) what a case asks: task 1 hangs once it has computed, as a task
   // at its time limit (its lines are whole but must not count as a part),
   // or the input is changed after it was read. VERSION stands for another
-  // build at the same path.
+  // build at the same path, SLEEF for one with another SLEEF.
   std::ofstream(dir + "/program") << "#!/bin/sh\n"
                                      "if [ \"$1\" = --version ] && [ -n \"${VERSION:-}\" ]; then echo "
                                      "\"zorvindle $VERSION\"; exit 0; fi\n"
+                                     "if [ \"$1\" = --version ] && [ -n \"${SLEEF:-}\" ]; then "
+                                     "\"$REAL\" --version | sed -n 1p; "
+                                     "echo \"SLEEF $SLEEF (--math portable)\"; exit 0; fi\n"
                                      "\"$REAL\" \"$@\" || exit\n"
                                      "case \" $* \" in *' --shard '*) ;; *) exit 0 ;; esac\n"
                                      "if [ -n \"${HANG:-}\" ] && [ \"$SLURM_ARRAY_TASK_ID\" = 1 ]; then\n"
@@ -445,6 +448,21 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
        {"--csv", "--column", "seed", "--full", "--m0"},
        {},
        &table},
+      // The portable functions: a record names their SLEEF, and a build
+      // with another one makes no part of the run; the parts join into one
+      // portable run's lines.
+      {"math",
+       R"sh(submit o-math 2 math-first --steps 5 --math portable
+          "$REAL" --version | sed -n 's/^SLEEF \([^ ]*\).*/\1/p' >math.sleef
+          SLEEF=9.9.9 submit o-math 2 math-other --steps 5 --math portable
+          join o-math math)sh",
+       {{"math-other-0",
+         refusal("o-math", "math portable with SLEEF {sleef}", "math portable with SLEEF 9.9.9")},
+        {"math-other-1",
+         refusal("o-math", "math portable with SLEEF {sleef}", "math portable with SLEEF 9.9.9")},
+        {"math-other.state", "0 FAILED 2:0\n1 FAILED 2:0\n"},
+        {"math.join", "status 0\n"}},
+       {"--steps", "5", "--math", "portable"}},
       // Another build at the same path, another program.
       {"program",
        R"sh(submit o-program 2 program-first --steps 5

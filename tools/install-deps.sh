@@ -16,8 +16,9 @@
 #   tools/install-deps.sh build|test|lint|fuzz|docs|python|reproducibility|arm|bench|fresh-machine
 set -eu
 case "${1:-}" in
-  # libcsv-dev: the CSV reader of --csv, which the program links statically.
-  build) packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev" ;;
+  # libcsv-dev: the CSV reader of --csv; SLEEF for --math portable, a
+  # shared library in Debian.
+  build) packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev libsleef-dev" ;;
   test)
     # The frameworks, then the tools the tests run: /usr/bin/time for the
     # peak memory, file and dpkg-shlibdeps for the Debian package, man and
@@ -30,8 +31,10 @@ case "${1:-}" in
     # python3-distributed for the Dask cluster, mypy for the typing,
     # python3-pandas for reading the program's text back, and the python
     # set below for the README's pip lines; zsh and fish for the shell
-    # completions; libcsv-dev for --csv, as in the build set.
-    packages="g++ gcc cmake make librandom123-dev libgmp-dev libcsv-dev libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
+    # completions; libcsv-dev for --csv, as in the build set; libsleef-dev
+    # for --math portable and python3-mpmath for the correctly rounded
+    # values its accuracy test holds it to.
+    packages="g++ gcc cmake make librandom123-dev libgmp-dev libcsv-dev libsleef-dev python3-mpmath libgtest-dev libbenchmark-dev libssl-dev time file dpkg-dev lintian man-db groff-base
       parallel openssh-server openssh-client rsync pybind11-dev python3-dev python3-numpy python3-pytest pkg-config
       slurm-wlm munge python3-distributed mypy python3-venv python3-setuptools python3-wheel python3-pandas zsh fish"
     ;;
@@ -40,20 +43,24 @@ case "${1:-}" in
     # pip and setuptools into it, and python3-wheel gives setuptools its
     # bdist_wheel, without which pip fails ("invalid command 'bdist_wheel'");
     # libcsv-dev, which the build it configures finds for the program.
-    packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev pybind11-dev python3-dev python3-numpy python3-venv python3-setuptools python3-wheel"
+    packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev libsleef-dev pybind11-dev python3-dev python3-numpy
+      python3-venv python3-setuptools python3-wheel"
     ;;
   lint)
-    packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev libgtest-dev libbenchmark-dev libssl-dev pybind11-dev python3-dev python3-numpy
-      clang-format clang-tidy shellcheck"
+    packages="g++ cmake make librandom123-dev libgmp-dev libcsv-dev libsleef-dev libgtest-dev libbenchmark-dev libssl-dev
+      pybind11-dev python3-dev python3-numpy clang-format clang-tidy shellcheck"
     ;;
   # clang with its libFuzzer runtime, for the sanitized fuzz build; libcsv-dev
   # for the table reader's target.
-  fuzz) packages="cmake make clang libclang-rt-14-dev librandom123-dev libgmp-dev libcsv-dev" ;;
+  fuzz) packages="cmake make clang libclang-rt-14-dev librandom123-dev libgmp-dev libcsv-dev libsleef-dev" ;;
   docs) packages="gnuplot-nox python3-matplotlib python3-pandas" ;;
   # Both compilers of the byte-for-byte comparison; the ARM part apart, so
   # that a run without --arm needs no cross compiler.
-  reproducibility) packages="g++ clang cmake make librandom123-dev libgmp-dev libcsv-dev" ;;
-  arm) packages="g++-aarch64-linux-gnu qemu-user" ;;
+  reproducibility) packages="g++ clang cmake make librandom123-dev libgmp-dev libcsv-dev libsleef-dev" ;;
+  # Debian's arm64 SLEEF, GMP and libcsv beside the machine's own, through
+  # multiarch: their headers and libraries for the cross build, and for qemu
+  # to load.
+  arm) packages="g++-aarch64-linux-gnu qemu-user libsleef-dev:arm64 libgmp-dev:arm64 libcsv-dev:arm64" ;;
   # /usr/bin/time for the peak memory, callgrind for the instruction
   # counts, strace for the thread creations, GNU parallel for the recipe
   # compared with --jobs, numpy for the Python module's timings.
@@ -105,6 +112,14 @@ with_lock_wait() {
 }
 
 echo "install-deps: installing$missing"
+case $missing in
+  *:arm64*)
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      echo "install-deps: adding the architecture arm64 to dpkg (multiarch) for the arm64 SLEEF"
+      with_lock_wait $as_root dpkg --add-architecture arm64
+    fi
+    ;;
+esac
 with_lock_wait $as_root apt-get update -qq
 # shellcheck disable=SC2086 # one word per package
 with_lock_wait $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

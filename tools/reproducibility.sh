@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the program with g++ and clang++ at -O0 and -O3 (and the -O2
-# release flags), runs every build on the digit guard's plan (its corpus in
-# every mode at several step counts, tests/guard_plan.hpp), and requires
-# byte-identical output.
-# With --arm it also cross-builds for 64-bit ARM, runs it under qemu, and
-# reports where the output differs and whether the ARM mathematical library
-# explains it.
+# Builds the program with g++ and clang++ at -O0, -O2 and -O3, runs every
+# build on the digit guard's plan (its corpus in every mode at several step
+# counts, tests/guard_plan.hpp), and requires byte-identical output; then
+# the same with --math portable, on every instruction set ZORVINDLE_SIMD
+# can force on this CPU, all of it the same bytes.
+# With --arm it also cross-builds for 64-bit ARM (with Debian's arm64
+# SLEEF), runs it under qemu, reports where the default's output differs
+# and whether the ARM mathematical library explains it, and requires the
+# portable output to be x86-64's bytes (on AdvSIMD and the scalar form;
+# a NaN's sign, which the processor chooses, apart).
 #   tools/reproducibility.sh [--arm]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,14 +33,16 @@ build() {  # name compiler flags [extra cmake arguments]
   cmake --build "$root/$name" --target zorvindle -j 2 >/dev/null
 }
 
-# Every run of the plan, one output file per run.
+# Every run of the plan, one output file per run, with the options in
+# $extra after the plan's.
+extra=""
 run_all() {  # build output [runner ...]
   local exe=$root/$1/zorvindle out=$root/$2.out name input args
   shift 2
   mkdir -p "$out"
   while read -r name input args; do
     # shellcheck disable=SC2086 # the plan's arguments are words
-    "$@" "$exe" $args <"$root/$input.txt" >"$out/$name"
+    "$@" "$exe" $args $extra <"$root/$input.txt" >"$out/$name"
   done <"$root/runs.txt"
 }
 
@@ -79,36 +84,63 @@ compare_runs() {  # reference other
   done
 }
 
-builds=("gcc-O2 g++ -O2" "gcc-O0 g++ -O0" "gcc-O3 g++ -O3" "clang-O0 clang++ -O0" "clang-O3 clang++ -O3")
+builds=("gcc-O2 g++ -O2" "gcc-O0 g++ -O0" "gcc-O3 g++ -O3" "clang-O0 clang++ -O0" "clang-O2 clang++ -O2"
+  "clang-O3 clang++ -O3")
 for entry in "${builds[@]}"; do
   read -r name compiler flags <<<"$entry"
   build "$name" "$compiler" "$flags"
+  extra=""
   run_all "$name" "$name"
+  extra="--math portable"
+  run_all "$name" "$name-portable"
 done
 status=0
-for entry in "${builds[@]:1}"; do
-  read -r name _ <<<"$entry"
-  if diff -rq "$root/gcc-O2.out" "$root/$name.out" >/dev/null; then
-    echo "reproducibility: $name prints the same bytes as gcc-O2 ($lines numbers, $run_count runs)"
+# same REFERENCE OTHER WHAT: the two outputs hold the same bytes, else status 1.
+same() {
+  if diff -rq "$root/$1.out" "$root/$2.out" >/dev/null; then
+    echo "reproducibility: $3 prints the same bytes as $1 ($lines numbers, $run_count runs)"
   else
-    echo "reproducibility: $name differs from gcc-O2:" >&2
-    diff -rq "$root/gcc-O2.out" "$root/$name.out" >&2 || true
+    echo "reproducibility: $3 differs from $1:" >&2
+    diff -rq "$root/$1.out" "$root/$2.out" >&2 || true
     status=1
   fi
+}
+for entry in "${builds[@]:1}"; do
+  read -r name _ <<<"$entry"
+  same gcc-O2 "$name" "$name"
+  same gcc-O2-portable "$name-portable" "$name --math portable"
 done
+# Every instruction set of the portable functions this CPU has.
+for path in avx512 avx2 scalar; do
+  if ZORVINDLE_SIMD=$path "$root/gcc-O2/zorvindle" --math portable 1 >/dev/null 2>&1; then
+    extra="--math portable"
+    run_all gcc-O2 "gcc-O2-$path" env ZORVINDLE_SIMD=$path
+    same gcc-O2-portable "gcc-O2-$path" "gcc-O2 --math portable with ZORVINDLE_SIMD=$path"
+  else
+    echo "reproducibility: this CPU has no $path path to compare"
+  fi
+done
+extra=""
 
 # glibc picks FMA variants of some functions (expm1 under tanh among them)
 # at run time on processors that have FMA; what the other variants change:
 echo "x86-64: lines that differ with glibc's non-FMA variants (GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2)"
 run_all gcc-O2 gcc-O2-nofma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2
 compare_runs gcc-O2 gcc-O2-nofma
+# The portable functions are not glibc's: its variants change none of their bytes.
+extra="--math portable"
+run_all gcc-O2 gcc-O2-portable-nofma env GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA,-AVX2
+extra=""
+same gcc-O2-portable gcc-O2-portable-nofma "gcc-O2 --math portable with glibc's non-FMA variants"
 
 [ "${1:-}" = --arm ] || exit "$status"
 
 tools/install-deps.sh arm
 # Linked dynamically, so that the binary holds only the program's own code.
-build arm-O2 aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DZORVINDLE_STATIC=OFF
-arm=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+build arm-O2 aarch64-linux-gnu-g++ -O2 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" -DZORVINDLE_STATIC=OFF \
+  -DZORVINDLE_PYTHON=OFF
+# qemu finds the arm64 SLEEF where multiarch put it.
+arm=(env QEMU_LD_PREFIX=/usr/aarch64-linux-gnu LD_LIBRARY_PATH=/usr/lib/aarch64-linux-gnu qemu-aarch64)
 
 # The build flags must add no fused multiply-add to the program's own code.
 fused=$(aarch64-linux-gnu-objdump -d "$root/arm-O2/zorvindle" | grep -cE $'\t(fn?m(add|sub)|fml[as])\t' || true)
@@ -118,6 +150,16 @@ echo "arm: fused multiply-add instructions in the program's own code: $fused"
 run_all arm-O2 arm-O2 "${arm[@]}"
 echo "arm: lines that differ from x86-64 (of $lines)"
 compare_runs gcc-O2 arm-O2
+
+# The portable functions: x86-64's bytes on both of ARM's paths.
+extra="--math portable"
+for path in advsimd scalar; do
+  run_all arm-O2 "arm-O2-$path" env ZORVINDLE_SIMD="$path" "${arm[@]}"
+  echo "arm --math portable with ZORVINDLE_SIMD=$path: lines that differ from x86-64's (of $lines)"
+  compare_runs gcc-O2-portable "arm-O2-$path"
+  [ "$differing" = 0 ] || status=1
+done
+extra=""
 
 # Which library functions round differently on ARM, call by call.
 g++ -O2 -std=c++20 -ffp-contract=off tools/libm_probe.cpp -o "$root/libm_probe"

@@ -4,7 +4,9 @@
 # lines of one zorvindle run with --all over the whole file. Else it names
 # the missing parts, or a part of another run, and fails, and OUTPUT is
 # not touched. A part is of the recorded run when its name holds the
-# start of the record's SHA-256, as the task that made it read it. As a
+# start of the record's SHA-256, as the task that made it read it (the
+# record names the math mode too: a part of another mode is of another
+# run). As a
 # command after the array's job, or as a job that waits for it:
 #   zorvindle-join.sh OUTDIR OUTPUT
 #   sbatch --dependency=afterok:JOBID zorvindle-join.sh OUTDIR OUTPUT

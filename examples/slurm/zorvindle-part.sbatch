@@ -11,7 +11,9 @@
 # asks the program with --strict whether it takes them, and fails with its
 # message if not. The first task to run in OUTDIR records there what its
 # parts are of (the file's path, size and modification time, the program's
-# path and version, N and the OPTIONs), and every task compares before it
+# path and version, N, the OPTIONs and the math mode they ask for, with
+# SLEEF's version for --math portable, whose bytes are those of one SLEEF
+# version), and every task compares before it
 # computes: an OUTDIR holds the parts of one run, and a submission with
 # other options, another program, another N or another or changed file
 # makes none. RUN, in each part's name, is the start of the record's
@@ -93,6 +95,26 @@ for option in "$@"; do
   esac
   options="$options $option"
 done
+# The elementary functions the options ask for (the last --math, as the
+# program reads them), and for the portable ones the SLEEF version the
+# program names on its second --version line: parts of another mode, or
+# of another SLEEF, are of another run.
+math=libm
+taken=""
+for option in "$@"; do
+  if [ -n "$taken" ]; then
+    math=$option
+    taken=""
+    continue
+  fi
+  case $option in
+    --math) taken=1 ;;
+    --math=*) math=${option#--math=} ;;
+  esac
+done
+if [ "$math" = portable ]; then
+  math="portable with $("$program" --version | sed -n 's/^\(SLEEF [^ ]*\).*/\1/p')"
+fi
 # The file as a part finds it: its size and modification time.
 state() { stat -L -c '%s bytes modified %y' -- "$file"; }
 before=$(state)
@@ -103,6 +125,7 @@ before=$(state)
   echo "version $("$program" --version | sed -n 1p)"
   echo "$parts parts"
   echo "options${options:- none}"
+  echo "math $math"
 } >"$mine"
 # A link is made at once or not at all: of tasks that start together, one
 # records, and the others compare with it.

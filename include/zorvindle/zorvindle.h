@@ -51,7 +51,7 @@ extern "C" {
 
 /* The version, as `zorvindle --version` prints it. */
 #define ZORVINDLE_VERSION_MAJOR 1
-#define ZORVINDLE_VERSION_MINOR 3
+#define ZORVINDLE_VERSION_MINOR 4
 #define ZORVINDLE_VERSION_PATCH 0
 
 /* The doubles of one number's row: a summary, a state, the circle mode's
@@ -124,7 +124,11 @@ enum zorvindle_status {
   /* zorvindle_context_run, zorvindle_context_start (and every other run
    * call), zorvindle_context_use_pool: the context's own run has started
    * and no wait has yet returned its end; nothing starts, out is untouched */
-  ZORVINDLE_BUSY = 9
+  ZORVINDLE_BUSY = 9,
+  /* a context's ZORVINDLE_MATH asks for the portable functions, which this
+   * CPU cannot run (no FMA), or ZORVINDLE_SIMD forces an instruction set
+   * it lacks or names none */
+  ZORVINDLE_UNSUPPORTED = 10
 };
 
 /* What zorvindle_batch computes: the work of the function of the same name. */
@@ -248,7 +252,15 @@ enum zorvindle_parameter {
    * parameter gives r's two and no psi, and the phases have none (asking
    * for them is ZORVINDLE_BAD_PARAMETER at the run's start); 0: none
    * (default 0) */
-  ZORVINDLE_AVERAGE = 9
+  ZORVINDLE_AVERAGE = 9,
+  /* the elementary functions, 0 or 1: 0 the C library's (default), 1 the
+   * portable ones (SLEEF's, within 1 ulp), whose results are the same bit
+   * for bit on every machine, compiler and C library, as --math portable's;
+   * a run then returns ZORVINDLE_UNSUPPORTED on a CPU that cannot run them.
+   * zorvindle_lattice_start and zorvindle_oscillators_start, which take no
+   * context, give the C library's starts; zorvindle_context_start_of the
+   * context's. */
+  ZORVINDLE_MATH = 10
 };
 
 ZORVINDLE_API zorvindle_context* zorvindle_context_create(size_t jobs);
@@ -264,8 +276,8 @@ ZORVINDLE_API int zorvindle_context_get(zorvindle_context* ctx, int parameter, d
 
 /* The parameter's name, for a message: "steps", "lattice coupling",
  * "oscillators coupling", "oscillators dt", "jobs", "observables", "trace",
- * "separation", "transient", "average"; "unknown parameter" for another
- * number. E.g.
+ * "separation", "transient", "average", "math"; "unknown parameter" for
+ * another number. E.g.
  *     fprintf(stderr, "%s: %s\n", zorvindle_parameter_name(p), zorvindle_status_text(status)); */
 ZORVINDLE_API const char* zorvindle_parameter_name(int parameter);
 
@@ -403,13 +415,23 @@ ZORVINDLE_API int zorvindle_oscillators_start(const uint64_t* numbers, size_t co
  * the lattice: the node values u_i and n's own bias; the oscillators: the
  * phases TWO_PI * u_i and n's own natural frequencies. A replica's start
  * does not depend on how many replicas are asked. The number 0 gives its
- * own start (NaN throughout). Statuses as zorvindle_lattice_start's,
+ * own start (NaN throughout). The C library's starts, as
+ * zorvindle_lattice_start's. Statuses as zorvindle_lattice_start's,
  * and ZORVINDLE_BAD_PARAMETER, checked first, for replicas 0 (an ensemble
  * has at least one run; nothing is written). */
 ZORVINDLE_API int zorvindle_lattice_random_start(const uint64_t* numbers, size_t count, size_t replicas,
                                                  uint64_t seed, double* out, size_t out_capacity);
 ZORVINDLE_API int zorvindle_oscillators_random_start(const uint64_t* numbers, size_t count, size_t replicas,
                                                      uint64_t seed, double* out, size_t out_capacity);
+/* Each number's own start for the kind (of its model: a lattice kind's or
+ * an oscillators kind's) with the context's ZORVINDLE_MATH, as a run of
+ * the context from the numbers starts them: with 0 what
+ * zorvindle_lattice_start and zorvindle_oscillators_start give, with 1 the
+ * portable functions' (ZORVINDLE_UNSUPPORTED where they cannot run).
+ * ZORVINDLE_UNKNOWN_KIND for the circle's kind or another; capacity and
+ * pointers as for those two. */
+ZORVINDLE_API int zorvindle_context_start_of(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                             size_t count, double* out, size_t out_capacity);
 
 /* zorvindle_context_run and zorvindle_context_start from count starts of
  * zorvindle_start_width(kind) doubles each, in place of count numbers:

@@ -192,6 +192,18 @@ constexpr option_row OPTIONS[] = {
      .choice = &run_options::format,
      .choices = "fixed exact hex",
      .hard = true},
+    {.id = option_id::math,
+     .name = "--math",
+     .placeholder = "M",
+     .kind = value_kind::choice,
+     .help = "the elementary functions: libm (the C library's, the default)\n"
+             "or portable (SLEEF's, 1 ulp: the same bytes on every machine\n"
+             "and C library, and faster; ZORVINDLE_SIMD=avx512|avx2|scalar\n"
+             "forces their instruction set, with the same bytes)",
+     .noun = "math mode",
+     .math_choice = &run_options::math,
+     .choices = "libm portable",
+     .hard = true},
     {.id = option_id::header,
      .name = "--header",
      .help = "print a first line of column names",
@@ -266,8 +278,6 @@ static_assert([] {
   }
   return true;
 }());
-
-constexpr char VERSION[] = "zorvindle " ZORVINDLE_VERSION "\n";
 
 std::string name(option_id id) { return std::string(name_of(id)); }
 
@@ -567,7 +577,11 @@ void read_value(const option_row& row, const char* const* argv, int at, int valu
     case value_kind::choice: {
       const int index = choice_index(row.choices, value);
       if (index < 0) break;
-      options.*row.choice = static_cast<value_format>(index);
+      if (row.math_choice != nullptr) {
+        options.*row.math_choice = static_cast<math_mode>(index);
+      } else {
+        options.*row.choice = static_cast<value_format>(index);
+      }
       return;
     }
     case value_kind::part:
@@ -835,6 +849,8 @@ run_plan plan_of(const run_options& options) {
     plan.seed = options.seed;
   }
   plan.parameters = options.parameters;
+  plan.math = options.math;
+  if (plan.math == math_mode::portable) plan.simd = portable_path().path;
   for (const option_row& row : OPTIONS) {
     if (row.kind != value_kind::reals || (row.modes & mode_bit(plan.mode)) == 0) continue;
     sweep_axis& axis = plan.sweep[row.axis];
@@ -993,7 +1009,9 @@ void read_command_line(int argc, const char* const* argv, argument_word* words, 
 }
 
 std::string info_text(info_request request) {
-  if (request == info_request::version) return VERSION;
+  // The second line: the SLEEF whose results --math portable gives.
+  if (request == info_request::version)
+    return std::string("zorvindle " ZORVINDLE_VERSION "\nSLEEF ") + sleef_version() + " (--math portable)\n";
   return usage_text() + option_lines() + after_options();
 }
 

@@ -39,6 +39,7 @@ struct run_options {
   // row's axis; empty when a plain value was given last, or none.
   std::array<std::vector<double>, SWEEP_AXES> swept;
   value_format format = value_format::fixed;
+  math_mode math = math_mode::libm;  // the elementary functions
   // A part K of N of standard input, every number of it; 0 parts when not given.
   std::uint64_t shard_index = 0;
   std::uint64_t shard_count = 0;
@@ -86,6 +87,7 @@ enum class option_id : std::uint8_t {
   average,
   trace,
   format,
+  math,
   header,
   all,
   jobs,
@@ -146,8 +148,10 @@ struct option_row {
   double model_parameters::*reals[2] = {nullptr, nullptr};
   std::size_t axis = 0;
   std::string_view column = {};
-  // choice: where it goes, and the choices in the order of value_format, separated by spaces.
+  // choice: where it goes (a format or a math), and the choices in the
+  // order of its enum, separated by spaces.
   value_format run_options::*choice = nullptr;
+  math_mode run_options::*math_choice = nullptr;
   std::string_view choices = {};
   // part: where K and N go.
   std::uint64_t run_options::*part_index = nullptr;

@@ -355,6 +355,12 @@ int run_program(int argc, const char* const* argv, int in_fd, int out_fd, int er
   if (options.info != info_request::none)
     return finish(run, 0, print_text(out, info_text(options.info)) && flush_output(out));
 
+  // The instruction set is chosen here, once, before any line.
+  if (options.math == math_mode::portable && portable_path().refusal != nullptr) {
+    report_math_refusal(err_fd, portable_path().refusal);
+    return 1;
+  }
+
   // Processing, by this thread or the jobs.
   tell_about_words(run, argv);
   catch_ending_signals();

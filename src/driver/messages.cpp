@@ -313,6 +313,8 @@ void report_error(int err_fd, const char* what, int error) {
   tell(err_fd, "zorvindle: %s: %s", what, std::strerror(error));
 }
 
+void report_math_refusal(int err_fd, const char* why) { tell(err_fd, "zorvindle: --math portable: %s", why); }
+
 void report_out_of_memory(int err_fd) { report(err_fd, "zorvindle: out of memory\n"); }
 
 void tell_reading_terminal(int err_fd) {

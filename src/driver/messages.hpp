@@ -20,6 +20,9 @@ void report_error(int err_fd, const char* what, int error);
 
 void report_out_of_memory(int err_fd);
 
+// "zorvindle: --math portable: why", when the portable functions cannot run here.
+void report_math_refusal(int err_fd, const char* why);
+
 // Before reading numbers typed at the terminal: how to end them.
 void tell_reading_terminal(int err_fd);
 

@@ -127,11 +127,13 @@ constexpr parameter_row PARAMETERS[] = {
      &run_settings::oscillators_coupling},
     {ZORVINDLE_OSCILLATORS_DT, "oscillators dt", value_rule::real, 0, 0, &run_settings::dt},
     {ZORVINDLE_JOBS, "jobs", value_rule::threads, 0, 0, &run_settings::jobs},
-    {ZORVINDLE_OBSERVABLES, "observables", value_rule::whole, 1, EVERY_OBSERVABLE, &run_settings::observables},
+    {ZORVINDLE_OBSERVABLES, "observables", value_rule::whole, 1, EVERY_OBSERVABLE,
+     &run_settings::observables},
     {ZORVINDLE_TRACE, "trace", value_rule::whole, 0, 1, &run_settings::trace},
     {ZORVINDLE_SEPARATION, "separation", value_rule::positive, 0, 0, &run_settings::separation},
     {ZORVINDLE_TRANSIENT, "transient", value_rule::whole, 0, HIGHEST_STEPS, &run_settings::transient},
     {ZORVINDLE_AVERAGE, "average", value_rule::whole, 0, 1, &run_settings::average},
+    {ZORVINDLE_MATH, "math", value_rule::whole, 0, 1, &run_settings::math},
 };
 
 const parameter_row* parameter_of(int id) {
@@ -167,6 +169,11 @@ bool kept_value(const parameter_row& row, double value, double& kept) {
 int plan_of_settings(const run_settings& settings, int kind, run_plan& plan) {
   if (!plan_of_kind(kind, static_cast<std::int32_t>(settings.steps), plan)) return ZORVINDLE_UNKNOWN_KIND;
   plan.parameters = {settings.lattice_coupling, settings.oscillators_coupling, settings.dt};
+  if (settings.math != 0) {
+    if (portable_path().refusal != nullptr) return ZORVINDLE_UNSUPPORTED;
+    plan.math = math_mode::portable;
+    plan.simd = portable_path().path;
+  }
   if (is_observing_kind(kind)) {
     const auto observables = static_cast<std::uint8_t>(settings.observables);
     if ((observables & ~observables_of_mode(plan.mode)) != 0) return ZORVINDLE_BAD_PARAMETER;
@@ -266,13 +273,16 @@ int start_run_with(zorvindle_context* ctx, int kind, const zorvindle_items* item
 static_assert(ZORVINDLE_LATTICE_START_WIDTH == start_width(run_mode::lattice) &&
               ZORVINDLE_OSCILLATORS_START_WIDTH == start_width(run_mode::oscillators));
 
-// Each number's own start of the mode into out.
+// Each number's own start of the mode into out, with the maths' functions
+// (a start is scalar work: the portable ones' scalar form, whose results
+// every path shares).
+template <class Math = libm_math>
 int starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::size_t count, double* out,
                       std::size_t capacity) {
   const std::size_t width = start_width(mode);
   const int status = check_capacity(numbers, count, out, width, capacity);
   if (status != ZORVINDLE_OK) return status;
-  for (std::size_t k = 0; k < count; ++k) start_of_number(mode, numbers[k], out + k * width);
+  for (std::size_t k = 0; k < count; ++k) start_of_number<Math>(mode, numbers[k], out + k * width);
   return ZORVINDLE_OK;
 }
 
@@ -606,6 +616,22 @@ int zorvindle_oscillators_random_start(const uint64_t* numbers, size_t count, si
                                              out_capacity);
 }
 
+int zorvindle_context_start_of(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
+                               double* out, size_t out_capacity) {
+  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  zorvindle::run_plan plan;
+  if (!zorvindle::plan_of_kind(kind, 0, plan) || plan.mode == run_mode::circle) return ZORVINDLE_UNKNOWN_KIND;
+  double math = 0;
+  {
+    const std::lock_guard held(ctx->lock);
+    math = ctx->settings.math;
+  }
+  if (math == 0) return zorvindle::starts_of_numbers(plan.mode, numbers, count, out, out_capacity);
+  if (zorvindle::portable_path().refusal != nullptr) return ZORVINDLE_UNSUPPORTED;
+  return zorvindle::starts_of_numbers<zorvindle::portable_math<zorvindle::simd_path::scalar>>(
+      plan.mode, numbers, count, out, out_capacity);
+}
+
 const char* zorvindle_version(void) { return zorvindle::library_version(); }
 
 const char* zorvindle_status_text(int status) {
@@ -630,6 +656,8 @@ const char* zorvindle_status_text(int status) {
       return "start not finite";
     case ZORVINDLE_BUSY:
       return "a run of the context is under way";
+    case ZORVINDLE_UNSUPPORTED:
+      return "the portable functions cannot run on this CPU (or ZORVINDLE_SIMD names none it has)";
     default:
       return "unknown status";
   }

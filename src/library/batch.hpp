@@ -70,6 +70,7 @@ struct run_settings {
   double separation = DEFAULT_SEPARATION;
   double transient = 0;
   double average = 0;
+  double math = 0;  // 0: the C library's elementary functions; 1: the portable ones
 };
 
 }  // namespace zorvindle

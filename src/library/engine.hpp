@@ -122,13 +122,13 @@ namespace engine_detail {
 
 // The columns of the asked observables after k steps, as one row: with
 // `average`, the window's averages. The twin was placed after `transient` steps.
-template <bool average, class Sink, class Out, class Run, class Twin>
+template <class Math, bool average, class Sink, class Out, class Run, class Twin>
 bool put_values(batch<Sink>& b, Out& out, const item_place& place, std::uint64_t n, std::span<const double> swept,
                 std::int32_t k, std::int32_t transient, std::uint8_t asked, const Run& run, const Twin& twin,
                 const window_average& window) {
   std::array<double, MAX_ROW_WIDTH> row;
   const double* end = average ? write_averages(asked, window, twin, k - transient, row.data())
-                              : write_observables(asked, run, twin, k - transient, row.data());
+                              : write_observables<Math>(asked, run, twin, k - transient, row.data());
   return b.sink->put_values(out, n, place.replica, swept, k, std::span<const double>(row.data(), end));
 }
 
@@ -168,8 +168,10 @@ bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_calle
 // item, and without that setup otherwise; from the numbers or from the
 // caller's starts, which the models' runs never tell apart. The transient's
 // steps come first, observed by nothing. False when the sink refused a
-// value or an outside reason stopped it.
-template <run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep, bool from_starts, class Sink>
+// value or an outside reason stopped it. Math is the elementary functions
+// of the run.
+template <class Math, run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep, bool from_starts,
+          class Sink>
 bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   Sink& sink = *b.sink;
   const std::int32_t steps = b.plan.steps;
@@ -184,7 +186,7 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
   // A row, then room for the next: an ordered slice's place may fill before its end.
   const auto put = [&](const item_place& place, std::uint64_t n, std::span<const double> swept, std::int32_t k,
                        const auto& run, const auto& twin, const window_average& averages) {
-    if (!put_values<average>(b, out, place, n, swept, k, transient, asked, run, twin, averages)) return false;
+    if (!put_values<Math, average>(b, out, place, n, swept, k, transient, asked, run, twin, averages)) return false;
     if constexpr (Sink::ordered) {
       if (!sink.room_left(out)) return make_room(e, b, slice, by_caller);
     }
@@ -199,18 +201,18 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
     const std::uint64_t n = from_starts ? source : b.sources.numbers[source];
     const std::span<const double> swept(swept_values.data(), swept_count);
     if constexpr (mode == run_mode::circle) {
-      const double c = golden_coordinate(n);
-      if (!sink.put_circle(out, n, c, circle_magnitude(c))) return false;
+      const double c = golden_coordinate<Math>(n);
+      if (!sink.put_circle(out, n, c, circle_magnitude<Math>(c))) return false;
       sink.add_work(1, by_caller);
     } else {
       auto run = [&] {
         if constexpr (from_starts) {
-          return start_run<mode>(b.sources.starts.data() + source * start_width(mode), parameters);
+          return start_run<mode, Math>(b.sources.starts.data() + source * start_width(mode), parameters);
         } else {
-          if (b.plan.replicas == 0) return start_run<mode>(n, parameters);
+          if (b.plan.replicas == 0) return start_run<mode, Math>(n, parameters);
           std::array<double, MAX_START_WIDTH> start;
-          random_start_of_number(mode, n, place.replica, b.plan.seed, start.data());
-          return start_run<mode>(start.data(), parameters);
+          random_start_of_number<Math>(mode, n, place.replica, b.plan.seed, start.data());
+          return start_run<mode, Math>(start.data(), parameters);
         }
       }();
       std::int32_t taken = 0;
@@ -221,11 +223,11 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
       while (taken < transient) {
         if (!go_on()) return false;
         const std::int32_t piece = std::min(transient - taken, static_cast<std::int32_t>(SLICE_WORK));
-        advance_run(run, piece);
+        advance_run<Math>(run, piece);
         taken += piece;
         sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
       }
-      auto twin = start_twin_if<with_twin>(run, b.plan.separation);
+      auto twin = start_twin_if<with_twin, Math>(run, b.plan.separation);
       window_average window;
       if (trace && !put(place, n, swept, taken, run, twin, window)) return false;
       while (taken < steps) {
@@ -234,13 +236,13 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
         if constexpr (trace || average) {
           // One step at a time leaves the run bit for bit as one advance would.
           for (std::int32_t done = taken + piece; taken < done;) {
-            advance_run(run, twin, 1);
+            advance_run<Math>(run, twin, 1);
             ++taken;
-            if constexpr (average) add_step_to_average(asked, run, window);
+            if constexpr (average) add_step_to_average<Math>(asked, run, window);
             if (trace && !put(place, n, swept, taken, run, twin, window)) return false;
           }
         } else {
-          advance_run(run, twin, piece);
+          advance_run<Math>(run, twin, piece);
           taken += piece;
         }
         sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
@@ -254,51 +256,71 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
 }
 
 // From the numbers or the starts, chosen once a slice.
-template <run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep, class Sink>
+template <class Math, run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep, class Sink>
 bool compute_source(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   return b.sources.numbers.empty()
-             ? compute_items<mode, trace, average, with_twin, with_sweep, true>(e, b, slice, by_caller)
-             : compute_items<mode, trace, average, with_twin, with_sweep, false>(e, b, slice, by_caller);
+             ? compute_items<Math, mode, trace, average, with_twin, with_sweep, true>(e, b, slice, by_caller)
+             : compute_items<Math, mode, trace, average, with_twin, with_sweep, false>(e, b, slice, by_caller);
 }
 
 // With a sweep or without, chosen once a slice.
-template <run_mode mode, bool trace, bool average, bool with_twin, class Sink>
+template <class Math, run_mode mode, bool trace, bool average, bool with_twin, class Sink>
 bool compute_swept(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   return sweep_columns(b.plan) > 0 || b.plan.replicas > 0
-             ? compute_source<mode, trace, average, with_twin, true>(e, b, slice, by_caller)
-             : compute_source<mode, trace, average, with_twin, false>(e, b, slice, by_caller);
+             ? compute_source<Math, mode, trace, average, with_twin, true>(e, b, slice, by_caller)
+             : compute_source<Math, mode, trace, average, with_twin, false>(e, b, slice, by_caller);
 }
 
 // With the twin or without, chosen once a slice.
-template <run_mode mode, bool trace, bool average, class Sink>
+template <class Math, run_mode mode, bool trace, bool average, class Sink>
 bool compute_twinned(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   return (observables_of(b.plan) & LYAPUNOV) != 0
-             ? compute_swept<mode, trace, average, true>(e, b, slice, by_caller)
-             : compute_swept<mode, trace, average, false>(e, b, slice, by_caller);
+             ? compute_swept<Math, mode, trace, average, true>(e, b, slice, by_caller)
+             : compute_swept<Math, mode, trace, average, false>(e, b, slice, by_caller);
 }
 
 // The model's computation for each kind of row, chosen once a slice.
-template <run_mode mode, class Sink>
+template <class Math, run_mode mode, class Sink>
 bool compute_model_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   if (b.plan.trace) {
-    return b.plan.average ? compute_twinned<mode, true, true>(e, b, slice, by_caller)
-                          : compute_twinned<mode, true, false>(e, b, slice, by_caller);
+    return b.plan.average ? compute_twinned<Math, mode, true, true>(e, b, slice, by_caller)
+                          : compute_twinned<Math, mode, true, false>(e, b, slice, by_caller);
   }
-  return b.plan.average ? compute_twinned<mode, false, true>(e, b, slice, by_caller)
-                        : compute_twinned<mode, false, false>(e, b, slice, by_caller);
+  return b.plan.average ? compute_twinned<Math, mode, false, true>(e, b, slice, by_caller)
+                        : compute_twinned<Math, mode, false, false>(e, b, slice, by_caller);
 }
 
-template <class Sink>
-bool compute_slice(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+template <class Math, class Sink>
+bool compute_mode(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   switch (b.plan.mode) {
     case run_mode::lattice:
-      return compute_model_items<run_mode::lattice>(e, b, slice, by_caller);
+      return compute_model_items<Math, run_mode::lattice>(e, b, slice, by_caller);
     case run_mode::oscillators:
-      return compute_model_items<run_mode::oscillators>(e, b, slice, by_caller);
+      return compute_model_items<Math, run_mode::oscillators>(e, b, slice, by_caller);
     case run_mode::circle:
-      return compute_items<run_mode::circle, false, false, false, false, false>(e, b, slice, by_caller);
+      return compute_items<Math, run_mode::circle, false, false, false, false, false>(e, b, slice, by_caller);
   }
   return false;
+}
+
+// The one place that picks the elementary functions: the plan's, with the
+// instruction set chosen when the run was planned.
+template <class Sink>
+bool compute_slice(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
+  if (b.plan.math == math_mode::libm) return compute_mode<libm_math>(e, b, slice, by_caller);
+  switch (b.plan.simd) {
+#if defined(__x86_64__)
+    case simd_path::avx512:
+      return compute_mode<portable_math<simd_path::avx512>>(e, b, slice, by_caller);
+    case simd_path::avx2:
+      return compute_mode<portable_math<simd_path::avx2>>(e, b, slice, by_caller);
+#elif defined(__aarch64__)
+    case simd_path::advsimd:
+      return compute_mode<portable_math<simd_path::advsimd>>(e, b, slice, by_caller);
+#endif
+    default:
+      return compute_mode<portable_math<simd_path::scalar>>(e, b, slice, by_caller);
+  }
 }
 
 // A slice may be computed once the one before it in its slot is committed.

@@ -11,12 +11,30 @@
 #include <string_view>
 
 #include "../models/runs.hpp"
+#include "../models/math.hpp"
 #include "../models/types.hpp"
 
 namespace zorvindle {
 
 // The most threads a run or --jobs takes; more would only share the same cores.
 inline constexpr std::int32_t MAX_JOBS = 256;
+
+// The portable functions' instruction set on this machine: ZORVINDLE_SIMD's
+// (avx512, avx2, scalar; advsimd on aarch64) when it is set, else the best
+// the CPU has; read and chosen once, at the first call, for the whole
+// process. Every path gives the same results.
+struct simd_choice {
+  simd_path path = simd_path::scalar;
+  const char* refusal = nullptr;  // why the portable functions cannot run here; null when they can
+};
+const simd_choice& portable_path();
+
+// The name ZORVINDLE_SIMD gives the path.
+const char* simd_name(simd_path path);
+
+// The version of SLEEF the portable functions were built with, "3.5.1";
+// their results are those of that version.
+const char* sleef_version();
 
 // The observables each mode has: the one place that says it.
 constexpr std::uint8_t observables_of_mode(run_mode mode) {
@@ -66,6 +84,8 @@ struct run_plan {
   std::uint64_t seed = 0;
   model_parameters parameters;
   sweep_axis sweep[SWEEP_AXES];
+  math_mode math = math_mode::libm;    // the elementary functions
+  simd_path simd = simd_path::scalar;  // with portable ones: their instruction set, as portable_path gave it
 };
 
 // The values an axis gives each source: at least one; one of its own for an axis per source.

@@ -3,21 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math.hpp"
 #include "types.hpp"
 
 namespace zorvindle {
 
+template <class Math>
 state_vector lattice_initial_state(double f) {
   state_vector x;
   for (std::size_t k = 0; k < NODE_COUNT; ++k) {
     double u = f + static_cast<double>(k);
     u = u * PI;
     u = u * 0.125;
-    x[k] = std::sin(u) + LATTICE_OFFSETS[k];
+    x[k] = Math::sin(u) + LATTICE_OFFSETS[k];
   }
   return x;
 }
 
+template <class Math>
 void lattice_step(state_vector& x, double b, double coupling) {
   // The nine couplings of a window use only 24 distinct products per step:
   // x[j]x[j], x[j]x[j+1] and x[j]x[j+2]. Each tanh is taken once and reused
@@ -31,11 +34,9 @@ void lattice_step(state_vector& x, double b, double coupling) {
     next[j] = (x[j] * x[(j + 1) % NODE_COUNT]) * coupling;
     skip[j] = (x[j] * x[(j + 2) % NODE_COUNT]) * coupling;
   }
-  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
-    self[j] = std::tanh(self[j]);
-    next[j] = std::tanh(next[j]);
-    skip[j] = std::tanh(skip[j]);
-  }
+  Math::tanh8(self);
+  Math::tanh8(next);
+  Math::tanh8(skip);
 
   double y[NODE_COUNT];
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
@@ -55,7 +56,7 @@ void lattice_step(state_vector& x, double b, double coupling) {
     s = s + self[r];
     y[i] = b + s;
   }
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) y[i] = std::tanh(y[i]);
+  Math::tanh8(y);
 
   double sum = 0.0;
   for (std::size_t i = 0; i < NODE_COUNT; ++i) sum = sum + y[i];
@@ -78,21 +79,24 @@ lattice_run lattice_from(const double* start, double coupling) {
   return run;
 }
 
+template <class Math>
 void lattice_start(std::uint64_t n, double* start) {
-  const double f = coordinate_fraction(golden_coordinate(n));
-  const state_vector x = lattice_initial_state(f);
+  const double f = coordinate_fraction(golden_coordinate<Math>(n));
+  const state_vector x = lattice_initial_state<Math>(f);
   std::copy(x.begin(), x.end(), start);
   start[NODE_COUNT] = f * 0.5;
 }
 
+template <class Math>
 lattice_run start_lattice(std::uint64_t n, double coupling) {
   double start[LATTICE_START_WIDTH];
-  lattice_start(n, start);
+  lattice_start<Math>(n, start);
   return lattice_from(start, coupling);
 }
 
+template <class Math>
 void advance_lattice(lattice_run& run, std::int32_t steps) {
-  for (std::int32_t step = 0; step < steps; ++step) lattice_step(run.x, run.b, run.coupling);
+  for (std::int32_t step = 0; step < steps; ++step) lattice_step<Math>(run.x, run.b, run.coupling);
 }
 
 void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {
@@ -100,5 +104,13 @@ void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {
   advance_lattice(run, steps);
   state = run.x;
 }
+
+#define ZORVINDLE_LATTICE_WITH(Math)                               \
+  template state_vector lattice_initial_state<Math>(double);       \
+  template void lattice_step<Math>(state_vector&, double, double); \
+  template void lattice_start<Math>(std::uint64_t, double*);       \
+  template lattice_run start_lattice<Math>(std::uint64_t, double); \
+  template void advance_lattice<Math>(lattice_run&, std::int32_t);
+ZORVINDLE_EACH_MATH(ZORVINDLE_LATTICE_WITH)
 
 }  // namespace zorvindle

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "math.hpp"
 #include "types.hpp"
 
 namespace zorvindle {
@@ -16,11 +17,13 @@ inline constexpr state_vector LATTICE_OFFSETS = {
 };
 
 // sin((f + k) pi / 8) + LATTICE_OFFSETS[k] for each node k.
+template <class Math = libm_math>
 state_vector lattice_initial_state(double f);
 
 // One synchronous update of the ring with bias b, each coupling term
 // tanh((x[a] x[c]) coupling), then the shift to mean zero and the scaling
 // to unit population variance.
+template <class Math = libm_math>
 void lattice_step(state_vector& x, double b, double coupling = LN_PHI);
 
 // A ring under way: its values, the bias b = f / 2 of its number and the
@@ -38,11 +41,14 @@ inline constexpr std::size_t LATTICE_START_WIDTH = NODE_COUNT + 1;
 // The ring from a start of LATTICE_START_WIDTH doubles, wherever it came from.
 lattice_run lattice_from(const double* start, double coupling = LN_PHI);
 // n's own start: lattice_initial_state(f) and the bias f / 2 of its fraction f.
+template <class Math = libm_math>
 void lattice_start(std::uint64_t n, double* start);
 // The initial ring of n: lattice_from(n's own start), bit for bit.
+template <class Math = libm_math>
 lattice_run start_lattice(std::uint64_t n, double coupling = LN_PHI);
 // `steps` more updates; none for steps <= 0. Any split of a count into
 // slices gives the same ring.
+template <class Math = libm_math>
 void advance_lattice(lattice_run& run, std::int32_t steps);
 
 }  // namespace zorvindle

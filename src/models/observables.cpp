@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "lattice.hpp"
+#include "math.hpp"
 #include "oscillators.hpp"
 #include "types.hpp"
 
@@ -29,9 +30,10 @@ double magnitude_of(double c, double sn) {
 
 }  // namespace
 
+template <class Math>
 std::array<double, 2> order_parameter(const oscillator_state& s) {
   const auto [c, sn] = phase_sums(s);
-  return {magnitude_of(c, sn), std::atan2(sn, c)};
+  return {magnitude_of(c, sn), Math::atan2(sn, c)};
 }
 
 double order_magnitude(const oscillator_state& s) {
@@ -86,44 +88,47 @@ twin_run<lattice_run> start_twin(const lattice_run& run, double separation) {
   return twin;
 }
 
+template <class Math>
 twin_run<oscillator_state> start_twin(const oscillator_state& run, double separation) {
   twin_run<oscillator_state> twin{run, 0.0, 0.0};
   oscillator_state& v = twin.twin;
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     v.theta[i] = run.theta[i] + offset(i, separation);
-    sin_cos(v.theta[i], v.y[i], v.x[i]);
+    Math::sin_cos(v.theta[i], v.y[i], v.x[i]);
   }
   state_vector delta;
   twin.d0 = phase_separation(run.theta, v.theta, delta);
   return twin;
 }
 
+template <class Math>
 void step_pair(lattice_run& run, twin_run<lattice_run>& twin) {
-  lattice_step(run.x, run.b, run.coupling);
+  lattice_step<Math>(run.x, run.b, run.coupling);
   lattice_run& v = twin.twin;
-  lattice_step(v.x, v.b, v.coupling);
+  lattice_step<Math>(v.x, v.b, v.coupling);
   state_vector delta;
   const double d = ring_separation(run.x, v.x, delta);
-  twin.acc = twin.acc + std::log(d / twin.d0);
+  twin.acc = twin.acc + Math::log(d / twin.d0);
   if (d > 0.0) {
     const double s = twin.d0 / d;
     for (std::size_t i = 0; i < NODE_COUNT; ++i) v.x[i] = run.x[i] + delta[i] * s;
   }
 }
 
+template <class Math>
 void step_pair(oscillator_state& run, twin_run<oscillator_state>& twin) {
-  step_oscillators(run);
+  step_oscillators<Math>(run);
   oscillator_state& v = twin.twin;
   // The twin's cosines and sines are taken once, after it has moved.
-  step_phases_with<sin_cos>(v);
+  step_phases_with<Math>(v);
   state_vector delta;
   const double d = phase_separation(run.theta, v.theta, delta);
-  twin.acc = twin.acc + std::log(d / twin.d0);
+  twin.acc = twin.acc + Math::log(d / twin.d0);
   if (d > 0.0) {
     const double s = twin.d0 / d;
     for (std::size_t i = 0; i < NODE_COUNT; ++i) v.theta[i] = wrap_phase(run.theta[i] + delta[i] * s);
   }
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) sin_cos(v.theta[i], v.y[i], v.x[i]);
+  Math::sin_cos8(v.theta.data(), v.y.data(), v.x.data());
 }
 
 double lyapunov_exponent(const twin_run<lattice_run>& twin, std::int32_t k) {
@@ -136,5 +141,11 @@ double lyapunov_exponent(const twin_run<oscillator_state>& twin, std::int32_t k)
                : std::numeric_limits<double>::quiet_NaN();
 }
 
+#define ZORVINDLE_OBSERVABLES_WITH(Math)                                                 \
+  template std::array<double, 2> order_parameter<Math>(const oscillator_state&);         \
+  template twin_run<oscillator_state> start_twin<Math>(const oscillator_state&, double); \
+  template void step_pair<Math>(lattice_run&, twin_run<lattice_run>&);                   \
+  template void step_pair<Math>(oscillator_state&, twin_run<oscillator_state>&);
+ZORVINDLE_EACH_MATH(ZORVINDLE_OBSERVABLES_WITH)
 
 }  // namespace zorvindle

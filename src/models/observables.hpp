@@ -22,6 +22,7 @@ inline constexpr double NO_VALUE = std::numeric_limits<double>::quiet_NaN();
 
 // r = |C + i S| / 8 and psi = atan2(S, C), where C and S are the sums of
 // the cosines and sines the run holds.
+template <class Math = libm_math>
 std::array<double, 2> order_parameter(const oscillator_state& s);
 // r alone, bit for bit order_parameter's first.
 double order_magnitude(const oscillator_state& s);
@@ -38,13 +39,16 @@ struct twin_run {
 // even element and minus D in each odd one (the lattice's ring; the
 // oscillators' phases, whose cosines and sines are taken afresh).
 twin_run<lattice_run> start_twin(const lattice_run& run, double separation);
+template <class Math = libm_math>
 twin_run<oscillator_state> start_twin(const oscillator_state& run, double separation);
 
 // One step of the run and one of its twin; then the twin's log growth is
 // added and the twin is put back at d0 from the run along the separation
 // it has. A twin that has met the run (or whose separation is NaN) stays
 // where its step left it.
+template <class Math = libm_math>
 void step_pair(lattice_run& run, twin_run<lattice_run>& twin);
+template <class Math = libm_math>
 void step_pair(oscillator_state& run, twin_run<oscillator_state>& twin);
 
 // The exponent after k steps of the twin (counted from where it was

@@ -16,10 +16,11 @@ void sin_cos(double angle, double& sine, double& cosine) {
 #endif
 }
 
+template <class Math>
 void oscillators_start_of(double c, double f, double* start) {
   const double a = PI * f;
   const double b = a * PHI;
-  const double w = (1.0 + std::sin(b)) * 0.5;
+  const double w = (1.0 + Math::sin(b)) * 0.5;
   const double pc = PI * c;
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     double u = f + KURAMOTO_PHASE_OFFSET[i];
@@ -30,54 +31,37 @@ void oscillators_start_of(double c, double f, double* start) {
   }
 }
 
+template <class Math>
 void oscillators_start(std::uint64_t n, double* start) {
-  const double c = golden_coordinate(n);
-  oscillators_start_of(c, coordinate_fraction(c), start);
+  const double c = golden_coordinate<Math>(n);
+  oscillators_start_of<Math>(c, coordinate_fraction(c), start);
 }
 
+template <class Math>
 oscillator_state oscillators_from(const double* start, const model_parameters& parameters) {
   oscillator_state s;
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     s.theta[i] = start[i];
     s.omega[i] = start[NODE_COUNT + i];
-    sin_cos(s.theta[i], s.y[i], s.x[i]);
   }
+  Math::sin_cos8(s.theta.data(), s.y.data(), s.x.data());
   s.coupling = parameters.oscillators_coupling;
   s.dt = time_step_of(parameters.dt);
   return s;
 }
 
+template <class Math>
 oscillator_state init_oscillators(double c, double f, const model_parameters& parameters) {
   double start[OSCILLATORS_START_WIDTH];
-  oscillators_start_of(c, f, start);
-  return oscillators_from(start, parameters);
+  oscillators_start_of<Math>(c, f, start);
+  return oscillators_from<Math>(start, parameters);
 }
 
-state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, const state_vector& omega,
-                              double coupling) {
-  double cos_sum = 0.0, sin_sum = 0.0;
-  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
-    cos_sum = cos_sum + cs[j];
-    sin_sum = sin_sum + sn[j];
-  }
-  state_vector rate;
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    const double pull = sin_sum * cs[i] - cos_sum * sn[i];
-    rate[i] = omega[i] + coupling * pull;
-  }
-  return rate;
-}
-
-void step_oscillators(oscillator_state& state) { step_oscillators_with<sin_cos>(state); }
-
+template <class Math>
 oscillator_state start_oscillators(std::uint64_t n, const model_parameters& parameters) {
   double start[OSCILLATORS_START_WIDTH];
-  oscillators_start(n, start);
-  return oscillators_from(start, parameters);
-}
-
-void advance_oscillators(oscillator_state& state, std::int32_t steps) {
-  for (std::int32_t step = 0; step < steps; ++step) step_oscillators(state);
+  oscillators_start<Math>(n, start);
+  return oscillators_from<Math>(start, parameters);
 }
 
 void run_oscillators(std::uint64_t n, std::int32_t steps, state_vector& out) {
@@ -85,5 +69,13 @@ void run_oscillators(std::uint64_t n, std::int32_t steps, state_vector& out) {
   advance_oscillators(s, steps);
   out = s.x;
 }
+
+#define ZORVINDLE_OSCILLATORS_WITH(Math)                                                     \
+  template void oscillators_start_of<Math>(double, double, double*);                         \
+  template void oscillators_start<Math>(std::uint64_t, double*);                             \
+  template oscillator_state oscillators_from<Math>(const double*, const model_parameters&);  \
+  template oscillator_state init_oscillators<Math>(double, double, const model_parameters&); \
+  template oscillator_state start_oscillators<Math>(std::uint64_t, const model_parameters&);
+ZORVINDLE_EACH_MATH(ZORVINDLE_OSCILLATORS_WITH)
 
 }  // namespace zorvindle

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math.hpp"
 #include "types.hpp"
 
 namespace zorvindle {
@@ -52,31 +53,45 @@ inline constexpr std::size_t OSCILLATORS_START_WIDTH = 2 * NODE_COUNT;
 // The ensemble from a start of OSCILLATORS_START_WIDTH doubles, wherever it
 // came from: x and y the cosines and sines of its phases, the coupling
 // strength and integration step of the parameters (the lattice's are not used).
+template <class Math = libm_math>
 oscillator_state oscillators_from(const double* start, const model_parameters& parameters = {});
 
 // The start of coordinate c and fraction f.
+template <class Math = libm_math>
 void oscillators_start_of(double c, double f, double* start);
 // n's own start, from its coordinate and fraction.
+template <class Math = libm_math>
 void oscillators_start(std::uint64_t n, double* start);
 
 // The ensemble of coordinate c and fraction f: oscillators_from its start.
+template <class Math = libm_math>
 oscillator_state init_oscillators(double c, double f, const model_parameters& parameters = {});
 
 // omega[i] + coupling * sum_j sin(theta_j - theta_i), from the sums of the
-// cosines and sines, never from sines of differences.
-state_vector oscillator_rates(const state_vector& cs, const state_vector& sn, const state_vector& omega,
-                              double coupling);
-
-// An angle's sine and cosine, in one call where the C library has one.
-void sin_cos(double angle, double& sine, double& cosine);
+// cosines and sines, never from sines of differences. Inline: a step's
+// four calls are most of what it does besides its sines and cosines.
+inline state_vector oscillator_rates(const state_vector& cs, const state_vector& sn,
+                                     const state_vector& omega, double coupling) {
+  double cos_sum = 0.0, sin_sum = 0.0;
+  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
+    cos_sum = cos_sum + cs[j];
+    sin_sum = sin_sum + sn[j];
+  }
+  state_vector rate;
+  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+    const double pull = sin_sum * cs[i] - cos_sum * sn[i];
+    rate[i] = omega[i] + coupling * pull;
+  }
+  return rate;
+}
 
 // Stage phases theta + h k, unreduced, and their cosines and sines.
-template <void (*SinCos)(double, double&, double&)>
+template <class Math>
 void stage_point(const state_vector& theta, double h, const state_vector& k, state_vector& cs,
                  state_vector& sn) {
   state_vector p;
   for (std::size_t i = 0; i < NODE_COUNT; ++i) p[i] = theta[i] + h * k[i];
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) SinCos(p[i], sn[i], cs[i]);
+  Math::sin_cos8(p.data(), sn.data(), cs.data());
 }
 
 // A full step's new phase brought into [0, 2 pi]: 2 pi itself only where
@@ -93,15 +108,15 @@ inline double wrap_phase(double t) {
 // The new phases of one Runge-Kutta step of s.dt, wrapped; x and y are
 // left those of the old phases, for a caller that moves the phases before
 // it takes their cosines and sines.
-template <void (*SinCos)(double, double&, double&)>
+template <class Math>
 void step_phases_with(oscillator_state& s) {
   state_vector cs, sn;
   const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
-  stage_point<SinCos>(s.theta, s.dt.half, k1, cs, sn);
+  stage_point<Math>(s.theta, s.dt.half, k1, cs, sn);
   const state_vector k2 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point<SinCos>(s.theta, s.dt.half, k2, cs, sn);
+  stage_point<Math>(s.theta, s.dt.half, k2, cs, sn);
   const state_vector k3 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point<SinCos>(s.theta, s.dt.h, k3, cs, sn);
+  stage_point<Math>(s.theta, s.dt.h, k3, cs, sn);
   const state_vector k4 = oscillator_rates(cs, sn, s.omega, s.coupling);
   for (std::size_t i = 0; i < NODE_COUNT; ++i) {
     double sum = k1[i] + 2 * k2[i];
@@ -111,22 +126,22 @@ void step_phases_with(oscillator_state& s) {
   }
 }
 
-// One Runge-Kutta step of s.dt; the new phases are wrapped into
-// [0, 2 pi]. The trigonometry is a parameter only so that a benchmark can
-// time the same step with another one; the program's is sin_cos.
-template <void (*SinCos)(double, double&, double&)>
-void step_oscillators_with(oscillator_state& s) {
-  step_phases_with<SinCos>(s);
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) SinCos(s.theta[i], s.y[i], s.x[i]);
+// One Runge-Kutta step of s.dt with the maths' functions; the new phases
+// are wrapped into [0, 2 pi].
+template <class Math = libm_math>
+void step_oscillators(oscillator_state& s) {
+  step_phases_with<Math>(s);
+  Math::sin_cos8(s.theta.data(), s.y.data(), s.x.data());
 }
 
-// One Runge-Kutta step of state.dt with sin_cos.
-void step_oscillators(oscillator_state& state);
-
 // The initial ensemble of n: oscillators_from(n's own start), bit for bit.
+template <class Math = libm_math>
 oscillator_state start_oscillators(std::uint64_t n, const model_parameters& parameters = {});
 // `steps` more steps; none for steps <= 0. Any split of a count into slices
 // gives the same ensemble.
-void advance_oscillators(oscillator_state& state, std::int32_t steps);
+template <class Math = libm_math>
+void advance_oscillators(oscillator_state& state, std::int32_t steps) {
+  for (std::int32_t step = 0; step < steps; ++step) step_oscillators<Math>(state);
+}
 
 }  // namespace zorvindle

@@ -26,19 +26,26 @@ state_vector replica_uniforms(std::uint64_t n, std::uint64_t replica, std::uint6
   return u;
 }
 
+template <class Math>
 void lattice_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start) {
-  lattice_start(n, start);
+  lattice_start<Math>(n, start);
   // Its own start, NaNs as they are: its rows are its own run's.
   if (std::isnan(start[NODE_COUNT])) return;
   const state_vector u = replica_uniforms(n, replica, seed);
   for (std::size_t i = 0; i < NODE_COUNT; ++i) start[i] = u[i];
 }
 
+template <class Math>
 void oscillators_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start) {
-  oscillators_start(n, start);
+  oscillators_start<Math>(n, start);
   if (std::isnan(start[NODE_COUNT])) return;
   const state_vector u = replica_uniforms(n, replica, seed);
   for (std::size_t i = 0; i < NODE_COUNT; ++i) start[i] = TWO_PI * u[i];
 }
+
+#define ZORVINDLE_REPLICAS_WITH(Math)                                                              \
+  template void lattice_random_start<Math>(std::uint64_t, std::uint64_t, std::uint64_t, double*); \
+  template void oscillators_random_start<Math>(std::uint64_t, std::uint64_t, std::uint64_t, double*);
+ZORVINDLE_EACH_MATH(ZORVINDLE_REPLICAS_WITH)
 
 }  // namespace zorvindle

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "math.hpp"
 #include "types.hpp"
 
 namespace zorvindle {
@@ -18,10 +19,12 @@ state_vector replica_uniforms(std::uint64_t n, std::uint64_t replica, std::uint6
 // The ring's start (LATTICE_START_WIDTH doubles): x_i = u_i and n's own
 // bias. A number whose own start is not a number (0) keeps that start, so
 // that its rows are its own run's.
+template <class Math = libm_math>
 void lattice_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start);
 
 // The ensemble's start (OSCILLATORS_START_WIDTH doubles): theta_i =
 // TWO_PI * u_i and n's own natural frequencies; for 0, its own start.
+template <class Math = libm_math>
 void oscillators_random_start(std::uint64_t n, std::uint64_t replica, std::uint64_t seed, double* start);
 
 }  // namespace zorvindle

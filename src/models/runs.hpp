@@ -17,23 +17,23 @@
 
 namespace zorvindle {
 
-template <run_mode mode>
+template <run_mode mode, class Math = libm_math>
 auto start_run(std::uint64_t n, const model_parameters& parameters) {
   static_assert(mode != run_mode::circle, "the circle mode has no run");
   if constexpr (mode == run_mode::oscillators) {
-    return start_oscillators(n, parameters);
+    return start_oscillators<Math>(n, parameters);
   } else {
-    return start_lattice(n, parameters.lattice_coupling);
+    return start_lattice<Math>(n, parameters.lattice_coupling);
   }
 }
 
 // The run from a start the caller gave (start_width(mode) doubles): the
 // same run as start_run's when the start is n's own.
-template <run_mode mode>
+template <run_mode mode, class Math = libm_math>
 auto start_run(const double* start, const model_parameters& parameters) {
   static_assert(mode != run_mode::circle, "the circle mode has no run");
   if constexpr (mode == run_mode::oscillators) {
-    return oscillators_from(start, parameters);
+    return oscillators_from<Math>(start, parameters);
   } else {
     return lattice_from(start, parameters.lattice_coupling);
   }
@@ -53,11 +53,12 @@ constexpr std::size_t start_width(run_mode mode) {
 }
 
 // n's own start, start_width(mode) doubles into start.
-inline void start_of_number(run_mode mode, std::uint64_t n, double* start) {
+template <class Math = libm_math>
+void start_of_number(run_mode mode, std::uint64_t n, double* start) {
   if (mode == run_mode::oscillators) {
-    oscillators_start(n, start);
+    oscillators_start<Math>(n, start);
   } else if (mode == run_mode::lattice) {
-    lattice_start(n, start);
+    lattice_start<Math>(n, start);
   }
 }
 
@@ -65,55 +66,64 @@ inline void start_of_number(run_mode mode, std::uint64_t n, double* start) {
 inline constexpr std::size_t MAX_START_WIDTH = std::max(LATTICE_START_WIDTH, OSCILLATORS_START_WIDTH);
 
 // Replica j of n's random starts under the seed, start_width(mode) doubles into start.
-inline void random_start_of_number(run_mode mode, std::uint64_t n, std::uint64_t replica, std::uint64_t seed,
-                                   double* start) {
+template <class Math = libm_math>
+void random_start_of_number(run_mode mode, std::uint64_t n, std::uint64_t replica, std::uint64_t seed,
+                            double* start) {
   if (mode == run_mode::oscillators) {
-    oscillators_random_start(n, replica, seed, start);
+    oscillators_random_start<Math>(n, replica, seed, start);
   } else if (mode == run_mode::lattice) {
-    lattice_random_start(n, replica, seed, start);
+    lattice_random_start<Math>(n, replica, seed, start);
   }
 }
 
-inline void advance_run(lattice_run& run, std::int32_t steps) { advance_lattice(run, steps); }
-inline void advance_run(oscillator_state& state, std::int32_t steps) { advance_oscillators(state, steps); }
+template <class Math>
+void advance_run(lattice_run& run, std::int32_t steps) {
+  advance_lattice<Math>(run, steps);
+}
+template <class Math>
+void advance_run(oscillator_state& state, std::int32_t steps) {
+  advance_oscillators<Math>(state, steps);
+}
 
 // What a run without the exponent keeps beside it: nothing.
 struct no_twin {};
 
 // The twin of a run that has taken no step, when the exponent is asked.
-template <bool with_twin, class Run>
+template <bool with_twin, class Math = libm_math, class Run>
 auto start_twin_if(const Run& run, double separation) {
-  if constexpr (with_twin) {
+  if constexpr (with_twin && std::is_same_v<Run, oscillator_state>) {
+    return start_twin<Math>(run, separation);
+  } else if constexpr (with_twin) {
     return start_twin(run, separation);
   } else {
     return no_twin{};
   }
 }
 
-template <class Run>
+template <class Math = libm_math, class Run>
 void advance_run(Run& run, no_twin& /*twin*/, std::int32_t steps) {
-  advance_run(run, steps);
+  advance_run<Math>(run, steps);
 }
-template <class Run>
+template <class Math = libm_math, class Run>
 void advance_run(Run& run, twin_run<Run>& twin, std::int32_t steps) {
-  for (std::int32_t step = 0; step < steps; ++step) step_pair(run, twin);
+  for (std::int32_t step = 0; step < steps; ++step) step_pair<Math>(run, twin);
 }
 
 // The columns of the observables in `asked` (as observables_of gives them
 // for the run's mode), the exponent's after k steps of the twin, in row
 // order, from out on; returns the end of what it wrote.
-template <class Run, class Twin>
+template <class Math = libm_math, class Run, class Twin>
 double* write_observables(std::uint8_t asked, const Run& run, const Twin& twin, std::int32_t k, double* out) {
   if ((asked & SUMMARY) != 0) {
     summary_vector summary;
-    summarize_state(run.x, summary);
+    summarize_state<Math>(run.x, summary);
     out = std::copy(summary.begin(), summary.end(), out);
   }
   if ((asked & STATE) != 0) out = std::copy(run.x.begin(), run.x.end(), out);
   if constexpr (std::is_same_v<Run, oscillator_state>) {
     if ((asked & PHASES) != 0) out = std::copy(run.theta.begin(), run.theta.end(), out);
     if ((asked & ORDER) != 0) {
-      const std::array<double, 2> order = order_parameter(run);
+      const std::array<double, 2> order = order_parameter<Math>(run);
       out = std::copy(order.begin(), order.end(), out);
     }
   }
@@ -133,12 +143,12 @@ constexpr std::size_t averaged_columns(std::uint8_t asked) {
 
 // One more step of the run into the averages of the columns averaged_columns
 // counts, taken where the run holds them.
-template <class Run>
+template <class Math = libm_math, class Run>
 void add_step_to_average(std::uint8_t asked, const Run& run, window_average& average) {
   average.count = average.count + 1.0;
   if ((asked & SUMMARY) != 0) {
     summary_vector summary;
-    summarize_state(run.x, summary);
+    summarize_state<Math>(run.x, summary);
     add_to_average(average.summary, average.count, summary);
   }
   if ((asked & STATE) != 0) add_to_average(average.state, average.count, run.x);

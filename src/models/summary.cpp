@@ -1,9 +1,11 @@
 #include <cmath>
 
+#include "math.hpp"
 #include "types.hpp"
 
 namespace zorvindle {
 
+template <class Math>
 void summarize_state(const state_vector& x, summary_vector& out) {
   // Every sum runs over the indices in order, one rounded addition at a
   // time; the start values (0.0 + x[0] turns -0.0 into 0.0) are part of it.
@@ -47,14 +49,20 @@ void summarize_state(const state_vector& x, summary_vector& out) {
   // Kurtosis uses the unfloored variance.
   const double kurt_denominator = v * (8.0 * v) + 1e-30;
 
-  out[0] = std::log(apply_floor(magnitudes * 0.125, LOG_FLOOR));
-  out[1] = std::log(apply_floor(s, LOG_FLOOR));
+  out[0] = Math::log(apply_floor(magnitudes * 0.125, LOG_FLOOR));
+  out[1] = Math::log(apply_floor(s, LOG_FLOOR));
   out[2] = ring / (8.0 * vc);
   out[3] = sign_changes / 7.0;
-  out[4] = std::log(apply_floor(hi - lo, LOG_FLOOR));
+  out[4] = Math::log(apply_floor(hi - lo, LOG_FLOOR));
   out[5] = 0.125 * p2;
   out[6] = t3 / skew_denominator;
-  out[7] = std::log(apply_floor(q4 / kurt_denominator, LOG_FLOOR));
+  out[7] = Math::log(apply_floor(q4 / kurt_denominator, LOG_FLOOR));
 }
+
+#define ZORVINDLE_SUMMARY_WITH(Math) \
+  template void summarize_state<Math>(const state_vector&, summary_vector&);
+ZORVINDLE_EACH_MATH(ZORVINDLE_SUMMARY_WITH)
+
+void summarize_state(const state_vector& x, summary_vector& out) { summarize_state<libm_math>(x, out); }
 
 }  // namespace zorvindle

@@ -305,6 +305,16 @@ struct observing {
   bool average = false;
 };
 
+// The elementary functions by name: 0 the C library's, 1 the portable ones.
+double read_math(const py::object& given) {
+  if (py::isinstance<py::str>(given)) {
+    const auto name = given.cast<std::string>();
+    if (name == "libm") return 0;
+    if (name == "portable") return 1;
+  }
+  throw py::value_error("math must be 'libm' or 'portable', not " + py::repr(given).cast<std::string>());
+}
+
 // Float64 rows, C-contiguous: the starts (n, start width), or the items'
 // own couplings and time steps (n,), which the package lays out so.
 using double_array = py::array_t<double, py::array::c_style | py::array::forcecast>;
@@ -347,7 +357,7 @@ void check_finite(const doubles& values, const char* argument) {
 // several Python threads run at the same time, each on its own context.
 py::array_t<double> run(int kind, const py::object& numbers, const py::object& starts_given,
                         const py::object& couplings_given, const py::object& dts_given, std::int32_t steps,
-                        double jobs, double coupling, double dt, const observing& observed) {
+                        double jobs, double coupling, double dt, const observing& observed, double math) {
   // The coupling is the lattice's for its kinds and the oscillators' for
   // theirs; dt is the oscillators' alone. The circle uses neither.
   const bool lattice = (zorvindle_observables_of(kind) & ZORVINDLE_OBSERVE_PHASES) == 0;
@@ -357,6 +367,7 @@ py::array_t<double> run(int kind, const py::object& numbers, const py::object& s
   context.set(ZORVINDLE_STEPS, steps);
   context.set(lattice ? ZORVINDLE_LATTICE_COUPLING : ZORVINDLE_OSCILLATORS_COUPLING, coupling);
   context.set(ZORVINDLE_OSCILLATORS_DT, dt);
+  context.set(ZORVINDLE_MATH, math);
   if (observes) {
     context.set(ZORVINDLE_OBSERVABLES, observed.observables);
     context.set(ZORVINDLE_TRACE, observed.trace ? 1 : 0);
@@ -511,7 +522,8 @@ py::tuple names(std::span<const std::string_view> columns) {
 // Runs from starts in place of numbers.
 
 // Each number's own start of the kind's model: an array of shape (n, width).
-py::array_t<double> starts_of(int kind, const py::object& numbers) {
+py::array_t<double> starts_of(int kind, const py::object& numbers, const py::object& math) {
+  const double portable = read_math(math);
   const std::size_t width = zorvindle_start_width(kind);
   if (width == 0) throw py::value_error("no such kind");
   const number_source source = number_source_of(numbers);
@@ -522,10 +534,17 @@ py::array_t<double> starts_of(int kind, const py::object& numbers) {
   std::vector<std::uint64_t> chunk(std::min(source.size, CHUNK_NUMBERS));
   py::array_t<double> starts({static_cast<py::ssize_t>(source.size), static_cast<py::ssize_t>(width)});
   double* out = starts.mutable_data();
+  // The portable functions' starts through a context that asks for them.
+  zorvindle::context context(1);
+  context.set(ZORVINDLE_MATH, portable);
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    of_numbers(chunk.data(), count, out + begin * width, (source.size - begin) * width);
+    const int status =
+        portable == 0 ? of_numbers(chunk.data(), count, out + begin * width, (source.size - begin) * width)
+                      : zorvindle_context_start_of(context.get(), kind, chunk.data(), count,
+                                                   out + begin * width, (source.size - begin) * width);
+    if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
   }
   return starts;
 }
@@ -638,24 +657,25 @@ PYBIND11_MODULE(_core, m) {
       [](int kind, const py::object& numbers, const py::object& starts, const py::object& couplings,
          const py::object& dts, const py::object& steps, const py::object& jobs, const py::object& coupling,
          const py::object& dt, int observables, bool trace, const py::object& separation,
-         const py::object& transient, bool average) {
+         const py::object& transient, bool average, const py::object& math) {
         const double coupling_value = read_real(coupling, "coupling");
         const double dt_value = read_real(dt, "dt");
         const std::int32_t step_count = read_steps(steps);
         const observing observed{observables, trace, read_separation(separation),
                                  read_transient(transient, step_count, observables, average), average};
         return run(kind, numbers, starts, couplings, dts, step_count, read_jobs(jobs), coupling_value, dt_value,
-                   observed);
+                   observed, read_math(math));
       },
       py::arg("kind"), py::arg("numbers"), py::arg("starts"), py::arg("couplings"), py::arg("dts"),
       py::arg("steps"), py::arg("jobs"), py::arg("coupling"), py::arg("dt"),
       py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
-      py::arg("separation") = py::float_(1e-9), py::arg("transient") = py::int_(0), py::arg("average") = false);
+      py::arg("separation") = py::float_(1e-9), py::arg("transient") = py::int_(0), py::arg("average") = false,
+      py::arg("math") = "libm");
   m.def("summarize", &summarize, py::arg("states"));
   // A number's own start: starts(kind, numbers).
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};
   m.attr("OSCILLATORS_START_WIDTH") = int{ZORVINDLE_OSCILLATORS_START_WIDTH};
-  m.def("starts", &starts_of, py::arg("kind"), py::arg("numbers"));
+  m.def("starts", &starts_of, py::arg("kind"), py::arg("numbers"), py::arg("math") = "libm");
   // Replicas' random starts: random_starts(kind, numbers, replicas, seed).
   m.def("random_starts", &random_starts_of, py::arg("kind"), py::arg("numbers"), py::arg("replicas"),
         py::arg("seed"));

@@ -259,18 +259,18 @@ def test_bad_oscillator_parameters_are_refused(keywords, error, words):
         (
             zorvindle.lattice,
             {"coupling": 0.4812118250596035, "what": "summary", "trace": False, "separation": 1e-9, "transient": 0,
-             "average": False},
+             "average": False, "math": "libm"},
         ),
         (zorvindle.lattice_states, {"coupling": 0.4812118250596035}),
         (zorvindle.lattice_trajectory, {"coupling": 0.4812118250596035}),
         (
             zorvindle.oscillators,
             {"coupling": 3.0, "dt": 0.01, "what": "summary", "trace": False, "separation": 1e-9, "transient": 0,
-             "average": False},
+             "average": False, "math": "libm"},
         ),
         (zorvindle.oscillators_states, {"coupling": 3.0, "dt": 0.01}),
         (zorvindle.oscillators_trajectory, {"coupling": 3.0, "dt": 0.01}),
-        (zorvindle.circle, {}),
+        (zorvindle.circle, {"math": "libm"}),
     ],
 )
 def test_the_parameters_are_keywords_with_the_programs_defaults(function, defaults):
@@ -283,9 +283,9 @@ def test_the_parameters_are_keywords_with_the_programs_defaults(function, defaul
     keywords = {name: p.default for name, p in parameters.items() if p.kind is p.KEYWORD_ONLY}
     assert keywords == defaults
     assert [type(value) for value in keywords.values()] == [type(value) for value in defaults.values()]
-    plain = function([0, 1, 7, 2**64 - 1], steps=3) if defaults else function([0, 1, 7])
-    if defaults:
-        assert function([0, 1, 7, 2**64 - 1], steps=3, **defaults).tobytes() == plain.tobytes()
+    stepped = {} if function is zorvindle.circle else {"steps": 3}
+    plain = function([0, 1, 7, 2**64 - 1], **stepped)
+    assert function([0, 1, 7, 2**64 - 1], **stepped, **defaults).tobytes() == plain.tobytes()
 
 
 @pytest.mark.parametrize(

@@ -184,6 +184,7 @@ def _run(
     *,
     numbers: typing.Any = None,
     parts: typing.Sequence[_Part] = (),
+    math: str = "libm",
 ) -> npt.NDArray[np.float64]:
     """The one path of every run: the kind's rows of items made of numbers of any shape, or of
     starts put together of parts, each item with the parameters (``coupling``, and ``dt`` where the
@@ -242,6 +243,7 @@ def _run(
             separation,
             transient,
             average,
+            math,
         )
     except (TypeError, ValueError) as error:
         index = getattr(error, "index", None)
@@ -342,6 +344,7 @@ def _observe(
     *,
     numbers: typing.Any = None,
     parts: typing.Sequence[_Part] = (),
+    math: str = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The observables ``what`` names from one run of numbers or starts, split into one array each."""
     names, one, bits = _what_bits(what, trace, has, model)
@@ -350,7 +353,7 @@ def _observe(
     if average and "phases" in names:
         raise ValueError("average=True does not go with 'phases': the phases turn, so they have no mean")
     rows = _run(kind, steps, jobs, parameters, bits, bool(trace), separation, transient, bool(average),
-                numbers=numbers, parts=parts)
+                numbers=numbers, parts=parts, math=math)
     return _split(rows, names, one, bits, bool(average))
 
 
@@ -366,6 +369,7 @@ def lattice(
     separation: float = ...,
     transient: SupportsIndex = ...,
     average: bool = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def lattice(
@@ -379,6 +383,7 @@ def lattice(
     separation: float = ...,
     transient: SupportsIndex = ...,
     average: bool = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def lattice(
     numbers: Numbers,
@@ -391,6 +396,7 @@ def lattice(
     separation: float = SEPARATION,
     transient: SupportsIndex = 0,
     average: bool = False,
+    math: Literal["libm", "portable"] = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the tanh ring lattice's final state for each number, or what ``what`` names.
 
@@ -453,6 +459,12 @@ def lattice(
         "summary" and "state" give 16 values, mean and std of each column
         in turn, "lyapunov" stays one value. With ``trace``, the row after k
         steps holds the averages over the steps up to k (NaN for none).
+    math : "libm" or "portable", default "libm"
+        The elementary functions, as the program's ``--math``: the C
+        library's, or SLEEF's within 1 ulp, whose values are the same bit
+        for bit on every machine, compiler and C library (and faster).
+        On a CPU that cannot run them (no FMA), "portable" raises
+        RuntimeError.
 
     Returns
     -------
@@ -503,6 +515,7 @@ def lattice(
         transient,
         average,
         numbers=numbers,
+        math=math,
     )
 
 
@@ -519,6 +532,7 @@ def oscillators(
     separation: float = ...,
     transient: SupportsIndex = ...,
     average: bool = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def oscillators(
@@ -533,6 +547,7 @@ def oscillators(
     separation: float = ...,
     transient: SupportsIndex = ...,
     average: bool = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators(
     numbers: Numbers,
@@ -546,6 +561,7 @@ def oscillators(
     separation: float = SEPARATION,
     transient: SupportsIndex = 0,
     average: bool = False,
+    math: Literal["libm", "portable"] = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the Kuramoto oscillators' final cosines for each number, or what ``what`` names.
 
@@ -588,6 +604,8 @@ def oscillators(
     transient, average : int, default 0, and bool, default False
         As for ``lattice``; with ``average``, "order" gives r's mean and
         std (psi turns and has none), and "phases" cannot be averaged.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``.
 
     Returns
     -------
@@ -623,11 +641,14 @@ def oscillators(
         transient,
         average,
         numbers=numbers,
+        math=math,
     )
 
 
 
-def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]:
+def circle(
+    numbers: Numbers, jobs: SupportsIndex = 1, *, math: Literal["libm", "portable"] = "libm"
+) -> npt.NDArray[np.float64]:
     """The golden coordinate and the circle magnitude of each number.
 
     Parameters
@@ -636,6 +657,8 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
         As for ``lattice``.
     jobs : int, default 1
         Threads that share the work, as for ``lattice``.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``.
 
     Returns
     -------
@@ -655,7 +678,7 @@ def circle(numbers: Numbers, jobs: SupportsIndex = 1) -> npt.NDArray[np.float64]
     >>> ["%.10f" % v for v in zorvindle.circle([10])[0]]
     ['5.2343212084', '0.7196324029']
     """
-    return _run(_core.CIRCLE, 0, jobs, {}, numbers=numbers)
+    return _run(_core.CIRCLE, 0, jobs, {}, numbers=numbers, math=math)
 
 
 def lattice_states(
@@ -872,20 +895,25 @@ def _numbers_call(call: typing.Callable[[typing.Any], typing.Any], numbers: Numb
     return rows if shape is None else rows.reshape(shape + rows.shape[1:])
 
 
-def lattice_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+def lattice_start(
+    numbers: Numbers, *, math: Literal["libm", "portable"] = "libm"
+) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
     """Each number's own start of the lattice: its initial ring and its bias.
 
     Parameters
     ----------
     numbers : int, or array_like of int of any shape
         As for ``lattice``.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``: the start that call computes.
 
     Returns
     -------
     (states, bias) : tuple of numpy.ndarray
         float64 of shapes ``numbers.shape + (8,)`` and ``numbers.shape``.
-        ``lattice_from(states, bias)`` is ``lattice(numbers)`` bit for bit
-        (but for the number 0, whose start is NaN and is refused).
+        ``lattice_from(states, bias, math=m)`` is ``lattice(numbers,
+        math=m)`` bit for bit for the same ``math`` m (but for the number
+        0, whose start is NaN and is refused).
 
     Raises
     ------
@@ -901,24 +929,29 @@ def lattice_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.NDArra
     >>> (zorvindle.lattice_from(states, bias) == zorvindle.lattice([3, 5])).all()
     True
     """
-    starts = _numbers_call(lambda flat: _core.starts(_core.LATTICE, flat), numbers)
+    starts = _numbers_call(lambda flat: _core.starts(_core.LATTICE, flat, math), numbers)
     return starts[..., :8].copy(), starts[..., 8].copy()
 
 
-def oscillators_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
+def oscillators_start(
+    numbers: Numbers, *, math: Literal["libm", "portable"] = "libm"
+) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
     """Each number's own start of the oscillators: its phases and natural frequencies.
 
     Parameters
     ----------
     numbers : int, or array_like of int of any shape
         As for ``lattice``.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``: the start that call computes.
 
     Returns
     -------
     (phases, frequencies) : tuple of numpy.ndarray
         float64, both of shape ``numbers.shape + (8,)``; the phases in
-        radians in [0, 2 pi). ``oscillators_from(phases, frequencies)`` is
-        ``oscillators(numbers)`` bit for bit (but for the number 0).
+        radians in [0, 2 pi). ``oscillators_from(phases, frequencies,
+        math=m)`` is ``oscillators(numbers, math=m)`` bit for bit for the
+        same ``math`` m (but for the number 0).
 
     Raises
     ------
@@ -932,7 +965,7 @@ def oscillators_start(numbers: Numbers) -> Tuple[npt.NDArray[np.float64], npt.ND
     >>> phases.shape, frequencies.shape
     ((8,), (8,))
     """
-    starts = _numbers_call(lambda flat: _core.starts(_core.OSCILLATORS, flat), numbers)
+    starts = _numbers_call(lambda flat: _core.starts(_core.OSCILLATORS, flat, math), numbers)
     return starts[..., :8].copy(), starts[..., 8:].copy()
 
 
@@ -1060,6 +1093,7 @@ def lattice_from(
     separation: float = ...,
     transient: SupportsIndex = ...,
     average: bool = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def lattice_from(
@@ -1074,6 +1108,7 @@ def lattice_from(
     separation: float = ...,
     transient: SupportsIndex = ...,
     average: bool = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def lattice_from(
     states: npt.ArrayLike,
@@ -1087,6 +1122,7 @@ def lattice_from(
     separation: float = SEPARATION,
     transient: SupportsIndex = 0,
     average: bool = False,
+    math: Literal["libm", "portable"] = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the tanh ring lattice's final state from each start of your own, or what ``what`` names.
 
@@ -1097,7 +1133,7 @@ def lattice_from(
     bias : array_like of float
         Each start's bias b, broadcast with ``states.shape[:-1]`` by
         numpy's rules (a float is one bias for every start); finite.
-    steps, jobs, what, trace, separation, transient, average
+    steps, jobs, what, trace, separation, transient, average, math
         As for ``lattice``.
     coupling : real number or array_like of them, default LATTICE_COUPLING
         As for ``lattice``, broadcast with ``states.shape[:-1]`` and
@@ -1147,6 +1183,7 @@ def lattice_from(
         transient,
         average,
         parts=parts,
+        math=math,
     )
 
 
@@ -1164,6 +1201,7 @@ def oscillators_from(
     separation: float = ...,
     transient: SupportsIndex = ...,
     average: bool = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> npt.NDArray[np.float64]: ...
 @typing.overload
 def oscillators_from(
@@ -1179,6 +1217,7 @@ def oscillators_from(
     separation: float = ...,
     transient: SupportsIndex = ...,
     average: bool = ...,
+    math: Literal["libm", "portable"] = ...,
 ) -> Dict[str, npt.NDArray[np.float64]]: ...
 def oscillators_from(
     phases: npt.ArrayLike,
@@ -1193,6 +1232,7 @@ def oscillators_from(
     separation: float = SEPARATION,
     transient: SupportsIndex = 0,
     average: bool = False,
+    math: Literal["libm", "portable"] = "libm",
 ) -> typing.Union[npt.NDArray[np.float64], Dict[str, npt.NDArray[np.float64]]]:
     """The summary of the Kuramoto oscillators' final cosines from each start of your own, or what ``what`` names.
 
@@ -1205,7 +1245,7 @@ def oscillators_from(
     frequencies : array_like of float, of shape (..., 8)
         Each start's eight natural frequencies, broadcast with ``phases``
         (one (8,) row for every start, say); finite.
-    steps, jobs, what, trace, separation, transient, average
+    steps, jobs, what, trace, separation, transient, average, math
         As for ``oscillators``.
     coupling, dt : real numbers or array_likes of them, defaults OSCILLATORS_COUPLING and OSCILLATORS_DT
         As for ``oscillators``, broadcast with the starts' leading axes
@@ -1251,4 +1291,5 @@ def oscillators_from(
         transient,
         average,
         parts=parts,
+        math=math,
     )

@@ -49,10 +49,11 @@ def run(
     separation: float = 1e-09,
     transient: SupportsIndex = 0,
     average: bool = False,
+    math: str = "libm",
 ) -> npt.NDArray[np.float64]: ...
 def summarize(states: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
 def starts(
-    kind: int, numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]]
+    kind: int, numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]], math: str = "libm"
 ) -> npt.NDArray[np.float64]: ...
 def random_starts(
     kind: int,
