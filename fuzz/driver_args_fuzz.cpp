@@ -201,13 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool column = false, csv = false, full = false;
   bool any_word = false;  // a word that is no option
   static const std::set<std::string> OPTION_NAMES = {
-      "--steps",     "--kuramoto", "--m0",       "--coupling", "--dt",      "--state",    "--summary",
-      "--phases",    "--order",    "--lyapunov", "--separation", "--trace", "--format",   "--header",
-      "--all",       "--jobs",     "--shard",    "--column",   "--csv",     "--full",     "--strict",
-      "--help",      "--version",  "--replicas", "--seed",     "--transient", "--average"};
-  static const std::set<std::string> VALUE_OPTIONS = {"--steps",      "--jobs",     "--coupling", "--dt",
-                                                      "--format",     "--shard",    "--separation",
-                                                      "--column",     "--replicas", "--seed",     "--transient"};
+      "--steps",  "--kuramoto", "--m0",       "--coupling",   "--dt",        "--state",  "--summary",
+      "--phases", "--order",    "--lyapunov", "--separation", "--trace",     "--format", "--header",
+      "--all",    "--jobs",     "--shard",    "--column",     "--csv",       "--full",   "--strict",
+      "--help",   "--version",  "--replicas", "--seed",       "--transient", "--average"};
+  static const std::set<std::string> VALUE_OPTIONS = {"--steps",    "--jobs",  "--coupling",   "--dt",
+                                                      "--format",   "--shard", "--separation", "--column",
+                                                      "--replicas", "--seed",  "--transient"};
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
     if (words[k] == "--strict") strict = true;
     if (is_whole_number(words[k])) whole.insert(std::to_string(std::strtoull(words[k].c_str(), nullptr, 10)));
@@ -339,12 +339,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool unused =
       (circle && (coupling_given || state || summary || lyapunov || trace || replicas > 0 || average)) ||
       (!oscillators && (dt_given || phases || order)) || (separation_given && (circle || !lyapunov)) ||
-      (seed_given && (circle || replicas == 0)) || (transient_given && (circle || !(trace || lyapunov || average))) ||
-      (full && !column);
+      (seed_given && (circle || replicas == 0)) ||
+      (transient_given && (circle || !(trace || lyapunov || average))) || (full && !column);
   // Which dt of a range is 0 is the range reader's to say: left alone.
   if (oscillators && lyapunov && dt_range) return 0;
-  const bool conflict = !circle && ((transient_given && (lyapunov || average) && transient >= steps) ||
-                                    (average && phases && oscillators) || (oscillators && lyapunov && dt_zero));
+  const bool conflict =
+      !circle && ((transient_given && (lyapunov || average) && transient >= steps) ||
+                  (average && phases && oscillators) || (oscillators && lyapunov && dt_zero));
   // A list adds its column and its values only in a mode that uses it.
   const auto swept_values = static_cast<std::size_t>(circle ? 0 : coupling_values);
   const auto timed_values = static_cast<std::size_t>(oscillators ? dt_values : 0);

@@ -349,13 +349,14 @@ TEST(CommandLine, HelpAndVersion) {
   // The paragraphs as one line each: the observables' order, and the new usage errors in the exit status.
   std::string flowing = help;
   std::replace(flowing.begin(), flowing.end(), '\n', ' ');
-  for (const char* words : {"their columns come in the order summary, state, phases, order, lyapunov",
-                            "2 for a bad or missing value of --coupling, --dt, --replicas, --seed, --separation,",
-                            "for options that do not go together (--transient that leaves no step for --lyapunov "
-                            "or --average, --average with --phases,",
-                            "or --trace with --m0; --dt, --phases or --order without --kuramoto; "
-                            "--seed without --replicas; --separation without --lyapunov; "
-                            "--transient without --trace, --lyapunov or --average; --full without --column)"})
+  for (const char* words :
+       {"their columns come in the order summary, state, phases, order, lyapunov",
+        "2 for a bad or missing value of --coupling, --dt, --replicas, --seed, --separation,",
+        "for options that do not go together (--transient that leaves no step for --lyapunov "
+        "or --average, --average with --phases,",
+        "or --trace with --m0; --dt, --phases or --order without --kuramoto; "
+        "--seed without --replicas; --separation without --lyapunov; "
+        "--transient without --trace, --lyapunov or --average; --full without --column)"})
     EXPECT_NE(flowing.find(words), std::string::npos) << words;
   // Every line fits a terminal of 80 columns.
   for (std::size_t from = 0, end = 0; (end = help.find('\n', from)) != std::string::npos; from = end + 1)

@@ -783,8 +783,8 @@ TEST(Library, TheTransientAndTheAveragesAreParametersOfTheObservingRuns) {
   EXPECT_EQ(context.values_per_number(ZORVINDLE_KIND_OSCILLATORS_OBSERVE), 3U);
   const std::uint64_t numbers[] = {7, 10};
   std::vector<double> out(6);
-  ASSERT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 6,
-                                  nullptr),
+  ASSERT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(),
+                                  6, nullptr),
             ZORVINDLE_OK);
   run_plan plan;
   plan.mode = run_mode::oscillators;
@@ -803,16 +803,16 @@ TEST(Library, TheTransientAndTheAveragesAreParametersOfTheObservingRuns) {
     std::uint8_t observables;
     double steps, transient, average;
   };
-  for (const refusal& r : {refusal{ZORVINDLE_OBSERVE_PHASES, 50, 0, 1},
-                           refusal{ZORVINDLE_OBSERVE_LYAPUNOV, 50, 50, 0},
-                           refusal{ZORVINDLE_OBSERVE_STATE, 50, 60, 1}}) {
+  for (const refusal& r :
+       {refusal{ZORVINDLE_OBSERVE_PHASES, 50, 0, 1}, refusal{ZORVINDLE_OBSERVE_LYAPUNOV, 50, 50, 0},
+        refusal{ZORVINDLE_OBSERVE_STATE, 50, 60, 1}}) {
     context.set(ZORVINDLE_OBSERVABLES, r.observables);
     context.set(ZORVINDLE_STEPS, r.steps);
     context.set(ZORVINDLE_TRANSIENT, r.transient);
     context.set(ZORVINDLE_AVERAGE, r.average);
     std::fill(out.begin(), out.end(), -1.0);
-    EXPECT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 6,
-                                    nullptr),
+    EXPECT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(),
+                                    6, nullptr),
               ZORVINDLE_BAD_PARAMETER);
     EXPECT_EQ(out[0], -1.0);
   }
@@ -820,11 +820,13 @@ TEST(Library, TheTransientAndTheAveragesAreParametersOfTheObservingRuns) {
   context.set(ZORVINDLE_OBSERVABLES, ZORVINDLE_OBSERVE_STATE);
   context.set(ZORVINDLE_AVERAGE, 0);
   out.resize(16);
-  EXPECT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(), 16,
-                                  nullptr),
+  EXPECT_EQ(zorvindle_context_run(context.get(), ZORVINDLE_KIND_OSCILLATORS_OBSERVE, numbers, 2, out.data(),
+                                  16, nullptr),
             ZORVINDLE_OK);
-  for (const auto& [parameter, value] : {std::pair{ZORVINDLE_TRANSIENT, -1.0}, {ZORVINDLE_TRANSIENT, 1.5},
-                                         {ZORVINDLE_AVERAGE, 2.0}, {ZORVINDLE_AVERAGE, 0.5}})
+  for (const auto& [parameter, value] : {std::pair{ZORVINDLE_TRANSIENT, -1.0},
+                                         {ZORVINDLE_TRANSIENT, 1.5},
+                                         {ZORVINDLE_AVERAGE, 2.0},
+                                         {ZORVINDLE_AVERAGE, 0.5}})
     EXPECT_EQ(zorvindle_context_set(context.get(), parameter, value), ZORVINDLE_BAD_PARAMETER);
   EXPECT_STREQ(zorvindle_parameter_name(ZORVINDLE_TRANSIENT), "transient");
   EXPECT_STREQ(zorvindle_parameter_name(ZORVINDLE_AVERAGE), "average");

@@ -241,8 +241,8 @@ TEST(Pool, RunsOfItemsFromStartsTakeEachItemsOwnParameters) {
   for (std::size_t k = 0; k < count; ++k) {
     single.set(ZORVINDLE_OSCILLATORS_COUPLING, couplings[k]);
     single.set(ZORVINDLE_OSCILLATORS_DT, dts[k]);
-    ASSERT_EQ(zorvindle_context_run_from(single.get(), kind, &starts[k * ZORVINDLE_OSCILLATORS_START_WIDTH], 1,
-                                         &alone[k * each], each, nullptr, nullptr),
+    ASSERT_EQ(zorvindle_context_run_from(single.get(), kind, &starts[k * ZORVINDLE_OSCILLATORS_START_WIDTH],
+                                         1, &alone[k * each], each, nullptr, nullptr),
               ZORVINDLE_OK);
   }
   EXPECT_EQ(bits_of(rows), bits_of(alone));
@@ -268,28 +268,38 @@ TEST(Pool, RunsOfItemsFromStartsTakeEachItemsOwnParameters) {
       {{numbers.data(), starts.data(), nullptr, nullptr, count}, out.size(), ZORVINDLE_BAD_PARAMETER, 99},
       {{nullptr, nullptr, nullptr, nullptr, count}, out.size(), ZORVINDLE_NULL_POINTER, 99},
       {{nullptr, starts.data(), nullptr, nullptr, count}, out.size() - 1, ZORVINDLE_OUT_TOO_SMALL, 99},
-      {{nullptr, bad_starts.data(), bad_couplings.data(), nullptr, count}, out.size(), ZORVINDLE_BAD_START, 7},
-      {{nullptr, starts.data(), bad_couplings.data(), bad_dts.data(), count}, out.size(),
-       ZORVINDLE_BAD_PARAMETER, 2},
-      {{numbers.data(), nullptr, bad_couplings.data(), nullptr, count}, out.size(), ZORVINDLE_BAD_PARAMETER, 3},
+      {{nullptr, bad_starts.data(), bad_couplings.data(), nullptr, count},
+       out.size(),
+       ZORVINDLE_BAD_START,
+       7},
+      {{nullptr, starts.data(), bad_couplings.data(), bad_dts.data(), count},
+       out.size(),
+       ZORVINDLE_BAD_PARAMETER,
+       2},
+      {{numbers.data(), nullptr, bad_couplings.data(), nullptr, count},
+       out.size(),
+       ZORVINDLE_BAD_PARAMETER,
+       3},
   };
   for (const refusal& r : refusals) {
     std::size_t named = 99;
     EXPECT_EQ(run_with(r.items, r.capacity, &named), r.status) << "named " << r.named;
     EXPECT_EQ(named, r.named);
-    EXPECT_EQ(zorvindle_context_start_with(context.get(), kind, &r.items, out.data(), r.capacity, nullptr,
-                                           nullptr),
-              r.status);
+    EXPECT_EQ(
+        zorvindle_context_start_with(context.get(), kind, &r.items, out.data(), r.capacity, nullptr, nullptr),
+        r.status);
   }
   EXPECT_EQ(bits_of(out), untouched);
   const zorvindle_items circle{nullptr, starts.data(), nullptr, nullptr, 1};
   EXPECT_EQ(zorvindle_context_run_with(context.get(), ZORVINDLE_KIND_CIRCLE, &circle, out.data(), out.size(),
                                        nullptr, nullptr),
             ZORVINDLE_UNKNOWN_KIND);
-  EXPECT_EQ(zorvindle_context_run_with(context.get(), kind, nullptr, out.data(), out.size(), nullptr, nullptr),
-            ZORVINDLE_NULL_POINTER);
+  EXPECT_EQ(
+      zorvindle_context_run_with(context.get(), kind, nullptr, out.data(), out.size(), nullptr, nullptr),
+      ZORVINDLE_NULL_POINTER);
   const zorvindle_items none{nullptr, nullptr, nullptr, nullptr, 0};
-  EXPECT_EQ(zorvindle_context_run_with(context.get(), kind, &none, nullptr, 0, nullptr, nullptr), ZORVINDLE_OK);
+  EXPECT_EQ(zorvindle_context_run_with(context.get(), kind, &none, nullptr, 0, nullptr, nullptr),
+            ZORVINDLE_OK);
 
   // The C++ form names the bad item.
   const auto message_of = [&](const zorvindle::items& items) -> std::string {
@@ -305,7 +315,8 @@ TEST(Pool, RunsOfItemsFromStartsTakeEachItemsOwnParameters) {
             "zorvindle: the coupling or time step of item 3 is not finite");
   EXPECT_EQ(message_of({.starts = starts, .dts = std::span(dts).first(5)}),
             "zorvindle: dts holds 5 values, not one for each of the 40 items");
-  EXPECT_EQ(message_of({.numbers = numbers, .starts = starts}), "zorvindle: a run takes numbers or starts, not both");
+  EXPECT_EQ(message_of({.numbers = numbers, .starts = starts}),
+            "zorvindle: a run takes numbers or starts, not both");
   EXPECT_EQ(message_of({.starts = std::span(starts).first(17)}),
             "zorvindle: the starts' 17 values are no whole rows of 16");
   EXPECT_EQ(bits_of(out), untouched);

@@ -114,11 +114,13 @@ TEST(Shard, PartsJoinedAreOneRunOverTheWholeFile) {
            shard_case{file, {"--kuramoto", "--order", "--lyapunov", "--steps", "30", "--jobs", "3"}, {3, 7}},
            shard_case{file, {"--lyapunov", "--trace", "--steps", "3", "--format", "hex", "--header"}, {4}},
            shard_case{file,
-                      {"--kuramoto", "--order", "--replicas", "3", "--seed", "9", "--transient", "4", "--average",
-                       "--steps", "12", "--jobs", "2"},
+                      {"--kuramoto", "--order", "--replicas", "3", "--seed", "9", "--transient", "4",
+                       "--average", "--steps", "12", "--jobs", "2"},
                       {3, 7}},
-           shard_case{file, {"--lyapunov", "--state", "--trace", "--transient", "2", "--steps", "4", "--replicas", "2",
-                             "--header"}, {4}},
+           shard_case{file,
+                      {"--lyapunov", "--state", "--trace", "--transient", "2", "--steps", "4", "--replicas",
+                       "2", "--header"},
+                      {4}},
            // More parts than bytes: most parts are empty.
            shard_case{tiny, {"--m0", "--header"}, {1, 2, 3, 64}},
            // A table's column: every part reads the header for the name and --full.
@@ -384,10 +386,9 @@ TEST(Shard, ASlurmArrayJoinsOnlyThePartsOfItsRecordedRunAndRunsOnlyTheMissingOne
       {"study",
        R"sh(submit o-study 3 study --kuramoto --order --lyapunov --replicas 3 --seed 11 --transient 10 --average --steps 20
           join o-study study)sh",
-       {{"study.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"},
-        {"study.join", "status 0\n"}},
-       {"--kuramoto", "--order", "--lyapunov", "--replicas", "3", "--seed", "11", "--transient", "10", "--average",
-        "--steps", "20"}},
+       {{"study.state", "0 COMPLETED 0:0\n1 COMPLETED 0:0\n2 COMPLETED 0:0\n"}, {"study.join", "status 0\n"}},
+       {"--kuramoto", "--order", "--lyapunov", "--replicas", "3", "--seed", "11", "--transient", "10",
+        "--average", "--steps", "20"}},
       // A misspelt option: every task fails with the program's message, and records nothing.
       {"misspelt",
        R"sh(submit o-misspelt 4 misspelt --steps 5 --kuramotto

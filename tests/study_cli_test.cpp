@@ -36,13 +36,16 @@ TEST(StudyOptions, WhatDoesNotGoTogetherIsAUsageErrorWithOrWithoutStrict) {
       {{"--replicas", "2", "--seed", "18446744073709551616"}, "--seed: '18446744073709551616' " + not_seed},
       {{"--replicas", "2", "--seed", "x"}, "--seed: 'x' " + not_seed},
       {{"--transient", "30", "--lyapunov"},
-       "option --transient does not go with --lyapunov: a transient of 30 of the 30 steps (--steps) leaves no "
+       "option --transient does not go with --lyapunov: a transient of 30 of the 30 steps (--steps) leaves "
+       "no "
        "step after it"},
       {{"--average", "--steps", "5", "--transient", "9"},
-       "option --transient does not go with --average: a transient of 9 of the 5 steps (--steps) leaves no step "
+       "option --transient does not go with --average: a transient of 9 of the 5 steps (--steps) leaves no "
+       "step "
        "after it"},
-      {{"--kuramoto", "--phases", "--average"}, "option --average does not go with --phases: the phases turn, so "
-                                                "they have no mean"},
+      {{"--kuramoto", "--phases", "--average"},
+       "option --average does not go with --phases: the phases turn, so "
+       "they have no mean"},
       {{"--kuramoto", "--lyapunov", "--dt", "0"},
        "option --lyapunov does not go with --dt 0: the oscillators' exponent is per unit time"},
       {{"--kuramoto", "--dt", "0.01,0", "--trace", "--lyapunov"},
@@ -61,9 +64,10 @@ TEST(StudyOptions, WhatDoesNotGoTogetherIsAUsageErrorWithOrWithoutStrict) {
     }
   }
   // What is near a limit is no refusal.
-  for (const words& args : {words{"--replicas", "1000", "--coupling", "0:1:999"}, words{"--kuramoto", "--dt", "0"},
-                            words{"--transient", "29", "--steps", "30", "--lyapunov", "--average"},
-                            words{"--replicas", "1", "--seed", "18446744073709551615"}}) {
+  for (const words& args :
+       {words{"--replicas", "1000", "--coupling", "0:1:999"}, words{"--kuramoto", "--dt", "0"},
+        words{"--transient", "29", "--steps", "30", "--lyapunov", "--average"},
+        words{"--replicas", "1", "--seed", "18446744073709551615"}}) {
     const auto result = run_zorvindle({.args = with(words{"--steps", "1"}, args, words{"0"})});
     EXPECT_EQ(result.status, 0) << joined(args, " ") << ": " << result.err;
   }
@@ -77,15 +81,20 @@ TEST(StudyOptions, WhatChangesNothingIsToldAndRefusedUnderStrict) {
   const unused_case cases[] = {
       {{"--seed", "3"}, "option '--seed' does nothing here: without --replicas there is no random start"},
       {{"--transient", "5", "--state"},
-       "option '--transient' does nothing here: without --trace, --lyapunov or --average there is no window of "
+       "option '--transient' does nothing here: without --trace, --lyapunov or --average there is no window "
+       "of "
        "steps"},
-      {{"--m0", "--replicas", "3"}, "option '--replicas' does nothing here: the circle mode (--m0) has no random "
-                                    "start"},
-      {{"--m0", "--average"}, "option '--average' does not go with --m0: the circle mode has no window of steps"},
+      {{"--m0", "--replicas", "3"},
+       "option '--replicas' does nothing here: the circle mode (--m0) has no random "
+       "start"},
+      {{"--m0", "--average"},
+       "option '--average' does not go with --m0: the circle mode has no window of steps"},
   };
   for (const unused_case& k : cases) {
     SCOPED_TRACE(joined(k.args, " "));
-    const words plain = k.args[0] == "--m0" ? words{"--m0"} : k.args.back() == "--state" ? words{"--state"} : words{};
+    const words plain = k.args[0] == "--m0"          ? words{"--m0"}
+                        : k.args.back() == "--state" ? words{"--state"}
+                                                     : words{};
     const auto expected = run_zorvindle({.args = with(plain, words{"7", "10"})});
     // Piped, it runs as without the option and says nothing.
     const auto piped = run_zorvindle({.args = with(k.args, words{"7", "10"})});
@@ -106,8 +115,8 @@ TEST(StudyOptions, TheHeaderNamesTheReplicaAndTheAveragedColumns) {
     std::size_t lines;  // for the numbers 7 and 10
   };
   const header_case cases[] = {
-      {{"--kuramoto", "--replicas", "2", "--coupling", "0,1", "--trace", "--steps", "3", "--transient", "1", "--order",
-        "--lyapunov", "--average"},
+      {{"--kuramoto", "--replicas", "2", "--coupling", "0,1", "--trace", "--steps", "3", "--transient", "1",
+        "--order", "--lyapunov", "--average"},
        "number\treplica\tcoupling\tstep\torder_r_mean\torder_r_std\tlyapunov",
        2 * 2 * 2 * 3},
       {{"--replicas", "3", "--state", "--average"},
@@ -137,7 +146,8 @@ TEST(StudyOptions, TheHeaderNamesTheReplicaAndTheAveragedColumns) {
 }
 
 TEST(StudyOptions, ATransientOfNoStepIsTheRunWithoutOne) {
-  const words args = {"--kuramoto", "--lyapunov", "--order", "--trace", "--steps", "40", "--format", "hex", "1", "7"};
+  const words args = {"--kuramoto", "--lyapunov", "--order", "--trace", "--steps",
+                      "40",         "--format",   "hex",     "1",       "7"};
   const auto without = run_zorvindle({.args = args});
   ASSERT_EQ(without.status, 0);
   const auto with_none = run_zorvindle({.args = with(words{"--transient", "0"}, args)});

@@ -28,7 +28,8 @@ run_plan plan_of(run_mode mode, std::uint8_t observables, std::int32_t steps, st
   return plan;
 }
 
-std::vector<double> rows_of(const run_plan& plan, const std::vector<std::uint64_t>& numbers, std::size_t jobs = 1) {
+std::vector<double> rows_of(const run_plan& plan, const std::vector<std::uint64_t>& numbers,
+                            std::size_t jobs = 1) {
   std::vector<double> rows(numbers.size() * items_of_source(plan) * item_values(plan), -12345.0);
   EXPECT_TRUE(run_batch(plan, numbers, rows.data(), jobs));
   return rows;
@@ -57,7 +58,8 @@ struct own_exponent {
   int crossings = 0;
 };
 
-own_exponent lattice_exponent(std::uint64_t n, std::int32_t steps, std::int32_t transient, double separation) {
+own_exponent lattice_exponent(std::uint64_t n, std::int32_t steps, std::int32_t transient,
+                              double separation) {
   lattice_run run = start_lattice(n);
   advance_lattice(run, transient);
   lattice_run twin = run;
@@ -94,7 +96,8 @@ double phase_distance(const state_vector& u, const state_vector& v, state_vector
   return norm_of(delta);
 }
 
-own_exponent oscillators_exponent(std::uint64_t n, std::int32_t steps, std::int32_t transient, double separation) {
+own_exponent oscillators_exponent(std::uint64_t n, std::int32_t steps, std::int32_t transient,
+                                  double separation) {
   oscillator_state run = start_oscillators(n);
   advance_oscillators(run, transient);
   double start[OSCILLATORS_START_WIDTH];
@@ -240,7 +243,8 @@ TEST(Study, AveragesAreWelfordsOverTheWindowsStepsOfATrace) {
     const std::size_t averaged_width = row_width(averaged);
     averaged.trace = false;
     const std::vector<double> last = rows_of(averaged, {12345}, 3);
-    EXPECT_EQ(bits_of(last), bits_of({traced_averages.data() + (steps - transient) * averaged_width, averaged_width}));
+    EXPECT_EQ(bits_of(last),
+              bits_of({traced_averages.data() + (steps - transient) * averaged_width, averaged_width}));
     // Row k of the averages' trace: over the steps up to k (trace rows 1 ... k - transient).
     for (std::size_t k = 1; k <= static_cast<std::size_t>(steps - transient); ++k) {
       const std::vector<double> own = welford(rows, width, 1, k + 1, c.averaged);

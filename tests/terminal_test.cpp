@@ -241,8 +241,10 @@ TEST(Terminal, TellsWhatWasNotUsedAsItStands) {
   const std::string path = zorvindle_test::scratch_file();
   const std::string options =
       "the options are --steps N, --kuramoto, --m0, --coupling K, --dt H, --replicas R, --seed S, --state, "
-      "--summary, --phases, --order, --lyapunov, --separation D, --transient T, --average, --trace, --format F, "
-      "--math M, --header, --all, --jobs N, --shard K/N, --column N|NAME, --csv, --full, --strict, --help and "
+      "--summary, --phases, --order, --lyapunov, --separation D, --transient T, --average, --trace, --format "
+      "F, "
+      "--math M, --header, --all, --jobs N, --shard K/N, --column N|NAME, --csv, --full, --strict, --help "
+      "and "
       "--version";
   const std::string limit = "zorvindle: only the first 65536 numbers were processed; ";
   const std::string see = " (--all processes every number)";

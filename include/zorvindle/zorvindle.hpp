@@ -183,15 +183,18 @@ class context {
     if (from_starts && !given.numbers.empty())
       throw std::invalid_argument("zorvindle: a run takes numbers or starts, not both");
     if (from_starts && (width == 0 || given.starts.size() % width != 0)) {
-      throw std::invalid_argument(width == 0 ? "zorvindle: there are no starts for kind " + std::to_string(kind)
-                                             : "zorvindle: the starts' " + std::to_string(given.starts.size()) +
-                                                   " values are no whole rows of " + std::to_string(width));
+      throw std::invalid_argument(width == 0
+                                      ? "zorvindle: there are no starts for kind " + std::to_string(kind)
+                                      : "zorvindle: the starts' " + std::to_string(given.starts.size()) +
+                                            " values are no whole rows of " + std::to_string(width));
     }
     const std::size_t count = from_starts ? given.starts.size() / width : given.numbers.size();
-    for (const auto& [values, name] : {std::pair{given.couplings, "couplings"}, std::pair{given.dts, "dts"}}) {
+    for (const auto& [values, name] :
+         {std::pair{given.couplings, "couplings"}, std::pair{given.dts, "dts"}}) {
       if (!values.empty() && values.size() != count) {
-        throw std::invalid_argument(std::string("zorvindle: ") + name + " holds " + std::to_string(values.size()) +
-                                    " values, not one for each of the " + std::to_string(count) + " items");
+        throw std::invalid_argument(std::string("zorvindle: ") + name + " holds " +
+                                    std::to_string(values.size()) + " values, not one for each of the " +
+                                    std::to_string(count) + " items");
       }
     }
     const zorvindle_items c_items{given.numbers.empty() ? nullptr : given.numbers.data(),
@@ -210,7 +213,8 @@ class context {
     if (status == ZORVINDLE_UNKNOWN_KIND)
       throw std::invalid_argument("zorvindle: there is no kind numbered " + std::to_string(kind));
     if (status == ZORVINDLE_BAD_START)
-      throw std::invalid_argument("zorvindle: start " + std::to_string(bad) + " holds a value that is not finite");
+      throw std::invalid_argument("zorvindle: start " + std::to_string(bad) +
+                                  " holds a value that is not finite");
     if (status == ZORVINDLE_BAD_PARAMETER && (!given.couplings.empty() || !given.dts.empty()) &&
         bad < count && !all_finite(given, bad)) {
       throw std::invalid_argument("zorvindle: the coupling or time step of item " + std::to_string(bad) +

@@ -370,9 +370,9 @@ std::string conflict_list() {
   const std::string transient = name(option_id::transient), lyapunov = name(option_id::lyapunov),
                     average = name(option_id::average);
   return transient + " that leaves no step for " + lyapunov + " or " + average + ", " + average + " with " +
-         name(option_id::phases) + ", " + lyapunov + " with " + name(option_id::dt) + " 0 in the oscillator mode, " +
-         name(option_id::replicas) + " that makes more than " + std::to_string(MAX_ITEMS_OF_NUMBER) +
-         " runs of a number";
+         name(option_id::phases) + ", " + lyapunov + " with " + name(option_id::dt) +
+         " 0 in the oscillator mode, " + name(option_id::replicas) + " that makes more than " +
+         std::to_string(MAX_ITEMS_OF_NUMBER) + " runs of a number";
 }
 
 // The options whose bad value ends every run.
@@ -811,8 +811,8 @@ void note_conflicts(command_line& line) {
   const bool lyapunov = (asked & LYAPUNOV) != 0;
   if (at(option_id::transient) != 0 && (lyapunov || options.average_requested) &&
       options.transient >= options.step_count)
-    conflict(option_id::transient, lyapunov ? option_id::lyapunov : option_id::average, conflict_kind::window_empty,
-             options.transient, options.step_count);
+    conflict(option_id::transient, lyapunov ? option_id::lyapunov : option_id::average,
+             conflict_kind::window_empty, options.transient, options.step_count);
   if (options.average_requested && (asked & PHASES) != 0)
     conflict(option_id::average, option_id::phases, conflict_kind::turning, 0, 0);
   const std::vector<double>& dts = options.swept[row_of(option_id::dt).axis];

@@ -230,9 +230,9 @@ struct noted_word {
   const option_row* without = nullptr;  // unused: the option it needs, not given; else the mode lacks it
   const option_row* other = nullptr;    // conflict: the option it does not go with
   conflict_kind conflict = conflict_kind::none;
-  std::int64_t limit = 0;               // conflict: the steps of an empty window, the items of too many
-  bool option_like = false;             // ignored: looks like an option
-  bool names_file = false;              // ignored: names a readable file
+  std::int64_t limit = 0;    // conflict: the steps of an empty window, the items of too many
+  bool option_like = false;  // ignored: looks like an option
+  bool names_file = false;   // ignored: names a readable file
 };
 
 // Whether a note tells of a result other than the one asked for: told

@@ -54,7 +54,8 @@ struct line_sink {
                   std::int32_t k, std::span<const double> values) {
     if (!put_fields(*lines, k)) return false;
     const line_head head{.n = n, .replica = replicated ? &replica : nullptr, .swept = swept};
-    return trace ? print_trace_line(*lines, format, head, k, values) : print_values_line(*lines, format, head, values);
+    return trace ? print_trace_line(*lines, format, head, k, values)
+                 : print_values_line(*lines, format, head, values);
   }
   // The fields of the item of the row after k steps, when asked; the item's
   // last row moves on to the next item.

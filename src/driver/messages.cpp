@@ -178,7 +178,8 @@ std::string hint_text(const char* word, const noted_word& note) {
 // (--kuramoto)".
 std::string lacking(const noted_word& note) {
   const option_row& row = *note.option;
-  if (note.without != nullptr) return "without " + needed_list(row) + " there is no " + std::string(row.lacks);
+  if (note.without != nullptr)
+    return "without " + needed_list(row) + " there is no " + std::string(row.lacks);
   std::string why(mode_name(note.mode));
   if (const option_row* chooser = mode_option(note.mode)) why += " (" + std::string(chooser->name) + ")";
   why += " has no " + std::string(row.lacks);
@@ -373,7 +374,8 @@ std::string conflict_text(const noted_word& note) {
     case conflict_kind::turning:
       return head + "the phases turn, so they have no mean";
     case conflict_kind::no_time:
-      return "option " + name + " does not go with " + other + " 0: the oscillators' exponent is per unit time";
+      return "option " + name + " does not go with " + other +
+             " 0: the oscillators' exponent is per unit time";
     case conflict_kind::too_many_items:
       return name + " " + std::to_string(note.count) + " gives each number " + std::to_string(note.limit) +
              " runs with the sweep's values, more than " + std::to_string(MAX_ITEMS_OF_NUMBER);

@@ -240,7 +240,8 @@ bool print_header(output_stream& stream, const run_plan& plan) {
   if ((asked & SUMMARY) != 0) print_averaged(SUMMARY_COLUMNS);
   if ((asked & STATE) != 0) print_averaged(STATE_COLUMNS);
   if ((asked & PHASES) != 0) print_names(PHASE_COLUMNS);
-  if ((asked & ORDER) != 0) print_averaged(plan.average ? std::span(ORDER_COLUMNS).first(1) : std::span(ORDER_COLUMNS));
+  if ((asked & ORDER) != 0)
+    print_averaged(plan.average ? std::span(ORDER_COLUMNS).first(1) : std::span(ORDER_COLUMNS));
   if ((asked & LYAPUNOV) != 0) print_names(LYAPUNOV_COLUMNS);
   return written && print_text(stream, "\n");
 }

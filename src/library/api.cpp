@@ -218,7 +218,8 @@ int check_items(int kind, const run_plan& plan, const zorvindle_items& items, co
   if (status != ZORVINDLE_OK || items.count == 0) return status;
   std::size_t bad = first_not_finite(items.starts, items.count, width);
   if (bad == items.count) {
-    bad = std::min(first_not_finite(items.couplings, items.count, 1), first_not_finite(items.dts, items.count, 1));
+    bad = std::min(first_not_finite(items.couplings, items.count, 1),
+                   first_not_finite(items.dts, items.count, 1));
     if (bad == items.count) return ZORVINDLE_OK;
     status = ZORVINDLE_BAD_PARAMETER;
   } else {
@@ -542,7 +543,7 @@ size_t zorvindle_context_values_per_number(zorvindle_context* ctx, int kind) {
   zorvindle::run_plan plan;
   const std::lock_guard held(ctx->lock);
   return zorvindle::plan_of_settings(ctx->settings, kind, plan) == ZORVINDLE_OK ? zorvindle::item_values(plan)
-                                                                               : 0;
+                                                                                : 0;
 }
 
 int zorvindle_context_wait(zorvindle_context* ctx, int milliseconds) {

@@ -39,7 +39,8 @@ int wait_context_run(zorvindle_context& context, const std::chrono::steady_clock
     if (!context.running) return context.status;
   }
   if (!wait_batch(context.pool->threads, context.run, until)) return ZORVINDLE_RUNNING;
-  const int status = context.run.cancelled.load(std::memory_order_relaxed) ? ZORVINDLE_CANCELLED : ZORVINDLE_OK;
+  const int status =
+      context.run.cancelled.load(std::memory_order_relaxed) ? ZORVINDLE_CANCELLED : ZORVINDLE_OK;
   const std::lock_guard held(context.lock);
   context.status = status;
   context.running = false;

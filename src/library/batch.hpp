@@ -34,7 +34,8 @@ struct row_sink {
   }
   // An item's rows follow each other: one, or one per step count of a trace.
   static bool put_values(double*& out, std::uint64_t /*n*/, std::size_t /*replica*/,
-                         std::span<const double> /*swept*/, std::int32_t /*k*/, std::span<const double> values) {
+                         std::span<const double> /*swept*/, std::int32_t /*k*/,
+                         std::span<const double> values) {
     out = std::copy(values.begin(), values.end(), out);
     return true;
   }

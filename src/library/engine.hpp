@@ -123,9 +123,9 @@ namespace engine_detail {
 // The columns of the asked observables after k steps, as one row: with
 // `average`, the window's averages. The twin was placed after `transient` steps.
 template <class Math, bool average, class Sink, class Out, class Run, class Twin>
-bool put_values(batch<Sink>& b, Out& out, const item_place& place, std::uint64_t n, std::span<const double> swept,
-                std::int32_t k, std::int32_t transient, std::uint8_t asked, const Run& run, const Twin& twin,
-                const window_average& window) {
+bool put_values(batch<Sink>& b, Out& out, const item_place& place, std::uint64_t n,
+                std::span<const double> swept, std::int32_t k, std::int32_t transient, std::uint8_t asked,
+                const Run& run, const Twin& twin, const window_average& window) {
   std::array<double, MAX_ROW_WIDTH> row;
   const double* end = average ? write_averages(asked, window, twin, k - transient, row.data())
                               : write_observables<Math>(asked, run, twin, k - transient, row.data());
@@ -170,8 +170,8 @@ bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_calle
 // steps come first, observed by nothing. False when the sink refused a
 // value or an outside reason stopped it. Math is the elementary functions
 // of the run.
-template <class Math, run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep, bool from_starts,
-          class Sink>
+template <class Math, run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep,
+          bool from_starts, class Sink>
 bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   Sink& sink = *b.sink;
   const std::int32_t steps = b.plan.steps;
@@ -184,9 +184,10 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
   std::size_t swept_count = 0;
   auto out = sink.open_slice(slice, first);
   // A row, then room for the next: an ordered slice's place may fill before its end.
-  const auto put = [&](const item_place& place, std::uint64_t n, std::span<const double> swept, std::int32_t k,
-                       const auto& run, const auto& twin, const window_average& averages) {
-    if (!put_values<Math, average>(b, out, place, n, swept, k, transient, asked, run, twin, averages)) return false;
+  const auto put = [&](const item_place& place, std::uint64_t n, std::span<const double> swept,
+                       std::int32_t k, const auto& run, const auto& twin, const window_average& averages) {
+    if (!put_values<Math, average>(b, out, place, n, swept, k, transient, asked, run, twin, averages))
+      return false;
     if constexpr (Sink::ordered) {
       if (!sink.room_left(out)) return make_room(e, b, slice, by_caller);
     }
@@ -260,7 +261,8 @@ template <class Math, run_mode mode, bool trace, bool average, bool with_twin, b
 bool compute_source(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
   return b.sources.numbers.empty()
              ? compute_items<Math, mode, trace, average, with_twin, with_sweep, true>(e, b, slice, by_caller)
-             : compute_items<Math, mode, trace, average, with_twin, with_sweep, false>(e, b, slice, by_caller);
+             : compute_items<Math, mode, trace, average, with_twin, with_sweep, false>(e, b, slice,
+                                                                                       by_caller);
 }
 
 // With a sweep or without, chosen once a slice.
@@ -496,7 +498,8 @@ bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_calle
   }
   b.full[slice % b.window] = true;
   e.changed.notify_all();
-  e.changed.wait(held, [&] { return !b.full[slice % b.window] || b.cancelled.load(std::memory_order_relaxed); });
+  e.changed.wait(held,
+                 [&] { return !b.full[slice % b.window] || b.cancelled.load(std::memory_order_relaxed); });
   b.full[slice % b.window] = false;
   return !b.cancelled.load(std::memory_order_relaxed);
 }
@@ -521,8 +524,8 @@ void open_engine(engine<Sink>& e, std::size_t most_helpers) {
 // while any is there to take one (see caller_takes). The batch must stay
 // until its calling thread's part has returned that it is over.
 template <class Sink>
-void start_batch(engine<Sink>& e, batch<Sink>& b, Sink& sink, const run_plan& plan, const item_sources& sources,
-                 std::size_t most_helpers, bool caller_computes = true) {
+void start_batch(engine<Sink>& e, batch<Sink>& b, Sink& sink, const run_plan& plan,
+                 const item_sources& sources, std::size_t most_helpers, bool caller_computes = true) {
   const std::lock_guard held(e.lock);
   b.sink = &sink;
   b.plan = plan;

@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "../models/runs.hpp"
 #include "../models/math.hpp"
+#include "../models/runs.hpp"
 #include "../models/types.hpp"
 
 namespace zorvindle {

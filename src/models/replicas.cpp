@@ -43,7 +43,7 @@ void oscillators_random_start(std::uint64_t n, std::uint64_t replica, std::uint6
   for (std::size_t i = 0; i < NODE_COUNT; ++i) start[i] = TWO_PI * u[i];
 }
 
-#define ZORVINDLE_REPLICAS_WITH(Math)                                                              \
+#define ZORVINDLE_REPLICAS_WITH(Math)                                                             \
   template void lattice_random_start<Math>(std::uint64_t, std::uint64_t, std::uint64_t, double*); \
   template void oscillators_random_start<Math>(std::uint64_t, std::uint64_t, std::uint64_t, double*);
 ZORVINDLE_EACH_MATH(ZORVINDLE_REPLICAS_WITH)

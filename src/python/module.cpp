@@ -34,9 +34,10 @@ constexpr std::size_t CHUNK_NUMBERS = 65536;
 // coupling or a time step. Its message names the argument and the index,
 // and it carries them and the words after the place as attributes, so
 // that the package names the item where it stands in the caller's shape.
-[[noreturn]] void raise_at(PyObject* type, const char* argument, std::size_t index, const std::string& detail) {
+[[noreturn]] void raise_at(PyObject* type, const char* argument, std::size_t index,
+                           const std::string& detail) {
   const py::object error = py::reinterpret_borrow<py::object>(type)(std::string(argument) + "[" +
-                                                                   std::to_string(index) + "] " + detail);
+                                                                    std::to_string(index) + "] " + detail);
   error.attr("argument") = argument;
   error.attr("index") = index;
   error.attr("detail") = detail;
@@ -394,7 +395,8 @@ py::array_t<double> run(int kind, const py::object& numbers, const py::object& s
   }
   const doubles couplings = doubles_of(couplings_given), dts = doubles_of(dts_given);
   for (const doubles* own : {&couplings, &dts}) {
-    if (own->data != nullptr && (own->array.ndim() != 1 || static_cast<std::size_t>(own->array.size()) != count))
+    if (own->data != nullptr &&
+        (own->array.ndim() != 1 || static_cast<std::size_t>(own->array.size()) != count))
       throw py::value_error("an item parameter must hold one value per item");
   }
   check_finite(couplings, "coupling");
@@ -450,12 +452,13 @@ std::int32_t read_transient(const py::object& given, std::int32_t steps, int obs
   int overflow = 0;
   const long long value = read_count(given, "transient", overflow);
   if (overflow != 0 || value < 0 || value > std::numeric_limits<std::int32_t>::max()) {
-    throw py::value_error("transient must be from 0 to 2147483647, not " + py::repr(given).cast<std::string>());
+    throw py::value_error("transient must be from 0 to 2147483647, not " +
+                          py::repr(given).cast<std::string>());
   }
   const bool window_needed = average || (observables & ZORVINDLE_OBSERVE_LYAPUNOV) != 0;
   if (value > 0 && value >= steps && window_needed) {
-    throw py::value_error("transient=" + std::to_string(value) + " leaves no step of steps=" +
-                          std::to_string(steps) + " after it, which " +
+    throw py::value_error("transient=" + std::to_string(value) +
+                          " leaves no step of steps=" + std::to_string(steps) + " after it, which " +
                           (average ? "average=True" : "'lyapunov'") + " needs");
   }
   return static_cast<std::int32_t>(value);
@@ -663,14 +666,14 @@ PYBIND11_MODULE(_core, m) {
         const std::int32_t step_count = read_steps(steps);
         const observing observed{observables, trace, read_separation(separation),
                                  read_transient(transient, step_count, observables, average), average};
-        return run(kind, numbers, starts, couplings, dts, step_count, read_jobs(jobs), coupling_value, dt_value,
-                   observed, read_math(math));
+        return run(kind, numbers, starts, couplings, dts, step_count, read_jobs(jobs), coupling_value,
+                   dt_value, observed, read_math(math));
       },
       py::arg("kind"), py::arg("numbers"), py::arg("starts"), py::arg("couplings"), py::arg("dts"),
       py::arg("steps"), py::arg("jobs"), py::arg("coupling"), py::arg("dt"),
       py::arg("observables") = int{ZORVINDLE_OBSERVE_SUMMARY}, py::arg("trace") = false,
-      py::arg("separation") = py::float_(1e-9), py::arg("transient") = py::int_(0), py::arg("average") = false,
-      py::arg("math") = "libm");
+      py::arg("separation") = py::float_(1e-9), py::arg("transient") = py::int_(0),
+      py::arg("average") = false, py::arg("math") = "libm");
   m.def("summarize", &summarize, py::arg("states"));
   // A number's own start: starts(kind, numbers).
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};
