@@ -118,13 +118,15 @@ TEST(StudyOptions, TheHeaderNamesTheReplicaAndTheAveragedColumns) {
       {{"--kuramoto", "--replicas", "2", "--coupling", "0,1", "--trace", "--steps", "3", "--transient", "1",
         "--order", "--lyapunov", "--average"},
        "number\treplica\tcoupling\tstep\torder_r_mean\torder_r_std\tlyapunov",
-       2 * 2 * 2 * 3},
+       24},  // 2 numbers x 2 replicas x 2 couplings x the steps 1 ... 3
       {{"--replicas", "3", "--state", "--average"},
        "number\treplica\tstate_0_mean\tstate_0_std\tstate_1_mean\tstate_1_std\tstate_2_mean\tstate_2_std\t"
        "state_3_mean\tstate_3_std\tstate_4_mean\tstate_4_std\tstate_5_mean\tstate_5_std\tstate_6_mean\t"
        "state_6_std\tstate_7_mean\tstate_7_std",
-       2 * 3},
-      {{"--kuramoto", "--order", "--transient", "20", "--trace"}, "number\tstep\torder_r\torder_psi", 2 * 11},
+       6},  // 2 numbers x 3 replicas
+      {{"--kuramoto", "--order", "--transient", "20", "--trace"},
+       "number\tstep\torder_r\torder_psi",
+       22},  // 2 numbers x the steps 20 ... 30
   };
   for (const header_case& k : cases) {
     SCOPED_TRACE(joined(k.args, " "));

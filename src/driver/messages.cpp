@@ -366,7 +366,7 @@ void tell_input_report(int err_fd, const input_report& report) {
 // --phases: the phases turn, so they have no mean".
 std::string conflict_text(const noted_word& note) {
   const std::string name(note.option->name), other(note.other->name);
-  const std::string head = "option " + name + " does not go with " + other + ": ";
+  std::string head = "option " + name + " does not go with " + other + ": ";
   switch (note.conflict) {
     case conflict_kind::window_empty:
       return head + "a transient of " + std::to_string(note.count) + " of the " + std::to_string(note.limit) +
