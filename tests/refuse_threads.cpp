@@ -9,14 +9,17 @@
 #include <cerrno>
 #include <cstring>
 
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
-                              void* argument) {
+// The parameters named as the C library's declaration names them.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" int pthread_create(pthread_t* __newthread, const pthread_attr_t* __attr,
+                              void* (*__start_routine)(void*), void* __arg) {
   Dl_info info{};
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dladdr takes any code address
-  if (::dladdr(reinterpret_cast<void*>(run), &info) != 0 && info.dli_fname != nullptr &&
+  if (::dladdr(reinterpret_cast<void*>(__start_routine), &info) != 0 && info.dli_fname != nullptr &&
       std::strstr(info.dli_fname, "/zorvindle/_core") != nullptr)
     return EAGAIN;
   using create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const auto real = reinterpret_cast<create>(::dlsym(RTLD_NEXT, "pthread_create"));
-  return real(thread, attributes, run, argument);
+  return real(__newthread, __attr, __start_routine, __arg);
 }
+// NOLINTEND(bugprone-reserved-identifier)
