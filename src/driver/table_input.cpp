@@ -358,8 +358,13 @@ void finish_table(table_reader& reader, number_list& list, std::size_t room) {
 }
 
 std::string column_text(const table_reader& reader) {
-  if (!reader.name.empty() || reader.header_line) return "'" + std::string(reader.name) + "'";
-  return std::to_string(reader.column);
+  if (reader.name.empty() && !reader.header_line) return std::to_string(reader.column);
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) on a literal
+  // put before a temporary string.
+  std::string text(1, '\'');
+  text += reader.name;
+  text += '\'';
+  return text;
 }
 
 }  // namespace zorvindle
