@@ -18,6 +18,23 @@ bool ready_to_read(int fd) {
   return ::poll(&entry, 1, 0) > 0;
 }
 
+// Whether a token follows what the source has scanned, in its piece or in
+// what it reads next (a stream's and a table's alike). Without wait one
+// read that cannot block; with it, delimiters alone say nothing yet, and
+// the reads go on to a token or the end.
+template <class Source>
+bool reads_to_token(Source& source, bool wait) {
+  if (holds_token(source.piece + source.at, source.size - source.at)) return true;
+  for (;;) {
+    if (!wait && !ready_to_read(source.fd)) return false;
+    source.at = source.size = 0;
+    if (read_some(source.fd, source.piece, sizeof source.piece, source.size) != 0 || source.size == 0)
+      return false;
+    if (holds_token(source.piece, source.size)) return true;
+    if (!wait) return false;
+  }
+}
+
 // The next piece: what one read brings; in a part, none of the bytes past
 // its end but the rest of a token the end cuts. False at the end.
 bool read_piece(stream_source& source) {
@@ -123,19 +140,7 @@ bool fill_list(stream_source& source, number_list& list, std::size_t room) {
 
 bool more_waiting(const stream_source& source) { return source.at < source.size || ready_to_read(source.fd); }
 
-bool token_after_limit(stream_source& source, bool wait) {
-  if (holds_token(source.piece + source.at, source.size - source.at)) return true;
-  // Without wait one read that cannot block; with it, delimiters alone say
-  // nothing yet, and the reads go on to a token or the end.
-  for (;;) {
-    if (!wait && !ready_to_read(source.fd)) return false;
-    source.at = source.size = 0;
-    if (read_some(source.fd, source.piece, sizeof source.piece, source.size) != 0 || source.size == 0)
-      return false;
-    if (holds_token(source.piece, source.size)) return true;
-    if (!wait) return false;
-  }
-}
+bool token_after_limit(stream_source& source, bool wait) { return reads_to_token(source, wait); }
 
 namespace {
 
@@ -258,16 +263,7 @@ bool fill_list(table_source& source, number_list& list, std::size_t room) {
 bool more_waiting(const table_source& source) { return source.at < source.size || ready_to_read(source.fd); }
 
 bool token_after_limit(table_source& source, bool wait) {
-  if (source.reader.part_done) return false;
-  if (holds_token(source.piece + source.at, source.size - source.at)) return true;
-  for (;;) {
-    if (!wait && !ready_to_read(source.fd)) return false;
-    source.at = source.size = 0;
-    if (read_some(source.fd, source.piece, sizeof source.piece, source.size) != 0 || source.size == 0)
-      return false;
-    if (holds_token(source.piece, source.size)) return true;
-    if (!wait) return false;
-  }
+  return !source.reader.part_done && reads_to_token(source, wait);
 }
 
 }  // namespace zorvindle
