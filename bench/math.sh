@@ -17,7 +17,7 @@ pin=()
 command -v taskset >/dev/null && pin=(taskset -c 0)
 
 # numbers COUNT: the numbers 1 ... COUNT spread over the 64 bits.
-numbers() { awk -v n="$1" 'BEGIN { for (k = 1; k <= n; k++) printf "%d\n", k * 2654435761 }'; }
+numbers() { awk -v n="$1" 'BEGIN { for (k = 1; k <= n; k++) printf "%.0f\n", k * 2654435761 }'; }
 
 # seconds OPTION...: the user CPU time of one run over $work/in.
 seconds() {
