@@ -133,9 +133,9 @@ std::vector<std::uint64_t> model_bits(const std::vector<std::uint64_t>& numbers,
     auto phases = start_run<run_mode::oscillators, Math>(n, {});
     auto phases_twin = start_twin_if<true, Math>(phases, DEFAULT_SEPARATION);
     for (std::int32_t k = 1; k <= steps; ++k) {
-      advance_run<Math>(ring, ring_twin, 1);
+      step_pair<Math>(ring, ring_twin);
       keep(row, write_observables<Math>(EVERY_OBSERVABLE, ring, ring_twin, k, row));
-      advance_run<Math>(phases, phases_twin, 1);
+      step_pair<Math>(phases, phases_twin);
       keep(row, write_observables<Math>(EVERY_OBSERVABLE, phases, phases_twin, k, row));
     }
   }

@@ -1,7 +1,8 @@
 // A study's runs through the engine, against computations of the test's
 // own: the exponent's twin placed after a transient and renormalised with
 // the phases' wrap, the window's averages by Welford's update over a
-// trace's rows, and the replicas' random starts run one by one.
+// trace's rows, the replicas' random starts run one by one, and items
+// side by side against each alone.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -294,6 +295,42 @@ TEST(Study, EachReplicaRunsFromItsRandomStartAtEveryCoupling) {
           at += 8;
         }
       }
+    }
+  }
+}
+
+// Items advance side by side in groups; each must end as it would alone:
+// nine numbers (two whole groups and one item over), with the twin, the
+// window's averages and the transient, in each maths, against each number
+// run by itself.
+TEST(Study, ItemsSideBySideEndAsEachWouldAlone) {
+  const std::vector<std::uint64_t> numbers = {7, 0, 1, 12345, 18446744073709551615ULL, 99, 2, 1u << 20, 31};
+  struct group_case {
+    run_mode mode;
+    std::uint8_t asked;
+    std::int32_t steps, transient;
+    bool average;
+  };
+  for (const math_mode math : {math_mode::libm, math_mode::portable}) {
+    for (const group_case& c : {
+             group_case{run_mode::lattice, STATE | LYAPUNOV, 40, 0, false},
+             group_case{run_mode::lattice, SUMMARY | LYAPUNOV, 50, 11, true},
+             group_case{run_mode::oscillators, STATE | PHASES | ORDER | LYAPUNOV, 40, 5, false},
+             group_case{run_mode::oscillators, SUMMARY | ORDER | LYAPUNOV, 30, 9, true},
+         }) {
+      run_plan plan = plan_of(c.mode, c.asked, c.steps, c.transient);
+      plan.average = c.average;
+      plan.math = math;
+      if (math == math_mode::portable) plan.simd = portable_path().path;
+      std::vector<std::uint64_t> alone;
+      for (const std::uint64_t n : numbers) {
+        const std::vector<std::uint64_t> row = bits_of(rows_of(plan, {n}));
+        alone.insert(alone.end(), row.begin(), row.end());
+      }
+      SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ", observables "
+                                      << static_cast<int>(c.asked) << ", math " << static_cast<int>(math));
+      EXPECT_EQ(bits_of(rows_of(plan, numbers)), alone);
+      EXPECT_EQ(bits_of(rows_of(plan, numbers, 3)), alone);
     }
   }
 }

@@ -48,16 +48,18 @@
 
 namespace zorvindle {
 
-// A slice's work in item-steps: about a millisecond at 30 steps, so that
-// the last slices of a batch leave no core idle for long, and handing one
-// out costs nothing measurable. A long item is advanced in pieces of as
-// many steps, which leaves it bit for bit the same, so that a stop or a
+// A long item is advanced in pieces of SLICE_WORK steps, with the items
+// beside it, which leaves it bit for bit the same, so that a stop or a
 // status line never waits long for one.
 inline constexpr std::uint64_t SLICE_WORK = 2048;
 
-// The items of a slice: as many as make SLICE_WORK, at least one, at most `most`.
+// The items of a slice: as many as make SIDE_BY_SIDE times SLICE_WORK
+// item-steps, about a millisecond or a few, so that items of up to
+// SLICE_WORK steps fill whole groups side by side, the last slices of a
+// batch leave no core idle for long, and handing one out costs nothing
+// measurable; at least one, at most `most`.
 constexpr std::size_t items_per_slice(std::uint64_t work_per_item, std::size_t most) {
-  const std::uint64_t items = SLICE_WORK / (work_per_item > 1 ? work_per_item : 1);
+  const std::uint64_t items = SIDE_BY_SIDE * SLICE_WORK / (work_per_item > 1 ? work_per_item : 1);
   return std::clamp(static_cast<std::size_t>(items), std::size_t{1}, most);
 }
 
@@ -167,9 +169,10 @@ bool make_room(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_calle
 // (and any test of it) otherwise; with a sweep's parameters set item by
 // item, and without that setup otherwise; from the numbers or from the
 // caller's starts, which the models' runs never tell apart. The transient's
-// steps come first, observed by nothing. False when the sink refused a
-// value or an outside reason stopped it. Math is the elementary functions
-// of the run.
+// steps come first, observed by nothing. Up to SIDE_BY_SIDE items advance
+// side by side and are put in their order; a trace's rows come item by
+// item, so its items go one at a time. False when the sink refused a value
+// or an outside reason stopped it. Math is the elementary functions of the run.
 template <class Math, run_mode mode, bool trace, bool average, bool with_twin, bool with_sweep,
           bool from_starts, class Sink>
 bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_caller) {
@@ -179,9 +182,6 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
   const std::uint8_t asked = observables_of(b.plan);
   const std::size_t first = slice * b.slice_size;
   const std::size_t end = std::min(first + b.slice_size, b.items);
-  model_parameters parameters = b.plan.parameters;
-  std::array<double, SWEEP_AXES> swept_values{};
-  std::size_t swept_count = 0;
   auto out = sink.open_slice(slice, first);
   // A row, then room for the next: an ordered slice's place may fill before its end.
   const auto put = [&](const item_place& place, std::uint64_t n, std::span<const double> swept,
@@ -193,29 +193,54 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
     }
     return true;
   };
-  for (std::size_t k = first; k < end; ++k) {
-    // Looked at before an item, not after: a slice whose last item is
-    // put is whole, whenever the stop comes.
+  constexpr std::size_t most = trace || mode == run_mode::circle ? 1 : SIDE_BY_SIDE;
+  // Each item's place in the plan, number, parameters and swept values.
+  struct item {
+    item_place place;
+    std::uint64_t n = 0;
+    model_parameters parameters;
+    std::array<double, SWEEP_AXES> swept_values{};
+    std::size_t swept_count = 0;
+    std::span<const double> swept() const { return {swept_values.data(), swept_count}; }
+  };
+  std::array<item, most> items;
+  for (item& it : items) it.parameters = b.plan.parameters;
+  for (std::size_t k = first; k < end; k += most) {
+    // Looked at before items, not after: a slice whose last item is put
+    // is whole, whenever the stop comes.
     if (sink.stopped()) return false;
-    const item_place place = item_of<with_sweep>(b, k, parameters, swept_values, swept_count);
-    const std::size_t source = place.source;
-    const std::uint64_t n = from_starts ? source : b.sources.numbers[source];
-    const std::span<const double> swept(swept_values.data(), swept_count);
+    const std::size_t count = std::min(most, end - k);
+    for (std::size_t w = 0; w < count; ++w) {
+      item& it = items[w];
+      it.place = item_of<with_sweep>(b, k + w, it.parameters, it.swept_values, it.swept_count);
+      it.n = from_starts ? it.place.source : b.sources.numbers[it.place.source];
+    }
     if constexpr (mode == run_mode::circle) {
+      const std::uint64_t n = items[0].n;
       const double c = golden_coordinate<Math>(n);
       if (!sink.put_circle(out, n, c, circle_magnitude<Math>(c))) return false;
       sink.add_work(1, by_caller);
     } else {
-      auto run = [&] {
-        if constexpr (from_starts) {
-          return start_run<mode, Math>(b.sources.starts.data() + source * start_width(mode), parameters);
-        } else {
-          if (b.plan.replicas == 0) return start_run<mode, Math>(n, parameters);
-          std::array<double, MAX_START_WIDTH> start;
-          random_start_of_number<Math>(mode, n, place.replica, b.plan.seed, start.data());
-          return start_run<mode, Math>(start.data(), parameters);
-        }
-      }();
+      using run_type = decltype(start_run<mode, Math>(std::uint64_t{}, b.plan.parameters));
+      std::array<run_type, most> runs;
+      std::array<run_type*, most> run_at{};
+      for (std::size_t w = 0; w < count; ++w) {
+        const item& it = items[w];
+        runs[w] = [&] {
+          if constexpr (from_starts) {
+            return start_run<mode, Math>(b.sources.starts.data() + it.place.source * start_width(mode),
+                                         it.parameters);
+          } else {
+            if (b.plan.replicas == 0) return start_run<mode, Math>(it.n, it.parameters);
+            std::array<double, MAX_START_WIDTH> start;
+            random_start_of_number<Math>(mode, it.n, it.place.replica, b.plan.seed, start.data());
+            return start_run<mode, Math>(start.data(), it.parameters);
+          }
+        }();
+        run_at[w] = &runs[w];
+      }
+      const std::span<run_type* const> group(run_at.data(), count);
+      const std::uint64_t width = count;
       std::int32_t taken = 0;
       // Looked at between pieces: a long item stops within a piece's steps.
       const auto go_on = [&] {
@@ -224,33 +249,51 @@ bool compute_items(engine<Sink>& e, batch<Sink>& b, std::size_t slice, bool by_c
       while (taken < transient) {
         if (!go_on()) return false;
         const std::int32_t piece = std::min(transient - taken, static_cast<std::int32_t>(SLICE_WORK));
-        advance_run<Math>(run, piece);
+        advance_runs<Math>(group, std::span<no_twin* const>(), piece);
         taken += piece;
-        sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
+        sink.add_work(static_cast<std::uint64_t>(piece) * width, by_caller);
       }
-      auto twin = start_twin_if<with_twin, Math>(run, b.plan.separation);
-      window_average window;
-      if (trace && !put(place, n, swept, taken, run, twin, window)) return false;
+      using twin_type = decltype(start_twin_if<with_twin, Math>(runs[0], b.plan.separation));
+      std::array<twin_type, most> twins;
+      std::array<twin_type*, most> twin_at{};
+      for (std::size_t w = 0; w < count; ++w) {
+        twins[w] = start_twin_if<with_twin, Math>(runs[w], b.plan.separation);
+        twin_at[w] = &twins[w];
+      }
+      const std::span<twin_type* const> twin_group(twin_at.data(), with_twin ? count : 0);
+      std::array<window_average, average ? most : 1> windows;
+      if (trace && !put(items[0].place, items[0].n, items[0].swept(), taken, runs[0], twins[0], windows[0]))
+        return false;
       while (taken < steps) {
         if (!go_on()) return false;
         const std::int32_t piece = std::min(steps - taken, static_cast<std::int32_t>(SLICE_WORK));
         if constexpr (trace || average) {
-          // One step at a time leaves the run bit for bit as one advance would.
+          // One step at a time leaves the runs bit for bit as one advance would.
           for (std::int32_t done = taken + piece; taken < done;) {
-            advance_run<Math>(run, twin, 1);
+            advance_runs<Math>(group, twin_group, 1);
             ++taken;
-            if constexpr (average) add_step_to_average<Math>(asked, run, window);
-            if (trace && !put(place, n, swept, taken, run, twin, window)) return false;
+            if constexpr (average) {
+              for (std::size_t w = 0; w < count; ++w) add_step_to_average<Math>(asked, runs[w], windows[w]);
+            }
+            if (trace &&
+                !put(items[0].place, items[0].n, items[0].swept(), taken, runs[0], twins[0], windows[0]))
+              return false;
           }
         } else {
-          advance_run<Math>(run, twin, piece);
+          advance_runs<Math>(group, twin_group, piece);
           taken += piece;
         }
-        sink.add_work(static_cast<std::uint64_t>(piece), by_caller);
+        sink.add_work(static_cast<std::uint64_t>(piece) * width, by_caller);
       }
-      if (!trace && !put(place, n, swept, steps, run, twin, window)) return false;
+      if constexpr (!trace) {
+        for (std::size_t w = 0; w < count; ++w) {
+          if (!put(items[w].place, items[w].n, items[w].swept(), steps, runs[w], twins[w],
+                   windows[average ? w : 0]))
+            return false;
+        }
+      }
       // An item of no step still counts as one unit of work.
-      if (steps <= 0) sink.add_work(1, by_caller);
+      if (steps <= 0) sink.add_work(width, by_caller);
     }
   }
   return true;

@@ -21,54 +21,75 @@ state_vector lattice_initial_state(double f) {
 }
 
 template <class Math>
-void lattice_step(state_vector& x, double b, double coupling) {
+void lattice_steps(std::span<lattice_run* const> rings) {
   // The nine couplings of a window use only 24 distinct products per step:
   // x[j]x[j], x[j]x[j+1] and x[j]x[j+2]. Each tanh is taken once and reused
   // for both orders of its pair and for every window holding it; equal
   // arguments give equal results, so the sums are unchanged. All arguments
   // are formed before the calls, so that nothing but the arrays stays live
-  // across a call and little has to be saved around each one.
-  double self[NODE_COUNT], next[NODE_COUNT], skip[NODE_COUNT];
-  for (std::size_t j = 0; j < NODE_COUNT; ++j) {
-    self[j] = (x[j] * x[j]) * coupling;
-    next[j] = (x[j] * x[(j + 1) % NODE_COUNT]) * coupling;
-    skip[j] = (x[j] * x[(j + 2) % NODE_COUNT]) * coupling;
+  // across a call and little has to be saved around each one; the rings'
+  // calls follow one another, none waiting for another's result.
+  const std::size_t count = rings.size();
+  double self[MOST_STEPPED_TOGETHER][NODE_COUNT], next[MOST_STEPPED_TOGETHER][NODE_COUNT],
+      skip[MOST_STEPPED_TOGETHER][NODE_COUNT];
+  for (std::size_t w = 0; w < count; ++w) {
+    const state_vector& x = rings[w]->x;
+    const double coupling = rings[w]->coupling;
+    for (std::size_t j = 0; j < NODE_COUNT; ++j) {
+      self[w][j] = (x[j] * x[j]) * coupling;
+      next[w][j] = (x[j] * x[(j + 1) % NODE_COUNT]) * coupling;
+      skip[w][j] = (x[j] * x[(j + 2) % NODE_COUNT]) * coupling;
+    }
   }
-  Math::tanh8(self);
-  Math::tanh8(next);
-  Math::tanh8(skip);
+  for (std::size_t w = 0; w < count; ++w) {
+    Math::tanh8(self[w]);
+    Math::tanh8(next[w]);
+    Math::tanh8(skip[w]);
+  }
 
-  double y[NODE_COUNT];
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    const std::size_t l = (i + NODE_COUNT - 1) % NODE_COUNT;
-    const std::size_t r = (i + 1) % NODE_COUNT;
-    // Window (l, i, r), pairs in the order (l,l) (l,i) (l,r) (i,l) (i,i)
-    // (i,r) (r,l) (r,i) (r,r), added one at a time from 0.0.
-    double s = 0.0;
-    s = s + self[l];
-    s = s + next[l];
-    s = s + skip[l];
-    s = s + next[l];
-    s = s + self[i];
-    s = s + next[i];
-    s = s + skip[l];
-    s = s + next[i];
-    s = s + self[r];
-    y[i] = b + s;
+  double y[MOST_STEPPED_TOGETHER][NODE_COUNT];
+  for (std::size_t w = 0; w < count; ++w) {
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+      const std::size_t l = (i + NODE_COUNT - 1) % NODE_COUNT;
+      const std::size_t r = (i + 1) % NODE_COUNT;
+      // Window (l, i, r), pairs in the order (l,l) (l,i) (l,r) (i,l) (i,i)
+      // (i,r) (r,l) (r,i) (r,r), added one at a time from 0.0.
+      double s = 0.0;
+      s = s + self[w][l];
+      s = s + next[w][l];
+      s = s + skip[w][l];
+      s = s + next[w][l];
+      s = s + self[w][i];
+      s = s + next[w][i];
+      s = s + skip[w][l];
+      s = s + next[w][i];
+      s = s + self[w][r];
+      y[w][i] = rings[w]->b + s;
+    }
   }
-  Math::tanh8(y);
+  for (std::size_t w = 0; w < count; ++w) Math::tanh8(y[w]);
 
-  double sum = 0.0;
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) sum = sum + y[i];
-  const double mean = 0.125 * sum;
-  double d[NODE_COUNT];
-  double squares = 0.0;
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    d[i] = y[i] - mean;
-    squares = squares + d[i] * d[i];
+  for (std::size_t w = 0; w < count; ++w) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) sum = sum + y[w][i];
+    const double mean = 0.125 * sum;
+    double d[NODE_COUNT];
+    double squares = 0.0;
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+      d[i] = y[w][i] - mean;
+      squares = squares + d[i] * d[i];
+    }
+    const double sd = std::sqrt(apply_floor(0.125 * squares, VARIANCE_FLOOR));
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) rings[w]->x[i] = d[i] / sd;
   }
-  const double sd = std::sqrt(apply_floor(0.125 * squares, VARIANCE_FLOOR));
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) x[i] = d[i] / sd;
+}
+
+template <class Math>
+void lattice_step(state_vector& x, double b, double coupling) {
+  lattice_run ring{x, b, coupling};
+  lattice_run* const one[] = {&ring};
+  lattice_steps<Math>(one);
+  x = ring.x;
 }
 
 lattice_run lattice_from(const double* start, double coupling) {
@@ -95,8 +116,14 @@ lattice_run start_lattice(std::uint64_t n, double coupling) {
 }
 
 template <class Math>
+void advance_lattices(std::span<lattice_run* const> rings, std::int32_t steps) {
+  for (std::int32_t step = 0; step < steps; ++step) lattice_steps<Math>(rings);
+}
+
+template <class Math>
 void advance_lattice(lattice_run& run, std::int32_t steps) {
-  for (std::int32_t step = 0; step < steps; ++step) lattice_step<Math>(run.x, run.b, run.coupling);
+  lattice_run* const one[] = {&run};
+  advance_lattices<Math>(one, steps);
 }
 
 void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {
@@ -105,11 +132,13 @@ void run_lattice(std::uint64_t n, std::int32_t steps, state_vector& state) {
   state = run.x;
 }
 
-#define ZORVINDLE_LATTICE_WITH(Math)                               \
-  template state_vector lattice_initial_state<Math>(double);       \
-  template void lattice_step<Math>(state_vector&, double, double); \
-  template void lattice_start<Math>(std::uint64_t, double*);       \
-  template lattice_run start_lattice<Math>(std::uint64_t, double); \
+#define ZORVINDLE_LATTICE_WITH(Math)                                                 \
+  template state_vector lattice_initial_state<Math>(double);                         \
+  template void lattice_steps<Math>(std::span<lattice_run* const>);                  \
+  template void lattice_step<Math>(state_vector&, double, double);                   \
+  template void advance_lattices<Math>(std::span<lattice_run* const>, std::int32_t); \
+  template void lattice_start<Math>(std::uint64_t, double*);                         \
+  template lattice_run start_lattice<Math>(std::uint64_t, double);                   \
   template void advance_lattice<Math>(lattice_run&, std::int32_t);
 ZORVINDLE_EACH_MATH(ZORVINDLE_LATTICE_WITH)
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "math.hpp"
 #include "types.hpp"
@@ -20,12 +21,6 @@ inline constexpr state_vector LATTICE_OFFSETS = {
 template <class Math = libm_math>
 state_vector lattice_initial_state(double f);
 
-// One synchronous update of the ring with bias b, each coupling term
-// tanh((x[a] x[c]) coupling), then the shift to mean zero and the scaling
-// to unit population variance.
-template <class Math = libm_math>
-void lattice_step(state_vector& x, double b, double coupling = LN_PHI);
-
 // A ring under way: its values, the bias b = f / 2 of its number and the
 // coupling factor.
 struct lattice_run {
@@ -33,6 +28,17 @@ struct lattice_run {
   double b;
   double coupling;
 };
+
+// One synchronous update of each of up to MOST_STEPPED_TOGETHER rings, side
+// by side: each coupling term tanh((x[a] x[c]) coupling), then the shift to
+// mean zero and the scaling to unit population variance. Each ring ends as
+// lattice_step would leave it alone.
+template <class Math = libm_math>
+void lattice_steps(std::span<lattice_run* const> rings);
+
+// One update of the ring with bias b.
+template <class Math = libm_math>
+void lattice_step(state_vector& x, double b, double coupling = LN_PHI);
 
 // A start of the ring: its eight values, then its bias, as the library's
 // callers give one.
@@ -50,5 +56,8 @@ lattice_run start_lattice(std::uint64_t n, double coupling = LN_PHI);
 // slices gives the same ring.
 template <class Math = libm_math>
 void advance_lattice(lattice_run& run, std::int32_t steps);
+// `steps` more updates of each ring, side by side.
+template <class Math = libm_math>
+void advance_lattices(std::span<lattice_run* const> rings, std::int32_t steps);
 
 }  // namespace zorvindle

@@ -101,11 +101,13 @@ twin_run<oscillator_state> start_twin(const oscillator_state& run, double separa
   return twin;
 }
 
+namespace {
+
+// The twin's log growth added, and the twin put back at d0 from the run
+// along the separation it has, unless it has met the run.
 template <class Math>
-void step_pair(lattice_run& run, twin_run<lattice_run>& twin) {
-  lattice_step<Math>(run.x, run.b, run.coupling);
+void renormalize(const lattice_run& run, twin_run<lattice_run>& twin) {
   lattice_run& v = twin.twin;
-  lattice_step<Math>(v.x, v.b, v.coupling);
   state_vector delta;
   const double d = ring_separation(run.x, v.x, delta);
   twin.acc = twin.acc + Math::log(d / twin.d0);
@@ -116,11 +118,8 @@ void step_pair(lattice_run& run, twin_run<lattice_run>& twin) {
 }
 
 template <class Math>
-void step_pair(oscillator_state& run, twin_run<oscillator_state>& twin) {
-  step_oscillators<Math>(run);
+void renormalize(const oscillator_state& run, twin_run<oscillator_state>& twin) {
   oscillator_state& v = twin.twin;
-  // The twin's cosines and sines are taken once, after it has moved.
-  step_phases_with<Math>(v);
   state_vector delta;
   const double d = phase_separation(run.theta, v.theta, delta);
   twin.acc = twin.acc + Math::log(d / twin.d0);
@@ -128,7 +127,46 @@ void step_pair(oscillator_state& run, twin_run<oscillator_state>& twin) {
     const double s = twin.d0 / d;
     for (std::size_t i = 0; i < NODE_COUNT; ++i) v.theta[i] = wrap_phase(run.theta[i] + delta[i] * s);
   }
-  Math::sin_cos8(v.theta.data(), v.y.data(), v.x.data());
+}
+
+}  // namespace
+
+template <class Math>
+void step_pairs(std::span<lattice_run* const> runs, std::span<twin_run<lattice_run>* const> twins) {
+  // The runs and then their twins, every ring a step side by side.
+  lattice_run* rings[MOST_STEPPED_TOGETHER];
+  const std::size_t count = runs.size();
+  for (std::size_t w = 0; w < count; ++w) {
+    rings[w] = runs[w];
+    rings[count + w] = &twins[w]->twin;
+  }
+  lattice_steps<Math>(std::span<lattice_run* const>(rings, 2 * count));
+  for (std::size_t w = 0; w < count; ++w) renormalize<Math>(*runs[w], *twins[w]);
+}
+
+template <class Math>
+void step_pairs(std::span<oscillator_state* const> runs, std::span<twin_run<oscillator_state>* const> twins) {
+  oscillator_state* ensembles[MOST_STEPPED_TOGETHER];
+  const std::size_t count = runs.size();
+  for (std::size_t w = 0; w < count; ++w) {
+    ensembles[w] = runs[w];
+    ensembles[count + w] = &twins[w]->twin;
+  }
+  step_phases_with<Math>(std::span<oscillator_state* const>(ensembles, 2 * count));
+  for (oscillator_state* run : runs) Math::sin_cos8(run->theta.data(), run->y.data(), run->x.data());
+  // The twins' cosines and sines are taken once, after they have moved.
+  for (std::size_t w = 0; w < count; ++w) {
+    renormalize<Math>(*runs[w], *twins[w]);
+    oscillator_state& v = twins[w]->twin;
+    Math::sin_cos8(v.theta.data(), v.y.data(), v.x.data());
+  }
+}
+
+template <class Math, class Run>
+void step_pair(Run& run, twin_run<Run>& twin) {
+  Run* const one_run[] = {&run};
+  twin_run<Run>* const one_twin[] = {&twin};
+  step_pairs<Math>(std::span<Run* const>(one_run), std::span<twin_run<Run>* const>(one_twin));
 }
 
 double lyapunov_exponent(const twin_run<lattice_run>& twin, std::int32_t k) {
@@ -141,10 +179,13 @@ double lyapunov_exponent(const twin_run<oscillator_state>& twin, std::int32_t k)
                : std::numeric_limits<double>::quiet_NaN();
 }
 
-#define ZORVINDLE_OBSERVABLES_WITH(Math)                                                 \
-  template std::array<double, 2> order_parameter<Math>(const oscillator_state&);         \
-  template twin_run<oscillator_state> start_twin<Math>(const oscillator_state&, double); \
-  template void step_pair<Math>(lattice_run&, twin_run<lattice_run>&);                   \
+#define ZORVINDLE_OBSERVABLES_WITH(Math)                                                                  \
+  template std::array<double, 2> order_parameter<Math>(const oscillator_state&);                          \
+  template twin_run<oscillator_state> start_twin<Math>(const oscillator_state&, double);                  \
+  template void step_pairs<Math>(std::span<lattice_run* const>, std::span<twin_run<lattice_run>* const>); \
+  template void step_pairs<Math>(std::span<oscillator_state* const>,                                      \
+                                 std::span<twin_run<oscillator_state>* const>);                           \
+  template void step_pair<Math>(lattice_run&, twin_run<lattice_run>&);                                    \
   template void step_pair<Math>(oscillator_state&, twin_run<oscillator_state>&);
 ZORVINDLE_EACH_MATH(ZORVINDLE_OBSERVABLES_WITH)
 

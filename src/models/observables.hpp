@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "lattice.hpp"
 #include "oscillators.hpp"
@@ -46,10 +47,14 @@ twin_run<oscillator_state> start_twin(const oscillator_state& run, double separa
 // added and the twin is put back at d0 from the run along the separation
 // it has. A twin that has met the run (or whose separation is NaN) stays
 // where its step left it.
+template <class Math = libm_math, class Run>
+void step_pair(Run& run, twin_run<Run>& twin);
+// The same for up to SIDE_BY_SIDE runs and their twins, all of them a step
+// side by side: each pair as step_pair leaves it.
 template <class Math = libm_math>
-void step_pair(lattice_run& run, twin_run<lattice_run>& twin);
+void step_pairs(std::span<lattice_run* const> runs, std::span<twin_run<lattice_run>* const> twins);
 template <class Math = libm_math>
-void step_pair(oscillator_state& run, twin_run<oscillator_state>& twin);
+void step_pairs(std::span<oscillator_state* const> runs, std::span<twin_run<oscillator_state>* const> twins);
 
 // The exponent after k steps of the twin (counted from where it was
 // placed): per step in the lattice, per unit time in the oscillators; NaN

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 #include "math.hpp"
 #include "types.hpp"
@@ -105,33 +106,56 @@ inline double wrap_phase(double t) {
   return t;
 }
 
-// The new phases of one Runge-Kutta step of s.dt, wrapped; x and y are
-// left those of the old phases, for a caller that moves the phases before
-// it takes their cosines and sines.
+// The new phases of one Runge-Kutta step of each ensemble's dt, wrapped,
+// for up to MOST_STEPPED_TOGETHER ensembles side by side, stage by stage;
+// x and y are left those of the old phases, for a caller that moves the
+// phases before it takes their cosines and sines.
 template <class Math>
-void step_phases_with(oscillator_state& s) {
-  state_vector cs, sn;
-  const state_vector k1 = oscillator_rates(s.x, s.y, s.omega, s.coupling);
-  stage_point<Math>(s.theta, s.dt.half, k1, cs, sn);
-  const state_vector k2 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point<Math>(s.theta, s.dt.half, k2, cs, sn);
-  const state_vector k3 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  stage_point<Math>(s.theta, s.dt.h, k3, cs, sn);
-  const state_vector k4 = oscillator_rates(cs, sn, s.omega, s.coupling);
-  for (std::size_t i = 0; i < NODE_COUNT; ++i) {
-    double sum = k1[i] + 2 * k2[i];
-    sum = sum + 2 * k3[i];
-    sum = sum + k4[i];
-    s.theta[i] = wrap_phase(s.theta[i] + s.dt.sixth * sum);
+void step_phases_with(std::span<oscillator_state* const> ensembles) {
+  const std::size_t count = ensembles.size();
+  state_vector cs[MOST_STEPPED_TOGETHER], sn[MOST_STEPPED_TOGETHER];
+  state_vector k1[MOST_STEPPED_TOGETHER], k2[MOST_STEPPED_TOGETHER], k3[MOST_STEPPED_TOGETHER],
+      k4[MOST_STEPPED_TOGETHER];
+  for (std::size_t w = 0; w < count; ++w) {
+    const oscillator_state& s = *ensembles[w];
+    k1[w] = oscillator_rates(s.x, s.y, s.omega, s.coupling);
+    stage_point<Math>(s.theta, s.dt.half, k1[w], cs[w], sn[w]);
+  }
+  for (std::size_t w = 0; w < count; ++w) {
+    const oscillator_state& s = *ensembles[w];
+    k2[w] = oscillator_rates(cs[w], sn[w], s.omega, s.coupling);
+    stage_point<Math>(s.theta, s.dt.half, k2[w], cs[w], sn[w]);
+  }
+  for (std::size_t w = 0; w < count; ++w) {
+    const oscillator_state& s = *ensembles[w];
+    k3[w] = oscillator_rates(cs[w], sn[w], s.omega, s.coupling);
+    stage_point<Math>(s.theta, s.dt.h, k3[w], cs[w], sn[w]);
+  }
+  for (std::size_t w = 0; w < count; ++w) {
+    oscillator_state& s = *ensembles[w];
+    k4[w] = oscillator_rates(cs[w], sn[w], s.omega, s.coupling);
+    for (std::size_t i = 0; i < NODE_COUNT; ++i) {
+      double sum = k1[w][i] + 2 * k2[w][i];
+      sum = sum + 2 * k3[w][i];
+      sum = sum + k4[w][i];
+      s.theta[i] = wrap_phase(s.theta[i] + s.dt.sixth * sum);
+    }
   }
 }
 
-// One Runge-Kutta step of s.dt with the maths' functions; the new phases
-// are wrapped into [0, 2 pi].
+// One Runge-Kutta step of each ensemble with the maths' functions, side by
+// side; the new phases are wrapped into [0, 2 pi].
+template <class Math = libm_math>
+void step_oscillators(std::span<oscillator_state* const> ensembles) {
+  step_phases_with<Math>(ensembles);
+  for (oscillator_state* s : ensembles) Math::sin_cos8(s->theta.data(), s->y.data(), s->x.data());
+}
+
+// One step of one ensemble.
 template <class Math = libm_math>
 void step_oscillators(oscillator_state& s) {
-  step_phases_with<Math>(s);
-  Math::sin_cos8(s.theta.data(), s.y.data(), s.x.data());
+  oscillator_state* const one[] = {&s};
+  step_oscillators<Math>(one);
 }
 
 // The initial ensemble of n: oscillators_from(n's own start), bit for bit.
@@ -140,8 +164,13 @@ oscillator_state start_oscillators(std::uint64_t n, const model_parameters& para
 // `steps` more steps; none for steps <= 0. Any split of a count into slices
 // gives the same ensemble.
 template <class Math = libm_math>
+void advance_oscillators(std::span<oscillator_state* const> ensembles, std::int32_t steps) {
+  for (std::int32_t step = 0; step < steps; ++step) step_oscillators<Math>(ensembles);
+}
+template <class Math = libm_math>
 void advance_oscillators(oscillator_state& state, std::int32_t steps) {
-  for (std::int32_t step = 0; step < steps; ++step) step_oscillators<Math>(state);
+  oscillator_state* const one[] = {&state};
+  advance_oscillators<Math>(one, steps);
 }
 
 }  // namespace zorvindle

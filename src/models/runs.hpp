@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include "lattice.hpp"
@@ -76,15 +77,6 @@ void random_start_of_number(run_mode mode, std::uint64_t n, std::uint64_t replic
   }
 }
 
-template <class Math>
-void advance_run(lattice_run& run, std::int32_t steps) {
-  advance_lattice<Math>(run, steps);
-}
-template <class Math>
-void advance_run(oscillator_state& state, std::int32_t steps) {
-  advance_oscillators<Math>(state, steps);
-}
-
 // What a run without the exponent keeps beside it: nothing.
 struct no_twin {};
 
@@ -100,13 +92,21 @@ auto start_twin_if(const Run& run, double separation) {
   }
 }
 
-template <class Math = libm_math, class Run>
-void advance_run(Run& run, no_twin& /*twin*/, std::int32_t steps) {
-  advance_run<Math>(run, steps);
+// `steps` more steps of up to SIDE_BY_SIDE runs side by side, each with its
+// twin when there is one; each run and twin as it would be advanced alone.
+template <class Math = libm_math>
+void advance_runs(std::span<lattice_run* const> runs, std::span<no_twin* const> /*twins*/,
+                  std::int32_t steps) {
+  advance_lattices<Math>(runs, steps);
+}
+template <class Math = libm_math>
+void advance_runs(std::span<oscillator_state* const> runs, std::span<no_twin* const> /*twins*/,
+                  std::int32_t steps) {
+  advance_oscillators<Math>(runs, steps);
 }
 template <class Math = libm_math, class Run>
-void advance_run(Run& run, twin_run<Run>& twin, std::int32_t steps) {
-  for (std::int32_t step = 0; step < steps; ++step) step_pair<Math>(run, twin);
+void advance_runs(std::span<Run* const> runs, std::span<twin_run<Run>* const> twins, std::int32_t steps) {
+  for (std::int32_t step = 0; step < steps; ++step) step_pairs<Math>(runs, twins);
 }
 
 // The columns of the observables in `asked` (as observables_of gives them

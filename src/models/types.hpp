@@ -28,6 +28,14 @@ inline constexpr double KURAMOTO_DT = 0.01;
 // What a number drives: the lattice, the oscillators or only the circle.
 enum class run_mode : std::uint8_t { lattice, oscillators, circle };
 
+// The runs the engine advances side by side: one step of each in turn at
+// every stage of a step, so that their chains of dependent operations,
+// the elementary functions' above all, overlap in the CPU. Each run's own
+// operations and their order are those of the run alone. With their twins,
+// twice as many rings or ensembles step together.
+inline constexpr std::size_t SIDE_BY_SIDE = 4;
+inline constexpr std::size_t MOST_STEPPED_TOGETHER = 2 * SIDE_BY_SIDE;
+
 // The step count when none is given.
 inline constexpr std::int32_t DEFAULT_STEPS = 30;
 
