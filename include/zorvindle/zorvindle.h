@@ -52,7 +52,7 @@ extern "C" {
 /* The version, as `zorvindle --version` prints it. */
 #define ZORVINDLE_VERSION_MAJOR 1
 #define ZORVINDLE_VERSION_MINOR 4
-#define ZORVINDLE_VERSION_PATCH 0
+#define ZORVINDLE_VERSION_PATCH 1
 
 /* The doubles of one number's row: a summary, a state, the circle mode's
  * two; and the columns of each observable in an observing run's row. */
