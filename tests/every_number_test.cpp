@@ -279,10 +279,10 @@ TEST(Jobs, ZeroIsOneJobPerCpuTheProcessMayRunOnAndTheCountIsCapped) {
     if (CPU_ISSET(cpu, &all)) cpus.push_back(cpu);
   }
   ASSERT_FALSE(cpus.empty());
-  // At 8192 steps a number is a slice of its own: 300 of them have work for every thread.
+  // At 2048 steps a number is a slice of its own: 300 of them have work for every thread.
   std::string many;
   for (int n = 1; n <= 300; ++n) many += std::to_string(n) + "\n";
-  const std::vector<std::string> steps = {"--steps", "8192"};
+  const std::vector<std::string> steps = {"--steps", "2048"};
   EXPECT_EQ(threads_started(with({"--jobs", "0"}, steps), {cpus[0]}, many), 0u);
   EXPECT_EQ(threads_started(with({"--jobs", "0"}, steps), cpus, many),
             std::min<std::size_t>(cpus.size(), 300) - 1);
@@ -303,8 +303,8 @@ TEST(Jobs, ThreadsStartOnlyForTheSlicesBesideTheCallingThreads) {
   for (const thread_case& c :
        {thread_case{{"--jobs", "8", "--m0", "5"}, "", 0}, thread_case{{"--jobs", "8"}, "", 0},
         thread_case{{"--jobs", "8"}, "5 6 7\n", 0},
-        thread_case{{"--jobs", "8", "--steps", "8192"}, "5 6 7\n", 2},
-        thread_case{{"--jobs", "8", "--all", "--steps", "8192"}, "5 6 7\n", 2}}) {
+        thread_case{{"--jobs", "8", "--steps", "2048"}, "5 6 7\n", 2},
+        thread_case{{"--jobs", "8", "--all", "--steps", "2048"}, "5 6 7\n", 2}}) {
     EXPECT_EQ(threads_started(c.args, {}, c.input), c.started) << testing::PrintToString(c.args);
   }
 }

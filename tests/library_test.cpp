@@ -195,8 +195,7 @@ TEST(Engine, SlicesComputedWholeBeforeAStopAreStillCommittedInOrder) {
 
 TEST(Library, AContextKeepsItsThreadsAndItsParameters) {
   const std::vector<std::uint64_t> numbers = sample_numbers();
-  // Four slices at 30 steps: work for two helpers.
-  const std::span<const std::uint64_t> some = std::span(numbers).first(1000);
+  const std::span<const std::uint64_t> some = std::span(numbers).first(300);
   const unsigned long long before = zorvindle_test_threads_created();
   zorvindle_context* context = zorvindle_context_create(3);
   ASSERT_NE(context, nullptr);

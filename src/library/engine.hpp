@@ -48,19 +48,25 @@
 
 namespace zorvindle {
 
-// A long item is advanced in pieces of SLICE_WORK steps, with the items
-// beside it, which leaves it bit for bit the same, so that a stop or a
-// status line never waits long for one.
+// A slice's work in item-steps: about a millisecond at 30 steps, so that
+// the last slices of a batch leave no core idle for long, and handing one
+// out costs nothing measurable. A long item is advanced in pieces of as
+// many steps, with the items beside it, which leaves it bit for bit the
+// same, so that a stop or a status line never waits long for one.
 inline constexpr std::uint64_t SLICE_WORK = 2048;
 
-// The items of a slice: as many as make SIDE_BY_SIDE times SLICE_WORK
-// item-steps, about a millisecond or a few, so that items of up to
-// SLICE_WORK steps fill whole groups side by side, the last slices of a
-// batch leave no core idle for long, and handing one out costs nothing
-// measurable; at least one, at most `most`.
-constexpr std::size_t items_per_slice(std::uint64_t work_per_item, std::size_t most) {
-  const std::uint64_t items = SIDE_BY_SIDE * SLICE_WORK / (work_per_item > 1 ? work_per_item : 1);
-  return std::clamp(static_cast<std::size_t>(items), std::size_t{1}, most);
+// The items of a slice: as many as make SLICE_WORK, at least one, at most
+// `most`; for items of up to SLICE_WORK steps, rounded up to whole groups
+// of SIDE_BY_SIDE as far as the batch's `items` still give each of `jobs`
+// threads a slice. A longer item is a slice of its own, as its line or
+// row is awaited on its own.
+constexpr std::size_t items_per_slice(std::uint64_t work_per_item, std::size_t most, std::size_t items,
+                                      std::size_t jobs) {
+  const std::uint64_t by_work = SLICE_WORK / std::max<std::uint64_t>(work_per_item, 1);
+  const std::uint64_t whole_groups = (by_work + SIDE_BY_SIDE - 1) / SIDE_BY_SIDE * SIDE_BY_SIDE;
+  const std::uint64_t share = items / std::max<std::size_t>(jobs, 1);
+  return std::clamp(static_cast<std::size_t>(std::max(by_work, std::min(whole_groups, share))),
+                    std::size_t{1}, most);
 }
 
 // The CPUs this process may run on (at least one).
@@ -573,8 +579,9 @@ void start_batch(engine<Sink>& e, batch<Sink>& b, Sink& sink, const run_plan& pl
   b.sink = &sink;
   b.plan = plan;
   b.sources = sources;
-  b.slice_size = items_per_slice(work_of_item(plan), sink.most_items);
   b.items = sources.count * items_of_source(plan);
+  const std::size_t jobs = std::min(most_helpers, e.most_helpers) + (caller_computes ? 1 : 0);
+  b.slice_size = items_per_slice(work_of_item(plan), sink.most_items, b.items, jobs);
   b.slice_count = (b.items + b.slice_size - 1) / b.slice_size;
   b.caller_computes = caller_computes;
   const std::size_t others = caller_computes && b.slice_count > 0 ? b.slice_count - 1 : b.slice_count;

@@ -326,7 +326,7 @@ def test_exact_and_hex_text_is_the_modules_double_bit_for_bit(run):
 
 
 def test_one_pool_grows_to_the_most_jobs_asked_and_serves_every_call():
-    # A fresh interpreter: a bad number starts no thread. 8192 numbers at
+    # A fresh interpreter: a bad number starts no thread. 2048 numbers at
     # 10 steps are 11 slices, work for 10 helpers beside the calling
     # thread. Calls with jobs 1 ... 8 in turn leave the helpers of the
     # largest, jobs - 1, and a negative count (one per CPU) adds only those
@@ -338,9 +338,9 @@ def test_one_pool_grows_to_the_most_jobs_asked_and_serves_every_call():
         import zorvindle
         def helpers():
             return len(os.listdir("/proc/self/task")) - 1
-        numbers = np.arange(1, 8193, dtype=np.uint64)
+        numbers = np.arange(1, 2049, dtype=np.uint64)
         try:
-            zorvindle.lattice([*range(1, 8193), -1], steps=10, jobs=8)
+            zorvindle.lattice([*range(1, 2049), -1], steps=10, jobs=8)
         except ValueError:
             print(helpers() == 0)  # the numbers are checked before any thread starts
         first = zorvindle.lattice(numbers, steps=10)
