@@ -285,8 +285,27 @@ TEST(PortableMath, ARunFromAContextsStartsIsItsRunFromTheNumbers) {
                                            from_starts.data(), rest.size(), nullptr, nullptr),
                 ZORVINDLE_OK);
       EXPECT_EQ(from_starts, from_numbers) << kind << " with math " << math;
+      // Replicas' random starts with the context's math, as a run with replicas starts them.
+      const run_mode mode =
+          kind == ZORVINDLE_KIND_LATTICE_OBSERVE ? run_mode::lattice : run_mode::oscillators;
+      std::vector<double> random(numbers.size() * 2 * width), expected(random.size());
+      ASSERT_EQ(zorvindle_context_random_start_of(context, kind, numbers.data(), numbers.size(), 2, 5,
+                                                  random.data(), random.size()),
+                ZORVINDLE_OK);
+      for (std::size_t k = 0; k < random.size() / width; ++k) {
+        double* start = expected.data() + k * width;
+        if (math == 0) {
+          random_start_of_number<libm_math>(mode, numbers[k / 2], k % 2, 5, start);
+        } else {
+          random_start_of_number<portable_math<simd_path::scalar>>(mode, numbers[k / 2], k % 2, 5, start);
+        }
+      }
+      EXPECT_EQ(bits_of(random), bits_of(expected)) << kind << " with math " << math;
       double circle[2];
       EXPECT_EQ(zorvindle_context_start_of(context, ZORVINDLE_KIND_CIRCLE, numbers.data(), 1, circle, 2),
+                ZORVINDLE_UNKNOWN_KIND);
+      EXPECT_EQ(zorvindle_context_random_start_of(context, ZORVINDLE_KIND_CIRCLE, numbers.data(), 1, 1, 5,
+                                                  circle, 2),
                 ZORVINDLE_UNKNOWN_KIND);
       zorvindle_context_free(context);
       starts_of_math.push_back(starts);

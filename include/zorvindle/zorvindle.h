@@ -51,8 +51,8 @@ extern "C" {
 
 /* The version, as `zorvindle --version` prints it. */
 #define ZORVINDLE_VERSION_MAJOR 1
-#define ZORVINDLE_VERSION_MINOR 4
-#define ZORVINDLE_VERSION_PATCH 1
+#define ZORVINDLE_VERSION_MINOR 5
+#define ZORVINDLE_VERSION_PATCH 0
 
 /* The doubles of one number's row: a summary, a state, the circle mode's
  * two; and the columns of each observable in an observing run's row. */
@@ -432,6 +432,16 @@ ZORVINDLE_API int zorvindle_oscillators_random_start(const uint64_t* numbers, si
  * pointers as for those two. */
 ZORVINDLE_API int zorvindle_context_start_of(zorvindle_context* ctx, int kind, const uint64_t* numbers,
                                              size_t count, double* out, size_t out_capacity);
+/* Each number's replicas' random starts for the kind with the context's
+ * ZORVINDLE_MATH, as a run of the context with replicas starts them: with
+ * 0 what zorvindle_lattice_random_start and
+ * zorvindle_oscillators_random_start give, with 1 the same draws with each
+ * number's own part of the start (the ring's bias, the natural
+ * frequencies) by the portable functions. Statuses as
+ * zorvindle_context_start_of's and those two's. */
+ZORVINDLE_API int zorvindle_context_random_start_of(zorvindle_context* ctx, int kind, const uint64_t* numbers,
+                                                    size_t count, size_t replicas, uint64_t seed, double* out,
+                                                    size_t out_capacity);
 
 /* zorvindle_context_run and zorvindle_context_start from count starts of
  * zorvindle_start_width(kind) doubles each, in place of count numbers:

@@ -287,7 +287,10 @@ int starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::size_t c
   return ZORVINDLE_OK;
 }
 
-// Each number's replicas' random starts of the mode into out, number-major.
+// Each number's replicas' random starts of the mode into out, number-major,
+// with the maths' functions for what is each number's own (the ring's bias,
+// the natural frequencies).
+template <class Math = libm_math>
 int random_starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::size_t count,
                              std::size_t replicas, std::uint64_t seed, double* out, std::size_t capacity) {
   if (replicas == 0) return ZORVINDLE_BAD_PARAMETER;
@@ -303,9 +306,9 @@ int random_starts_of_numbers(run_mode mode, const std::uint64_t* numbers, std::s
     for (std::size_t j = 0; j < replicas; ++j) {
       double* start = out + (k * replicas + j) * width;
       if (mode == run_mode::oscillators) {
-        oscillators_random_start(numbers[k], j, seed, start);
+        oscillators_random_start<Math>(numbers[k], j, seed, start);
       } else {
-        lattice_random_start(numbers[k], j, seed, start);
+        lattice_random_start<Math>(numbers[k], j, seed, start);
       }
     }
   }
@@ -631,6 +634,23 @@ int zorvindle_context_start_of(zorvindle_context* ctx, int kind, const uint64_t*
   if (zorvindle::portable_path().refusal != nullptr) return ZORVINDLE_UNSUPPORTED;
   return zorvindle::starts_of_numbers<zorvindle::portable_math<zorvindle::simd_path::scalar>>(
       plan.mode, numbers, count, out, out_capacity);
+}
+
+int zorvindle_context_random_start_of(zorvindle_context* ctx, int kind, const uint64_t* numbers, size_t count,
+                                      size_t replicas, uint64_t seed, double* out, size_t out_capacity) {
+  if (ctx == nullptr) return ZORVINDLE_NULL_POINTER;
+  zorvindle::run_plan plan;
+  if (!zorvindle::plan_of_kind(kind, 0, plan) || plan.mode == run_mode::circle) return ZORVINDLE_UNKNOWN_KIND;
+  double math = 0;
+  {
+    const std::lock_guard held(ctx->lock);
+    math = ctx->settings.math;
+  }
+  if (math == 0)
+    return zorvindle::random_starts_of_numbers(plan.mode, numbers, count, replicas, seed, out, out_capacity);
+  if (zorvindle::portable_path().refusal != nullptr) return ZORVINDLE_UNSUPPORTED;
+  return zorvindle::random_starts_of_numbers<zorvindle::portable_math<zorvindle::simd_path::scalar>>(
+      plan.mode, numbers, count, replicas, seed, out, out_capacity);
 }
 
 const char* zorvindle_version(void) { return zorvindle::library_version(); }

@@ -582,7 +582,8 @@ std::uint64_t read_seed(const py::object& given) {
 // Each number's replicas' random starts of the kind's model: an array of
 // shape (n, replicas, width).
 py::array_t<double> random_starts_of(int kind, const py::object& numbers, const py::object& replicas_given,
-                                     const py::object& seed_given) {
+                                     const py::object& seed_given, const py::object& math) {
+  const double portable = read_math(math);
   const std::size_t width = zorvindle_start_width(kind);
   if (width == 0) throw py::value_error("no such kind");
   const std::size_t replicas = read_replicas(replicas_given);
@@ -600,12 +601,22 @@ py::array_t<double> random_starts_of(int kind, const py::object& numbers, const 
                               static_cast<py::ssize_t>(width)});
   double* out = starts.mutable_data();
   const std::size_t per_number = replicas * width;
+  // The portable functions' starts through a context that asks for them.
+  zorvindle::context context(1);
+  context.set(ZORVINDLE_MATH, portable);
   for (std::size_t begin = 0; begin < source.size; begin += CHUNK_NUMBERS) {
     const std::size_t count = std::min(CHUNK_NUMBERS, source.size - begin);
     read_numbers(source, begin, count, chunk.data());
-    const py::gil_scoped_release released;
-    of_numbers(chunk.data(), count, replicas, seed, out + begin * per_number,
-               (source.size - begin) * per_number);
+    int status = ZORVINDLE_OK;
+    {
+      const py::gil_scoped_release released;
+      double* const at = out + begin * per_number;
+      const std::size_t room = (source.size - begin) * per_number;
+      status = portable == 0 ? of_numbers(chunk.data(), count, replicas, seed, at, room)
+                             : zorvindle_context_random_start_of(context.get(), kind, chunk.data(), count,
+                                                                 replicas, seed, at, room);
+    }
+    if (status != ZORVINDLE_OK) throw std::runtime_error(zorvindle_status_text(status));
   }
   return starts;
 }
@@ -679,7 +690,7 @@ PYBIND11_MODULE(_core, m) {
   m.attr("LATTICE_START_WIDTH") = int{ZORVINDLE_LATTICE_START_WIDTH};
   m.attr("OSCILLATORS_START_WIDTH") = int{ZORVINDLE_OSCILLATORS_START_WIDTH};
   m.def("starts", &starts_of, py::arg("kind"), py::arg("numbers"), py::arg("math") = "libm");
-  // Replicas' random starts: random_starts(kind, numbers, replicas, seed).
+  // Replicas' random starts: random_starts(kind, numbers, replicas, seed, math).
   m.def("random_starts", &random_starts_of, py::arg("kind"), py::arg("numbers"), py::arg("replicas"),
-        py::arg("seed"));
+        py::arg("seed"), py::arg("math") = "libm");
 }

@@ -127,10 +127,55 @@ def test_a_run_from_the_numbers_starts_is_their_run_of_the_same_math(math_mode):
     assert all(run[name].tobytes() == expected[name].tobytes() for name in expected)
 
 
+@pytest.mark.parametrize("math_mode", ["libm", "portable"])
+def test_a_run_from_the_random_starts_is_the_programs_replicas_of_the_same_math(math_mode):
+    # 8 and 14: numbers whose own bias or frequencies the two maths round apart.
+    numbers = [1, 8, 14, 135140, 2**64 - 1]
+    text = "".join(f"{n}\n" for n in numbers)
+    for args, run in [
+        (
+            ["--state", "--lyapunov"],
+            lambda: zorvindle.lattice_from(
+                *zorvindle.lattice_random_start(numbers, 3, seed=5, math=math_mode),
+                what=("state", "lyapunov"),
+                math=math_mode,
+            ),
+        ),
+        (
+            ["--kuramoto", "--state", "--order"],
+            lambda: zorvindle.oscillators_from(
+                *zorvindle.oscillators_random_start(numbers, 3, seed=5, math=math_mode),
+                what=("state", "order"),
+                math=math_mode,
+            ),
+        ),
+    ]:
+        out = subprocess.run(
+            [PROGRAM, *args, "--replicas", "3", "--seed", "5", "--math", math_mode, "--format", "hex"],
+            input=text,
+            capture_output=True,
+            text=True,
+            check=True,
+        ).stdout
+        printed = np.array([[float.fromhex(v) for v in line.split("\t")[2:]] for line in out.splitlines()])
+        values = run()
+        columns = np.column_stack([np.reshape(v, (len(numbers) * 3, -1)) for v in values.values()])
+        assert printed.tobytes() == columns.tobytes(), args
+
+
 def test_the_portable_starts_are_the_portable_functions():
     # Their log and sin round some arguments to other doubles than glibc's.
     numbers = list(range(1, 2000))
     assert zorvindle.lattice_start(numbers, math="portable")[0].tobytes() != zorvindle.lattice_start(numbers)[0].tobytes()
+    # A random start's own part too: the ring's bias, the natural frequencies.
+    assert (
+        zorvindle.lattice_random_start(numbers, 1, math="portable")[1].tobytes()
+        != zorvindle.lattice_random_start(numbers, 1)[1].tobytes()
+    )
+    assert (
+        zorvindle.oscillators_random_start(numbers, 1, math="portable")[1].tobytes()
+        != zorvindle.oscillators_random_start(numbers, 1)[1].tobytes()
+    )
     with pytest.raises(ValueError, match="math must be"):
         zorvindle.oscillators_start(1, math="fast")
 

@@ -970,7 +970,11 @@ def oscillators_start(
 
 
 def lattice_random_start(
-    numbers: Numbers, replicas: SupportsIndex, seed: SupportsIndex = 0
+    numbers: Numbers,
+    replicas: SupportsIndex,
+    seed: SupportsIndex = 0,
+    *,
+    math: Literal["libm", "portable"] = "libm",
 ) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
     """Random starts of an ensemble of the lattice: each number's replicas under a seed.
 
@@ -993,6 +997,10 @@ def lattice_random_start(
         The starts of each number, 1 or more (an int, not a bool).
     seed : int, default 0
         From 0 to 2**64 - 1: which starts are drawn.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``: the number's own bias that call computes;
+        ``lattice_from(states, bias, math=m)`` is then the program's
+        ``--replicas --seed --math m`` bit for bit.
 
     Returns
     -------
@@ -1022,12 +1030,16 @@ def lattice_random_start(
     >>> (states[1, 7] == u).all()
     True
     """
-    starts = _numbers_call(lambda flat: _core.random_starts(_core.LATTICE, flat, replicas, seed), numbers)
+    starts = _numbers_call(lambda flat: _core.random_starts(_core.LATTICE, flat, replicas, seed, math), numbers)
     return starts[..., :8].copy(), starts[..., 8].copy()
 
 
 def oscillators_random_start(
-    numbers: Numbers, replicas: SupportsIndex, seed: SupportsIndex = 0
+    numbers: Numbers,
+    replicas: SupportsIndex,
+    seed: SupportsIndex = 0,
+    *,
+    math: Literal["libm", "portable"] = "libm",
 ) -> Tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]]:
     """Random starts of an ensemble of the oscillators: each number's replicas under a seed.
 
@@ -1045,6 +1057,8 @@ def oscillators_random_start(
         The starts of each number, 1 or more (an int, not a bool).
     seed : int, default 0
         From 0 to 2**64 - 1: which starts are drawn.
+    math : "libm" or "portable", default "libm"
+        As for ``lattice``: the natural frequencies that call computes.
 
     Returns
     -------
@@ -1069,7 +1083,7 @@ def oscillators_random_start(
     >>> r.shape
     (2, 100)
     """
-    starts = _numbers_call(lambda flat: _core.random_starts(_core.OSCILLATORS, flat, replicas, seed), numbers)
+    starts = _numbers_call(lambda flat: _core.random_starts(_core.OSCILLATORS, flat, replicas, seed, math), numbers)
     return starts[..., :8].copy(), starts[..., 8:].copy()
 
 

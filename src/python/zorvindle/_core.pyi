@@ -60,4 +60,5 @@ def random_starts(
     numbers: Union[Sequence[SupportsIndex], npt.NDArray[np.integer[Any]]],
     replicas: SupportsIndex,
     seed: SupportsIndex,
+    math: str = "libm",
 ) -> npt.NDArray[np.float64]: ...
