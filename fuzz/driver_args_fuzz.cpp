@@ -2,7 +2,7 @@
 // bytes), with --all, --jobs, --state, --summary, --phases, --order,
 // --lyapunov, --separation, --trace, --shard, --column, --csv, --full,
 // --coupling and --dt (values, lists and ranges), --replicas, --seed,
-// --transient, --average, --format and --strict among the words: no crash, one
+// --transient, --average, --format, --math and --strict among the words: no crash, one
 // line per accepted number and value of each list the mode uses (with
 // --trace, one per step count) after the header line if --header asks for
 // one, and every line with the field count of its mode, lists and
@@ -10,7 +10,7 @@
 // meets --help or --version. Status 2, with no output, exactly where it
 // must come: with --shard (standard input is no regular file here), with a
 // bad value of --coupling, --dt (or a bad list), --separation, --shard or
-// --format, --replicas, --seed before any --help or --version, for options
+// --format, --math, --replicas, --seed before any --help or --version, for options
 // that do not go together there (a transient that leaves no step for the
 // exponent or the averages, averaged phases, the oscillators' exponent at
 // a time step of 0), with --column 0, --csv without --column and --column
@@ -201,13 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool column = false, csv = false, full = false;
   bool any_word = false;  // a word that is no option
   static const std::set<std::string> OPTION_NAMES = {
-      "--steps",  "--kuramoto", "--m0",       "--coupling",   "--dt",        "--state",  "--summary",
-      "--phases", "--order",    "--lyapunov", "--separation", "--trace",     "--format", "--header",
-      "--all",    "--jobs",     "--shard",    "--column",     "--csv",       "--full",   "--strict",
-      "--help",   "--version",  "--replicas", "--seed",       "--transient", "--average"};
+      "--steps",  "--kuramoto", "--m0",       "--coupling",   "--dt",        "--state",   "--summary",
+      "--phases", "--order",    "--lyapunov", "--separation", "--trace",     "--format",  "--header",
+      "--all",    "--jobs",     "--shard",    "--column",     "--csv",       "--full",    "--strict",
+      "--help",   "--version",  "--replicas", "--seed",       "--transient", "--average", "--math"};
   static const std::set<std::string> VALUE_OPTIONS = {"--steps",    "--jobs",  "--coupling",   "--dt",
                                                       "--format",   "--shard", "--separation", "--column",
-                                                      "--replicas", "--seed",  "--transient"};
+                                                      "--replicas", "--seed",  "--transient",  "--math"};
   for (std::size_t k = 1; k < words.size() && info.empty(); ++k) {
     if (words[k] == "--strict") strict = true;
     if (is_whole_number(words[k])) whole.insert(std::to_string(std::strtoull(words[k].c_str(), nullptr, 10)));
@@ -263,6 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       full = true;
     } else if (word == "--format") {
       bad_value = bad_value || (value != "fixed" && value != "exact" && value != "hex");
+    } else if (word == "--math") {
+      // Either maths prints the same lines and columns; only their digits differ.
+      bad_value = bad_value || (value != "libm" && value != "portable");
     } else if (word == "--coupling" || word == "--dt") {
       // The last value stands: a list, or a plain value that ends a list.
       const long long count = values_of(value);
